@@ -1,0 +1,281 @@
+// The text form is a tree of brace blocks: the mesh at depth 0, sections at
+// depth 1, their entries at depth 2, entries of lists inside sections at
+// depth 3. Entry numbers in the file are not trusted (except bone numbers,
+// which weight lists refer to): everything is numbered by its order.
+#include "formats/ams/ams_reader.h"
+
+#include <array>
+
+#include "formats/common/file_bytes.h"
+#include "model/mesh_error.h"
+#include "model/number_parse.h"
+#include "model/number_text.h"
+#include "model/words.h"
+#include "model/mesh_paths.h"
+
+namespace qmc {
+namespace {
+
+enum class Section { None, BoneName, BoneWeight, Material, NormalVertex, PositionVertex, TextureTriangle, TextureVertex, Triangle };
+
+struct SectionKeyword {
+    std::string_view lower;
+    Section section;
+};
+
+constexpr std::array<SectionKeyword, 8> kSections{{
+    {"bonename", Section::BoneName},
+    {"boneweight", Section::BoneWeight},
+    {"material", Section::Material},
+    {"normalvertex", Section::NormalVertex},
+    {"positionvertex", Section::PositionVertex},
+    {"texturetriangle", Section::TextureTriangle},
+    {"texturevertex", Section::TextureVertex},
+    {"triangle", Section::Triangle},
+}};
+
+Section sectionOf(std::string_view word) {
+    for (const auto& s : kSections)
+        if (equalsLower(word, s.lower)) return s.section;
+    return Section::None;
+}
+
+// A bone number beyond this is no bone list a game mesh could have.
+constexpr double kMaxBoneNumber = 1000000;
+
+class AmsReader {
+public:
+    AmsReader(const std::string& path, Feedback& feedback) : path_(path), feedback_(feedback) {}
+
+    MeshRecord read(std::string_view text) {
+        mesh_.meshName = meshNameOf(path_);
+        feedback_.debugLine(mesh_.meshName);
+        if (text.empty()) throw MeshError(path_, "the file is empty");
+
+        LineCursor lines(text);
+        std::string_view line;
+        int depth = 0;
+        bool pendingIncrease = false;
+        Section section = Section::None;
+        while (lines.next(line)) {
+            lineNumber_ = lines.lineNumber();
+            line = skipSeparators(line, '\t');
+            if (pendingIncrease) {
+                ++depth;
+                pendingIncrease = false;
+            }
+            if (line.empty()) continue;
+            const std::string_view word1 = getWord(line, 1);
+            bool content = true;
+            if (const Section s = sectionOf(word1); s != Section::None) {
+                section = s;
+            } else if (word1 == "{") {
+                pendingIncrease = true;
+                content = false;
+            } else if (word1 == "}") {
+                --depth;
+                content = false;
+            } else if (depth == 1) {
+                // An unknown section: its entries belong to no known section.
+                section = Section::None;
+            }
+            apply(section, depth, content, line, word1);
+        }
+        feedback_.debugLine("Number of vertices: " + intText(mesh_.numPositionVertices()));
+        feedback_.debugLine("Number of polygons: " + intText(mesh_.numTriangles()));
+        return std::move(mesh_);
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw MeshError(path_, "line " + std::to_string(lineNumber_) + ": " + what);
+    }
+
+    float real(std::string_view line, int word) const {
+        const std::string_view w = getWord(line, word);
+        const auto v = parseFloat32(w);
+        if (!v) fail("the number " + std::string(w) + " is too large");
+        return *v;
+    }
+
+    int32_t integer(std::string_view line, int word) const {
+        const std::string_view w = getWord(line, word);
+        const auto v = parseInt32(w);
+        if (!v) fail("the whole number " + std::string(w) + " is out of range");
+        return *v;
+    }
+
+    Vector3 vector(std::string_view line) const { return {real(line, 3), real(line, 4), real(line, 5)}; }
+
+    std::array<int32_t, 3> triple(std::string_view line) const {
+        return {integer(line, 3), integer(line, 4), integer(line, 5)};
+    }
+
+    // The whole text after the first "=" and the blanks and tabs that follow it.
+    static std::string_view valueAfterEquals(std::string_view line, bool wholeLineWithoutEquals) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) return wholeLineWithoutEquals ? skipSeparators(line, '\t') : std::string_view{};
+        return skipSeparators(line.substr(eq + 1), '\t');
+    }
+
+    void apply(Section section, int depth, bool content, std::string_view line, std::string_view word1) {
+        switch (section) {
+        case Section::None:
+            return;
+        case Section::BoneName:
+            if (content && depth == 2) addBoneName(line, word1);
+            return;
+        case Section::BoneWeight:
+            if (!content) return;
+            if (depth == 2) {
+                mesh_.boneWeights.emplace_back();
+            } else if (depth == 3) {
+                if (mesh_.boneWeights.empty()) fail("a bone weight comes before any weight list");
+                mesh_.boneWeights.back().entries.push_back({integer(line, 3), real(line, 4)});
+            }
+            return;
+        case Section::Material:
+            if (!content) return;
+            if (depth == 2) {
+                mesh_.materials.emplace_back().className = classNameOf(line);
+                feedback_.debugLine("Adding Material " + intText(mesh_.numMaterials()));
+            } else if (depth == 3) {
+                materialKey(line, word1);
+            }
+            return;
+        case Section::NormalVertex:
+            if (content && depth == 2) mesh_.normalVertices.push_back(vector(line));
+            return;
+        case Section::PositionVertex:
+            if (depth == 2) mesh_.positionVertices.push_back(vector(line));
+            return;
+        case Section::TextureTriangle:
+            if (depth == 2 && content) {
+                mesh_.textureTriangleArrays.emplace_back();
+            } else if (depth == 3 && !mesh_.textureTriangleArrays.empty()) {
+                mesh_.textureTriangleArrays.back().entries.push_back({triple(line)});
+            }
+            return;
+        case Section::TextureVertex:
+            if (depth == 2 && content) {
+                mesh_.textureVertexArrays.emplace_back();
+                feedback_.debugLine("Adding TextureVertex Array " + intText(mesh_.numTextureVertexArrays()));
+            } else if (depth == 3 && !mesh_.textureVertexArrays.empty()) {
+                mesh_.textureVertexArrays.back().entries.push_back({real(line, 3), real(line, 4), 0});
+            }
+            return;
+        case Section::Triangle:
+            if (depth == 3) triangleKey(line, word1);
+            return;
+        }
+    }
+
+    // Bone names keep the numbers their entries give, so that weight lists
+    // still point at the right bones after a bone was deleted.
+    void addBoneName(std::string_view line, std::string_view word1) {
+        const double number = parseNumber(word1);
+        if (number > kMaxBoneNumber) fail("the bone number " + std::string(word1) + " is larger than 1000000");
+        const int32_t n = integer(line, 1);
+        if (n > mesh_.numBoneNames()) mesh_.boneNames.resize(static_cast<std::size_t>(n));
+        mesh_.boneNames.emplace_back(valueAfterEquals(line, true));
+    }
+
+    Material& lastMaterial(std::string_view key) {
+        if (mesh_.materials.empty()) fail("the material key \"" + std::string(key) + "\" comes before any material");
+        return mesh_.materials.back();
+    }
+
+    void colour(Colour& c, std::string_view line) {
+        c = {real(line, 3), real(line, 4), real(line, 5), real(line, 6)};
+    }
+
+    // Keys match exactly, case included. Every key but "bumpmap" and unknown
+    // ones is echoed to the debug output.
+    void materialKey(std::string_view line, std::string_view key) {
+        Material* m = mesh_.materials.empty() ? nullptr : &mesh_.materials.back();
+        if (key == "ambient") {
+            colour(lastMaterial(key).ambient, line);
+        } else if (key == "diffuse") {
+            colour(lastMaterial(key).diffuse, line);
+        } else if (key == "specular") {
+            colour(lastMaterial(key).specular, line);
+        } else if (key == "name") {
+            lastMaterial(key).name = std::string(valueAfterEquals(line, false));
+        } else if (key == "texture") {
+            lastMaterial(key).texture = "..\\texture\\" + std::string(valueAfterEquals(line, false)) + ".png";
+        } else if (key == "type") {
+            if (m) m->flags = integer(line, 3);
+        } else if (key == "power") {
+            if (m) m->power = real(line, 3);
+        } else if (key == "srcBlend") {
+            if (m) m->srcBlend = integer(line, 3);
+        } else if (key == "dstBlend") {
+            if (m) m->dstBlend = integer(line, 3);
+        } else if (key == "uOffset") {
+            if (m) m->uOffset = real(line, 3);
+        } else if (key == "uRepeat") {
+            if (m) m->uRepeat = real(line, 3);
+        } else if (key == "vOffset") {
+            if (m) m->vOffset = real(line, 3);
+        } else if (key == "vRepeat") {
+            if (m) m->vRepeat = real(line, 3);
+        } else {
+            return;
+        }
+        feedback_.debugLine(line);
+    }
+
+    // A material heading is its class name followed by its number.
+    static std::string classNameOf(std::string_view heading) {
+        std::size_t end = heading.size();
+        while (end > 0 && (heading[end - 1] == ' ' || heading[end - 1] == '\t')) --end;
+        const std::size_t lastBlank = heading.substr(0, end).find_last_of(" \t");
+        if (lastBlank == std::string_view::npos) return {};
+        std::size_t classEnd = lastBlank;
+        while (classEnd > 0 && (heading[classEnd - 1] == ' ' || heading[classEnd - 1] == '\t')) --classEnd;
+        return std::string(heading.substr(0, classEnd));
+    }
+
+    void triangleKey(std::string_view line, std::string_view key) {
+        if (key == "materialNr") {
+            Triangle t;
+            t.materialNr = integer(line, 3);
+            mesh_.triangles.push_back(t);
+        } else if (key == "positionVertexNr") {
+            if (mesh_.triangles.empty()) fail("\"positionVertexNr\" comes before any \"materialNr\"");
+            mesh_.triangles.back().positionVertexNr = triple(line);
+        } else if (key == "normalVertexNr") {
+            if (mesh_.triangles.empty()) fail("\"normalVertexNr\" comes before any \"materialNr\"");
+            // The writer leaves the values out for a triangle without normals.
+            const bool none = getWord(line, 3).empty();
+            mesh_.triangles.back().normalVertexNr = none ? std::array<int32_t, 3>{-1, -1, -1} : triple(line);
+        } else if (key == "smoothingGroup") {
+            if (!mesh_.triangles.empty()) mesh_.triangles.back().smoothingGroup = integer(line, 3);
+        }
+    }
+
+    const std::string& path_;
+    Feedback& feedback_;
+    MeshRecord mesh_;
+    std::size_t lineNumber_ = 0;
+};
+
+}  // namespace
+
+MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback) {
+    return AmsReader(path, feedback).read(text);
+}
+
+MeshRecord readAMS(const std::string& path, Feedback& feedback) {
+    // The mesh name is the first line even when the file cannot be opened.
+    std::string bytes;
+    try {
+        bytes = readFileBytes(path);
+    } catch (const MeshError&) {
+        feedback.debugLine(meshNameOf(path));
+        throw;
+    }
+    return readAMSText(bytes, path, feedback);
+}
+
+}  // namespace qmc

@@ -1,0 +1,147 @@
+#include "formats/ams/ams_writer.h"
+
+#include "formats/common/atomic_file.h"
+#include "formats/common/out_buffer.h"
+
+namespace qmc {
+namespace {
+
+void sectionHead(OutBuffer& out, std::string_view keyword, bool blankLine) {
+    out.tabs(1).text(keyword).endLine();
+    out.tabs(1).text("{").endLine();
+    if (blankLine) out.endLine();
+}
+
+void sectionTail(OutBuffer& out, bool blankLine) {
+    out.tabs(1).text("}").endLine();
+    if (blankLine) out.endLine();
+}
+
+template <class Lines>
+void block(OutBuffer& out, std::size_t index, std::string_view headingPrefix, Lines lines) {
+    out.tabs(2).text(headingPrefix).integer(static_cast<int64_t>(index)).endLine();
+    out.tabs(2).text("{").endLine();
+    lines();
+    out.tabs(2).text("}").endLine();
+    out.endLine();
+}
+
+void vectorLine(OutBuffer& out, std::size_t i, const Vector3& v) {
+    out.tabs(2).integer(static_cast<int64_t>(i)).text(" = ").real(v.x).text(" ").real(v.y).text(" ").real(v.z).endLine();
+}
+
+void colourLine(OutBuffer& out, std::string_view key, const Colour& c) {
+    out.tabs(3).text(key).real(c[0]).text(" ").real(c[1]).text(" ").real(c[2]).text(" ").real(c[3]).endLine();
+}
+
+void writeMaterial(OutBuffer& out, const Material& m) {
+    colourLine(out, "ambient = ", m.ambient);
+    out.tabs(3).text("bumpmap = ").endLine();
+    colourLine(out, "diffuse = ", m.diffuse);
+    out.tabs(3).text("dstBlend = ").integer(m.dstBlend).endLine();
+    out.tabs(3).text("name = ").text(m.name).endLine();
+    out.tabs(3).text("power = ").real(m.power).endLine();
+    colourLine(out, "specular = ", m.specular);
+    out.tabs(3).text("srcBlend = ").integer(m.srcBlend).endLine();
+    out.tabs(3).text("texture = ").text(amsTextureName(m.texture)).endLine();
+    out.tabs(3).text("type = ").integer(m.flags).endLine();
+    out.tabs(3).text("uOffset = ").real(m.uOffset).endLine();
+    out.tabs(3).text("uRepeat = ").real(m.uRepeat).endLine();
+    out.tabs(3).text("vOffset = ").real(m.vOffset).endLine();
+    out.tabs(3).text("vRepeat = ").real(m.vRepeat).endLine();
+}
+
+void writeTriangle(OutBuffer& out, const Triangle& t) {
+    out.tabs(3).text("materialNr = ").integer(t.materialNr).endLine();
+    out.tabs(3).text("normalVertexNr = ");
+    if (t.normalVertexNr[0] != -1)
+        out.integer(t.normalVertexNr[0]).text(" ").integer(t.normalVertexNr[1]).text(" ").integer(t.normalVertexNr[2]);
+    out.endLine();
+    const auto& p = t.positionVertexNr;
+    out.tabs(3).text("positionVertexNr = ").integer(p[0]).text(" ").integer(p[1]).text(" ").integer(p[2]).endLine();
+    out.tabs(3).text("smoothingGroup = ").integer(t.smoothingGroup).endLine();
+}
+
+template <class Arrays>
+bool firstHasEntries(const Arrays& arrays) {
+    return !arrays.empty() && !arrays.front().entries.empty();
+}
+
+void writeBody(OutBuffer& out, const MeshRecord& mesh) {
+    out.endLine().text("Tarvokine::MVFMesh object").endLine().text("{").endLine().endLine();
+
+    sectionHead(out, "boneName", false);
+    for (std::size_t i = 0; i < mesh.boneNames.size(); ++i)
+        if (!mesh.boneNames[i].empty()) out.tabs(2).integer(static_cast<int64_t>(i)).text(" = ").text(mesh.boneNames[i]).endLine();
+    sectionTail(out, true);
+
+    sectionHead(out, "boneWeight", !mesh.boneWeights.empty());
+    for (std::size_t i = 0; i < mesh.boneWeights.size(); ++i)
+        block(out, i, "", [&] {
+            const auto& entries = mesh.boneWeights[i].entries;
+            for (std::size_t a = 0; a < entries.size(); ++a)
+                out.tabs(3).integer(static_cast<int64_t>(a)).text(" = ").integer(entries[a].boneNr).text(" ").real(entries[a].weight).endLine();
+        });
+    sectionTail(out, true);
+
+    sectionHead(out, "material", !mesh.materials.empty());
+    for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
+        const Material& m = mesh.materials[i];
+        block(out, i, m.className + " ", [&] { writeMaterial(out, m); });
+    }
+    sectionTail(out, true);
+
+    sectionHead(out, "normalVertex", false);
+    for (std::size_t i = 0; i < mesh.normalVertices.size(); ++i) vectorLine(out, i, mesh.normalVertices[i]);
+    sectionTail(out, true);
+
+    sectionHead(out, "positionVertex", false);
+    for (std::size_t i = 0; i < mesh.positionVertices.size(); ++i) vectorLine(out, i, mesh.positionVertices[i]);
+    sectionTail(out, true);
+
+    sectionHead(out, "textureTriangle", firstHasEntries(mesh.textureTriangleArrays));
+    for (std::size_t k = 0; k < mesh.textureTriangleArrays.size(); ++k)
+        block(out, k, "", [&] {
+            const auto& entries = mesh.textureTriangleArrays[k].entries;
+            for (std::size_t b = 0; b < entries.size(); ++b) {
+                const auto& n = entries[b].textureVertexNr;
+                out.tabs(3).integer(static_cast<int64_t>(b)).text(" = ").integer(n[0]).text(" ").integer(n[1]).text(" ").integer(n[2]).endLine();
+            }
+        });
+    sectionTail(out, true);
+
+    sectionHead(out, "textureVertex", firstHasEntries(mesh.textureVertexArrays));
+    for (std::size_t k = 0; k < mesh.textureVertexArrays.size(); ++k)
+        block(out, k, "", [&] {
+            const auto& entries = mesh.textureVertexArrays[k].entries;
+            for (std::size_t c = 0; c < entries.size(); ++c)
+                out.tabs(3).integer(static_cast<int64_t>(c)).text(" = ").real(entries[c].u).text(" ").real(entries[c].v).endLine();
+        });
+    sectionTail(out, true);
+
+    sectionHead(out, "triangle", !mesh.triangles.empty());
+    for (std::size_t i = 0; i < mesh.triangles.size(); ++i) block(out, i, "", [&] { writeTriangle(out, mesh.triangles[i]); });
+    sectionTail(out, false);
+
+    out.text("}").endLine().endLine();
+}
+
+}  // namespace
+
+std::string amsTextureName(const std::string& texture) {
+    if (texture.find('.') == std::string::npos) return texture;
+    const std::size_t slash = texture.rfind('\\');
+    const std::string part = slash == std::string::npos ? texture : texture.substr(slash + 1);
+    return part.substr(0, part.find('.'));
+}
+
+void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedback) {
+    AtomicFile file(path);
+    OutBuffer out(file);
+    writeBody(out, mesh);
+    out.flush();
+    file.commit();
+    feedback.message(path + " written");
+}
+
+}  // namespace qmc

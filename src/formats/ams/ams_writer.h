@@ -1,0 +1,21 @@
+// Writes a game mesh in the game's exact text layout (".ams"): tabs for
+// indentation, CR LF line ends, entries numbered from 0.
+#pragma once
+
+#include <string>
+
+#include "model/feedback.h"
+#include "model/mesh_record.h"
+
+namespace qmc {
+
+// Writes mesh to path (replacing it only once the new file is complete),
+// then sends the message "<path> written". Throws MeshError on failure,
+// leaving an existing file at path unchanged.
+void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedback);
+
+// The name part the text form stores for a texture: "..\texture\wood.png"
+// and "wood" both give "wood".
+std::string amsTextureName(const std::string& texture);
+
+}  // namespace qmc

@@ -1,0 +1,32 @@
+// How debug lines and user messages leave the core. The desktop program
+// shows them in its debug box and message boxes, the command line prints
+// them, tests record them. Operations never talk to a terminal or window
+// directly.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qmc {
+
+class Feedback {
+public:
+    virtual ~Feedback() = default;
+    // One progress line for the debug output.
+    virtual void debugLine(std::string_view line) = 0;
+    // Empties the debug output (only "Convert to OBJ" does this).
+    virtual void clearDebug() = 0;
+    // A message the user must see and acknowledge; lines separated by CR LF
+    // (or a lone CR, as the OBJ writer's closing message has it).
+    virtual void message(std::string_view text) = 0;
+};
+
+// Swallows everything: for benchmarks and callers that only want the data.
+class SilentFeedback final : public Feedback {
+public:
+    void debugLine(std::string_view) override {}
+    void clearDebug() override {}
+    void message(std::string_view) override {}
+};
+
+}  // namespace qmc

@@ -1,0 +1,46 @@
+#include "operations/export_operations.h"
+
+#include "formats/ams/ams_reader.h"
+#include "formats/ams/ams_writer.h"
+#include "formats/wms/wms_reader.h"
+#include "model/mesh_error.h"
+#include "model/mesh_paths.h"
+#include "model/number_parse.h"
+#include "model/number_text.h"
+
+namespace qmc {
+
+void reportCounts(const MeshRecord& mesh, Feedback& feedback) {
+    feedback.debugLine("Vertices: " + intText(mesh.numPositionVertices()));
+    feedback.debugLine("Polygons: " + intText(mesh.numTriangles()));
+    feedback.debugLine("Materials: " + intText(mesh.numMaterials()));
+    feedback.debugLine("Bone Names: " + intText(mesh.numBoneNames()));
+    feedback.debugLine("Bone Weights: " + intText(mesh.numBoneWeights()));
+}
+
+void scalePositions(MeshRecord& mesh, std::string_view percentText) {
+    if (percentText == "100") return;
+    const float factor = static_cast<float>(parseNumber(percentText) / 100.0);
+    for (Vector3& v : mesh.positionVertices) {
+        v.x *= factor;
+        v.y *= factor;
+        v.z *= factor;
+    }
+}
+
+MeshRecord readGameMesh(const std::string& path, Feedback& feedback) {
+    if (hasExtension(path, ".wms")) return readWMS(path, feedback);
+    if (hasExtension(path, ".ams")) return readAMS(path, feedback);
+    throw MeshError(path, "is not a game mesh (the name must end in .ams or .wms)");
+}
+
+std::string convertToAMS(const std::string& inputPath, Feedback& feedback) {
+    if (!hasExtension(inputPath, ".wms")) throw MeshError(inputPath, "is not a binary game mesh (the name must end in .wms)");
+    const MeshRecord mesh = readWMS(inputPath, feedback);
+    reportCounts(mesh, feedback);
+    const std::string output = *stripExtension(inputPath) + ".ams";
+    writeAMS(output, mesh, feedback);
+    return output;
+}
+
+}  // namespace qmc

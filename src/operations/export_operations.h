@@ -1,0 +1,28 @@
+// The "Export Meshes" operations and the small procedures the import side
+// shares with them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/feedback.h"
+#include "model/mesh_record.h"
+
+namespace qmc {
+
+// Five count lines: vertices, polygons, materials, bone names, bone weights.
+void reportCounts(const MeshRecord& mesh, Feedback& feedback);
+
+// Multiplies every position by percentText / 100 (Float32 arithmetic).
+// Exactly "100" leaves the mesh untouched.
+void scalePositions(MeshRecord& mesh, std::string_view percentText);
+
+// Reads a game mesh by its extension (".wms" binary, ".ams" text, any
+// letter case). Throws MeshError for any other name.
+MeshRecord readGameMesh(const std::string& path, Feedback& feedback);
+
+// "Convert to AMS": a ".wms" becomes a ".ams" beside it, unscaled. Returns
+// the path written.
+std::string convertToAMS(const std::string& inputPath, Feedback& feedback);
+
+}  // namespace qmc

@@ -1,0 +1,178 @@
+#include "formats/wms/wms_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "model/mesh_error.h"
+#include "support/mesh_generator.h"
+#include "support/recording_feedback.h"
+#include "support/temp_dir.h"
+#include "support/wms_writer.h"
+
+namespace qmc {
+namespace {
+
+std::string le32(int32_t v) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+    return s;
+}
+
+MeshRecord read(const std::string& bytes, test::RecordingFeedback& feedback) {
+    return readWMSBytes(bytes, "C:\\meshes\\car.wms", feedback);
+}
+
+TEST(ReadWMS, ThirtySixZeroBytesAreAnEmptyMesh) {
+    test::RecordingFeedback feedback;
+    const MeshRecord m = read(std::string(36, '\0'), feedback);
+    MeshRecord empty;
+    empty.meshName = "car";
+    EXPECT_EQ(m, empty);
+    const std::vector<std::string> expected = {"",
+                                               "No of vertices: 0",
+                                               "Bone Weights: 0",
+                                               "13",
+                                               "Number of Bones: 0",
+                                               "No of Texture Vertex Arrays: 0",
+                                               "Number of Vertex Normals: 0",
+                                               "Number of polygons: 0",
+                                               "Number of texture triangle arrays: 0",
+                                               "Number of materials: 0",
+                                               "Done!"};
+    EXPECT_EQ(feedback.lines, expected);
+}
+
+TEST(ReadWMS, ReadsWhatTheBinaryWriterWrote) {
+    const MeshRecord original = test::generateCharacter({4, 6, 3, true});
+    test::RecordingFeedback feedback;
+    MeshRecord m = read(test::wmsBytes(original), feedback);
+    EXPECT_EQ(m.meshName, "car");
+    m.meshName = original.meshName;
+    EXPECT_EQ(m, original);
+}
+
+TEST(ReadWMS, CountedStringsUseTheLowByte) {
+    // header "AB" stored with a junk high byte on the second letter
+    const std::string bytes = le32(2) + std::string("A\0B\x01", 4) + std::string(32, '\0');
+    test::RecordingFeedback feedback;
+    EXPECT_EQ(read(bytes, feedback).className, "AB");
+}
+
+TEST(ReadWMS, MaterialDebugBlockAndTextureForm) {
+    MeshRecord mesh;
+    for (int i = 0; i < 2; ++i) {
+        Material mat;
+        mat.className = "Tarvokine::Material";
+        mat.name = i == 0 ? "Skin" : "Cloth";
+        mat.flags = 5;
+        mat.power = 2.5f;
+        mat.texture = i == 0 ? "skin" : "";
+        mat.unknown1 = 7;
+        mat.unknown2 = -3;
+        mat.srcBlend = 4;
+        mat.dstBlend = 5;
+        mat.uRepeat = 1;
+        mat.vRepeat = 0.5f;
+        mat.uOffset = 0.25f;
+        mesh.materials.push_back(mat);
+    }
+    test::RecordingFeedback feedback;
+    const MeshRecord m = read(test::wmsBytes(mesh), feedback);
+    EXPECT_EQ(m.materials[0].texture, "..\\texture\\skin.png");
+    EXPECT_EQ(m.materials[1].texture, "..\\texture\\.png");
+    EXPECT_EQ(m.materials[0].classNameLength, 19);
+    const std::vector<std::string> tail(feedback.lines.end() - 34, feedback.lines.end());
+    const std::vector<std::string> expected = {
+        "Material name length: 19", "Material 1: Tarvokine::Material", " ?: 7", " Name: Skin", " Type: 5", " Power: 2.5",
+        " Name length: 4", " Texture: ..\\texture\\skin.png", " Unknown: -3", " srcBlend: 4", " dstBlend: 5", " uRepeat: 1",
+        " vRepeat: 0.5", " uOffset: 0.25", " vOffset: 0", "Material name length: 19", "Material 2: Tarvokine::Material",
+        " ?: 7", " Name: Cloth", " Type: 5", " Power: 2.5", " Name length: 0", " Texture: ..\\texture\\.png",
+        " Unknown: -3", " srcBlend: 4", " dstBlend: 5", " uRepeat: 1", " vRepeat: 0.5", " uOffset: 0.25", " vOffset: 0",
+        "Done!"};
+    EXPECT_EQ(std::vector<std::string>(tail.end() - static_cast<long>(expected.size()), tail.end()), expected);
+}
+
+TEST(ReadWMS, UvCountLinesAndNegativeNumbersKept) {
+    MeshRecord mesh;
+    mesh.textureVertexArrays = {{{{0.5f, 0.25f, 0}}}, {}};
+    Triangle t;
+    t.normalVertexNr = {-1, -1, -1};
+    mesh.triangles = {t};
+    mesh.textureTriangleArrays = {{{{{1, 2, 3}}}}};
+    test::RecordingFeedback feedback;
+    const MeshRecord m = read(test::wmsBytes(mesh), feedback);
+    EXPECT_EQ(m.triangles[0].normalVertexNr, (std::array<int32_t, 3>{-1, -1, -1}));
+    EXPECT_EQ(m.textureVertexArrays[0].entries[0].w, 0);
+    auto has = [&](const std::string& line) { return std::find(feedback.lines.begin(), feedback.lines.end(), line) != feedback.lines.end(); };
+    EXPECT_TRUE(has("  No of uv coords in array 1: 1"));
+    EXPECT_TRUE(has("  No of uv coords in array 2: 0"));
+    EXPECT_TRUE(has("  Number of texture triangles: 1"));
+}
+
+// Every cut of a real file fails cleanly: a message naming the file and a
+// byte offset, never a read past the end (the sanitizer build checks that).
+TEST(ReadWMS, EveryTruncationFailsWithAClearMessage) {
+    const std::string bytes = test::wmsBytes(test::generateCharacter({2, 3, 5, true}));
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::string part = bytes.substr(0, cut);
+        test::RecordingFeedback feedback;
+        try {
+            readWMSBytes(std::string_view(part.data(), part.size()), "cut.wms", feedback);
+            ADD_FAILURE() << "read a truncated file";
+        } catch (const MeshError& e) {
+            EXPECT_EQ(e.path(), "cut.wms");
+            EXPECT_NE(e.detail().find("byte offset"), std::string::npos) << e.detail();
+        }
+    }
+}
+
+TEST(ReadWMS, ImpossibleCountsFailBeforeAnyAllocation) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"huge header", le32(2147483647)},
+        {"negative header", le32(-1)},
+        {"huge vertex count", le32(0) + le32(2147483647)},
+        {"huge weight lists", le32(0) + le32(0) + le32(2147483647) + std::string(64, '\0')},
+        {"negative bone names", le32(0) + le32(0) + le32(0) + le32(-5)},
+        {"huge materials", le32(0) + std::string(28, '\0') + le32(2147483647) + std::string(200, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RecordingFeedback feedback;
+        try {
+            read(c.bytes, feedback);
+            ADD_FAILURE() << "no failure";
+        } catch (const MeshError& e) {
+            EXPECT_NE(e.detail().find("byte offset"), std::string::npos) << e.detail();
+        }
+    }
+}
+
+TEST(ReadWMS, TrailingBytesAreIgnoredAndFloatsKeptExactly) {
+    MeshRecord mesh;
+    mesh.positionVertices = {{NAN, -0.0f, 1e-45f}};
+    test::RecordingFeedback feedback;
+    const MeshRecord m = read(test::wmsBytes(mesh) + "junk", feedback);
+    EXPECT_TRUE(std::isnan(m.positionVertices[0].x));
+    EXPECT_TRUE(std::signbit(m.positionVertices[0].y));
+    EXPECT_EQ(m.positionVertices[0].z, 1e-45f);
+}
+
+TEST(ReadWMS, MissingFileFailsNamingIt) {
+    test::RecordingFeedback feedback;
+    try {
+        readWMS("/nonexistent/x.wms", feedback);
+        FAIL();
+    } catch (const MeshError& e) {
+        EXPECT_EQ(e.path(), "/nonexistent/x.wms");
+    }
+}
+
+}  // namespace
+}  // namespace qmc

@@ -1,0 +1,100 @@
+#include "model/number_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "support/comma_locale.h"
+
+namespace qmc {
+namespace {
+
+struct ParseCase {
+    std::string text;
+    double value;
+};
+
+TEST(ParseNumber, TableOfCases) {
+    const ParseCase cases[] = {
+        {"", 0},
+        {"abc", 0},
+        {"1.5", 1.5},
+        {"-2.25", -2.25},
+        {"+7", 7},
+        {".5", 0.5},
+        {"-.5", -0.5},
+        {"5.", 5},
+        {"1 2 3", 123},
+        {" \t-\n1.5", -1.5},
+        {"1,5", 1},
+        {"1.2.3", 1.2},
+        {"1e3", 1000},
+        {"1E-2", 0.01},
+        {"2.5D2", 250},
+        {"2.5d+1", 25},
+        {"1e", 1},
+        {"1e+", 1},
+        {"1ex", 1},
+        {"--5", 0},
+        {"0=1.5", 0},
+        {"&H10", 16},
+        {"&hff", 255},
+        {"&HFFFF", -1},
+        {"&HFFFFFFFF", -1},
+        {"&O17", 15},
+        {"&o777", 511},
+        {"&X1", 0},
+        {"12abc", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.text + "'");
+        EXPECT_EQ(parseNumber(c.text), c.value);
+    }
+}
+
+TEST(ParseNumber, IgnoresTheLocale) {
+    test::CommaLocale comma;
+    EXPECT_EQ(parseNumber("1.5"), 1.5);
+    EXPECT_EQ(parseNumber("1,5"), 1);
+    EXPECT_EQ(*parseFloat32("0.5"), 0.5f);
+}
+
+TEST(ParseFloat32, RoundsCorrectlyAndFailsOnlyBeyondTheRange) {
+    EXPECT_EQ(*parseFloat32("0.1"), 0.1f);
+    EXPECT_EQ(*parseFloat32("0.3333333"), 0.3333333f);
+    // Nearest float to a value halfway-ish between floats: straight from the decimal.
+    EXPECT_EQ(*parseFloat32("16777217"), 16777216.0f);
+    EXPECT_EQ(*parseFloat32("3.4028234e38"), 3.4028234e38f);
+    EXPECT_FALSE(parseFloat32("1e39").has_value());
+    EXPECT_FALSE(parseFloat32("-1e39").has_value());
+    EXPECT_EQ(*parseFloat32("1e-50"), 0.0f);
+    EXPECT_EQ(*parseFloat32("1e-99999999999"), 0.0f);
+    EXPECT_FALSE(parseFloat32("1e99999999999").has_value());
+    EXPECT_TRUE(std::signbit(*parseFloat32("-0")));
+}
+
+TEST(ParseInt32, RoundsHalfToEvenAndChecksTheRange) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"2.5", 2}, {"3.5", 4}, {"-2.5", -2}, {"-3.5", -4}, {"2.4999", 2}, {"7", 7}, {"", 0}, {"x", 0},
+        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"2147483647.4", 2147483647},
+    };
+    for (const auto& [text, value] : cases) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(parseInt32(text).has_value());
+        EXPECT_EQ(*parseInt32(text), value);
+    }
+    for (const char* text : {"2147483648", "-2147483649", "1e10", "2147483647.5"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(parseInt32(text).has_value());
+    }
+}
+
+TEST(ParseNumber, VeryLongDigitRunsStayLinearAndCorrect) {
+    const std::string digits = "1." + std::string(200000, '0') + "1";
+    EXPECT_EQ(parseNumber(digits), 1.0);
+    EXPECT_EQ(*parseFloat32("0." + std::string(100000, '0') + "5"), 0.0f);
+}
+
+}  // namespace
+}  // namespace qmc

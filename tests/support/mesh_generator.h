@@ -1,0 +1,24 @@
+// Makes character-like meshes of any size for tests, examples and
+// benchmarks: a displaced, UV-mapped sphere with normals, three materials
+// in bands, a dozen bones (one deleted), 1-4 weights per vertex and a
+// second (radiosity) UV set. Values have few decimal digits, so that they
+// survive the text form unchanged.
+#pragma once
+
+#include <cstdint>
+
+#include "model/mesh_record.h"
+
+namespace qmc::test {
+
+struct GeneratorOptions {
+    int rings = 8;      // bands from pole to pole
+    int segments = 12;  // slices around
+    uint32_t seed = 1;
+    bool radiosity = true;
+};
+
+// (rings + 1) * (segments + 1) vertices, 2 * rings * segments triangles.
+MeshRecord generateCharacter(const GeneratorOptions& options);
+
+}  // namespace qmc::test
