@@ -1,7 +1,11 @@
 #include "operations/export_operations.h"
 
+#include <filesystem>
+
 #include "formats/ams/ams_reader.h"
 #include "formats/ams/ams_writer.h"
+#include "formats/common/file_bytes.h"
+#include "formats/obj/obj_writer.h"
 #include "formats/wms/wms_reader.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
@@ -32,6 +36,19 @@ MeshRecord readGameMesh(const std::string& path, Feedback& feedback) {
     if (hasExtension(path, ".wms")) return readWMS(path, feedback);
     if (hasExtension(path, ".ams")) return readAMS(path, feedback);
     throw MeshError(path, "is not a game mesh (the name must end in .ams or .wms)");
+}
+
+std::string convertToOBJ(const std::string& inputPath, std::string_view exportPercent, Feedback& feedback) {
+    feedback.clearDebug();
+    std::error_code ec;
+    if (inputPath.empty() || !std::filesystem::is_regular_file(toFsPath(inputPath), ec))
+        throw MeshError(inputPath, "no such file");
+    MeshRecord mesh = readGameMesh(inputPath, feedback);
+    scalePositions(mesh, exportPercent);
+    reportCounts(mesh, feedback);
+    const std::string base = *stripExtension(inputPath);
+    writeOBJ(mesh, base, feedback);
+    return base + ".obj";
 }
 
 std::string convertToAMS(const std::string& inputPath, Feedback& feedback) {

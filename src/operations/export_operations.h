@@ -21,6 +21,11 @@ void scalePositions(MeshRecord& mesh, std::string_view percentText);
 // letter case). Throws MeshError for any other name.
 MeshRecord readGameMesh(const std::string& path, Feedback& feedback);
 
+// "Convert to OBJ": clears the debug output, reads the game mesh, scales a
+// copy by exportPercent and writes ".obj" + ".mtl" beside the input. Returns
+// the OBJ path written.
+std::string convertToOBJ(const std::string& inputPath, std::string_view exportPercent, Feedback& feedback);
+
 // "Convert to AMS": a ".wms" becomes a ".ams" beside it, unscaled. Returns
 // the path written.
 std::string convertToAMS(const std::string& inputPath, Feedback& feedback);

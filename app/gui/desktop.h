@@ -1,0 +1,42 @@
+// What the windows ask of the desktop: the file-open dialog, message boxes
+// and modal dialogs. The program passes SystemDesktop; tests pass a stand-in
+// that answers from a script, so that nothing waits for a user.
+#pragma once
+
+#include <QString>
+
+#include "file_open_dialog.h"
+
+class QDialog;
+class QWidget;
+
+namespace qmc::gui {
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // The file-open dialog over the program's filter text (pairs like
+    // "Wavefront .OBJ (*.obj)|*.obj"). Returns the full path of an existing
+    // file, or empty text when the user cancelled.
+    virtual QString chooseFile(QWidget* owner, const QString& filter) = 0;
+
+    // A modal message box with an OK button. Lines are separated by CR LF (or
+    // a lone CR) as the core writes them.
+    virtual void showMessage(QWidget* owner, const QString& title, const QString& text) = 0;
+
+    // Shows the dialog modal and returns once it is hidden.
+    virtual void runModal(QDialog& dialog) = 0;
+};
+
+class SystemDesktop final : public Desktop {
+public:
+    QString chooseFile(QWidget* owner, const QString& filter) override;
+    void showMessage(QWidget* owner, const QString& title, const QString& text) override;
+    void runModal(QDialog& dialog) override;
+
+private:
+    FileOpenDialog fileDialog_;
+};
+
+}  // namespace qmc::gui

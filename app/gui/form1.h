@@ -1,0 +1,112 @@
+// Form1, the main window: the "Export Meshes" and "Import Meshes" tabs, the
+// debug box, the material panel and the menu. It owns currentMesh for the
+// whole run and is the Feedback through which the core's operations talk to
+// the user: debug lines go into the debug box (newest on top), messages into
+// message boxes with the program's title.
+//
+// Every button runs one operation of the core; a failure (MeshError) is
+// reported in a message box and leaves currentMesh as it was. The enabled
+// states and captions follow from what the user has done so far and are set
+// in updateControls() alone.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+#include "model/feedback.h"
+#include "model/mesh_record.h"
+
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+
+namespace qmc::gui {
+
+class Desktop;
+class Form2;
+class MaterialPanel;
+
+class Form1 final : public QMainWindow, public Feedback {
+    Q_OBJECT
+
+public:
+    explicit Form1(Desktop& desktop, QWidget* parent = nullptr);
+
+    // "Kavrel's Quorvex Mesh Convertor v" and the version.
+    static QString caption();
+    // The title of every message box.
+    static QString programTitle();
+
+    // One debug line on top of the older ones, shown at once.
+    void pText(const QString& message);
+    void debugLine(std::string_view line) override;
+    void clearDebug() override;
+    void message(std::string_view text) override;
+
+    MeshRecord& currentMesh() { return currentMesh_; }
+    Form2& scalingOptions() { return *form2_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private slots:
+    void cmdBrowse_Click();
+    void cmdConvertObj_Click();
+    void cmdConvertMS_Click();
+    void cmdLoadObj_Click();
+    void cmdLoadBones_Click();
+    void cmdEditBones_Click();
+    void cmdSaveToAMS_Click();
+    void cmdImportRadiosity_Click();
+    void SSTab1_Click();
+    void mnuFileScale_Click();
+    void mnuHelpAbout_Click();
+
+private:
+    enum class ConvertMS { untouched, toAms, toWms };
+
+    void buildControls();
+    void buildMenu();
+    void updateControls();
+    void chooseInputFile(const QString& path);
+    void loadObj(const QString& path);
+    template <class Operation>
+    bool run(Operation&& operation);
+    static QString droppedFile(const QMimeData* data);
+
+    Desktop& desktop_;
+    MeshRecord currentMesh_;
+    Form2* form2_ = nullptr;
+    QElapsedTimer sinceRepaint_;
+
+    // What the user has done so far.
+    bool inputChosen_ = false;
+    ConvertMS convertMS_ = ConvertMS::untouched;
+    bool meshLoaded_ = false;
+    bool meshHasMaterials_ = false;
+    bool bonesImported_ = false;
+
+    QTabWidget* SSTab1_ = nullptr;
+    QPushButton* cmdBrowse_ = nullptr;
+    QLineEdit* txtInputFile_ = nullptr;
+    QPushButton* cmdConvertObj_ = nullptr;
+    QPushButton* cmdConvertMS_ = nullptr;
+    QPushButton* cmdLoadObj_ = nullptr;
+    QPushButton* cmdLoadBones_ = nullptr;
+    QPushButton* cmdEditBones_ = nullptr;
+    QPushButton* cmdSaveToAMS_ = nullptr;
+    QPushButton* cmdImportRadiosity_ = nullptr;
+    QLabel* lblStatus_ = nullptr;
+    QLabel* lblFilename_ = nullptr;
+    QStackedWidget* lowerArea_ = nullptr;
+    QPlainTextEdit* Text1_ = nullptr;
+    MaterialPanel* materialPanel_ = nullptr;
+};
+
+}  // namespace qmc::gui

@@ -1,0 +1,245 @@
+#include "frm_bones.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "mesh_text.h"
+#include "model/feedback.h"
+#include "model/mesh_error.h"
+#include "model/mesh_record.h"
+#include "operations/bone_edit.h"
+
+namespace qmc::gui {
+
+namespace {
+
+constexpr int kBoneNamesTab = 0;
+constexpr int kBoneWeightsTab = 1;
+
+QPushButton* button(const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QListWidget* list(const char* name) {
+    auto* l = new QListWidget;
+    l->setObjectName(QString::fromLatin1(name));
+    l->setUniformItemSizes(true);
+    return l;
+}
+
+QLineEdit* box(const char* name) {
+    auto* b = new QLineEdit;
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+// After "del" no row of the list is current and the boxes keep their text.
+void removeRow(QListWidget* list, int row) {
+    const QSignalBlocker quiet(list);
+    delete list->takeItem(row);
+    list->selectionModel()->clearCurrentIndex();
+    list->clearSelection();
+}
+
+QStringList qStrings(const std::vector<std::string>& texts) {
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& t : texts) out << QString::fromStdString(t);
+    return out;
+}
+
+}  // namespace
+
+frmBones::frmBones(MeshRecord& mesh, Feedback& feedback, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      mesh_(mesh),
+      feedback_(feedback) {
+    buildControls();
+    load();
+}
+
+void frmBones::buildControls() {
+    setObjectName(QStringLiteral("frmBones"));
+    setWindowTitle(QStringLiteral("  Bone Editor"));
+    setModal(true);
+
+    lstBoneNames_ = list("lstBoneNames");
+    cmdAdd_ = button("cmdAdd", QStringLiteral("add"));
+    cmdDelete_ = button("cmdDelete", QStringLiteral("del"));
+    txtBoneName_ = box("txtBoneName");
+    cmdApply_ = button("cmdApply", QStringLiteral("Apply"));
+    connect(lstBoneNames_, &QListWidget::currentRowChanged, this, &frmBones::lstBoneNames_Click);
+    connect(cmdAdd_, &QPushButton::clicked, this, &frmBones::cmdAdd_Click);
+    connect(cmdDelete_, &QPushButton::clicked, this, &frmBones::cmdDelete_Click);
+    connect(cmdApply_, &QPushButton::clicked, this, &frmBones::cmdApply_Click);
+
+    auto* namesTab = new QWidget;
+    auto* names = new QVBoxLayout(namesTab);
+    auto* nameButtons = new QHBoxLayout;
+    nameButtons->addStretch();
+    nameButtons->addWidget(cmdAdd_);
+    nameButtons->addWidget(cmdDelete_);
+    names->addLayout(nameButtons);
+    names->addWidget(lstBoneNames_);
+    auto* nameEdit = new QHBoxLayout;
+    nameEdit->addWidget(txtBoneName_);
+    nameEdit->addWidget(cmdApply_);
+    names->addLayout(nameEdit);
+
+    lstBoneWeights_ = list("lstBoneWeights");
+    lstBoneWeights_->setFixedWidth(90);
+    lstBoneWeightEntry_ = list("lstBoneWeightEntry");
+    cmdAddEntry_ = button("cmdAddEntry", QStringLiteral("add"));
+    cmdDelEntry_ = button("cmdDelEntry", QStringLiteral("del"));
+    txtBoneWeightEntry1_ = box("txtBoneWeightEntry1");
+    txtBoneWeightEntry2_ = box("txtBoneWeightEntry2");
+    cmdApplyWeight_ = button("cmdApplyWeight", QStringLiteral("Apply"));
+    connect(lstBoneWeights_, &QListWidget::currentRowChanged, this, &frmBones::lstBoneWeights_Click);
+    connect(lstBoneWeightEntry_, &QListWidget::currentRowChanged, this, &frmBones::lstBoneWeightEntry_Click);
+    connect(cmdAddEntry_, &QPushButton::clicked, this, &frmBones::cmdAddEntry_Click);
+    connect(cmdDelEntry_, &QPushButton::clicked, this, &frmBones::cmdDelEntry_Click);
+    connect(cmdApplyWeight_, &QPushButton::clicked, this, &frmBones::cmdApplyWeight_Click);
+
+    auto* weightsTab = new QWidget;
+    auto* weights = new QHBoxLayout(weightsTab);
+    weights->addWidget(lstBoneWeights_);
+    auto* entries = new QVBoxLayout;
+    auto* entryButtons = new QHBoxLayout;
+    entryButtons->addStretch();
+    entryButtons->addWidget(cmdAddEntry_);
+    entryButtons->addWidget(cmdDelEntry_);
+    entries->addLayout(entryButtons);
+    entries->addWidget(lstBoneWeightEntry_);
+    auto* entryEdit = new QHBoxLayout;
+    entryEdit->addWidget(txtBoneWeightEntry1_);
+    entryEdit->addWidget(txtBoneWeightEntry2_);
+    entries->addLayout(entryEdit);
+    auto* entryApply = new QHBoxLayout;
+    entryApply->addStretch();
+    entryApply->addWidget(cmdApplyWeight_);
+    entries->addLayout(entryApply);
+    weights->addLayout(entries);
+
+    SSTab1_ = new QTabWidget;
+    SSTab1_->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1_->addTab(namesTab, QStringLiteral("Bone Names"));
+    SSTab1_->addTab(weightsTab, QStringLiteral("Bone Weights"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(SSTab1_);
+    setFixedSize(360, 420);
+}
+
+void frmBones::load() {
+    for (const int32_t bone : listedBones(mesh_)) {
+        auto* item = new QListWidgetItem(meshText(mesh_.boneNames[static_cast<std::size_t>(bone)]), lstBoneNames_);
+        item->setData(Qt::UserRole, bone);
+    }
+    if (lstBoneNames_->count() > 0) lstBoneNames_->setCurrentRow(0);
+
+    if (mesh_.numBoneWeights() <= 0) {
+        SSTab1_->setTabEnabled(kBoneWeightsTab, false);
+    } else {
+        QStringList rows;
+        rows.reserve(mesh_.numBoneWeights());
+        for (int32_t i = 1; i <= mesh_.numBoneWeights(); ++i) rows << QString::number(i);
+        lstBoneWeights_->addItems(rows);
+        lstBoneWeights_->setCurrentRow(0);
+    }
+    SSTab1_->setCurrentIndex(kBoneNamesTab);
+    updateControls();
+}
+
+void frmBones::updateControls() {
+    cmdAddEntry_->setEnabled(weightListChosen_);
+    cmdDelEntry_->setEnabled(weightListChosen_);
+    cmdApplyWeight_->setEnabled(weightEntryChosen_);
+}
+
+int32_t frmBones::selectedBone() const {
+    const QListWidgetItem* item = lstBoneNames_->currentItem();
+    return item ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+void frmBones::lstBoneNames_Click(int row) {
+    if (row >= 0) txtBoneName_->setText(lstBoneNames_->item(row)->text());
+}
+
+void frmBones::cmdAdd_Click() {
+    const int32_t bone = addBone(mesh_);
+    auto* item = new QListWidgetItem(meshText(mesh_.boneNames[static_cast<std::size_t>(bone)]), lstBoneNames_);
+    item->setData(Qt::UserRole, bone);
+    lstBoneNames_->setCurrentItem(item);
+}
+
+void frmBones::cmdDelete_Click() {
+    if (deleteBone(mesh_, selectedBone())) removeRow(lstBoneNames_, lstBoneNames_->currentRow());
+}
+
+void frmBones::cmdApply_Click() {
+    const int32_t bone = selectedBone();
+    if (!renameBone(mesh_, bone, meshBytes(txtBoneName_->text()))) return;
+    lstBoneNames_->currentItem()->setText(meshText(mesh_.boneNames[static_cast<std::size_t>(bone)]));
+}
+
+void frmBones::lstBoneWeights_Click(int row) {
+    if (row < 0) return;
+    lstBoneWeightEntry_->clear();
+    lstBoneWeightEntry_->addItems(qStrings(weightEntryRows(mesh_, row)));
+    weightListChosen_ = true;
+    updateControls();
+}
+
+void frmBones::lstBoneWeightEntry_Click(int row) {
+    if (row < 0) return;
+    const auto [bone, weight] = weightEntryBoxes(lstBoneWeightEntry_->item(row)->text().toStdString());
+    txtBoneWeightEntry1_->setText(QString::fromStdString(bone));
+    txtBoneWeightEntry2_->setText(QString::fromStdString(weight));
+    weightEntryChosen_ = true;
+    updateControls();
+}
+
+void frmBones::cmdAddEntry_Click() {
+    if (!addWeightEntry(mesh_, lstBoneWeights_->currentRow())) return;
+    lstBoneWeightEntry_->addItem(QStringLiteral("0 0"));
+    lstBoneWeightEntry_->setCurrentRow(lstBoneWeightEntry_->count() - 1);
+}
+
+void frmBones::cmdDelEntry_Click() {
+    const int list = lstBoneWeights_->currentRow();
+    const int entry = lstBoneWeightEntry_->currentRow();
+    if (list < 0 || entry < 0) return;
+    std::vector<std::string> rowsLeft;
+    for (int r = 0; r < lstBoneWeightEntry_->count(); ++r)
+        if (r != entry) rowsLeft.push_back(lstBoneWeightEntry_->item(r)->text().toStdString());
+    try {
+        if (!rebuildWeightEntries(mesh_, list, rowsLeft)) return;
+    } catch (const MeshError& e) {
+        feedback_.message(e.what());
+        return;
+    }
+    removeRow(lstBoneWeightEntry_, entry);
+}
+
+void frmBones::cmdApplyWeight_Click() {
+    const int entry = lstBoneWeightEntry_->currentRow();
+    try {
+        const std::optional<BoneWeight> stored =
+            applyWeightEntry(mesh_, lstBoneWeights_->currentRow(), entry, txtBoneWeightEntry1_->text().toStdString(),
+                             txtBoneWeightEntry2_->text().toStdString());
+        if (stored) lstBoneWeightEntry_->item(entry)->setText(QString::fromStdString(weightEntryRow(*stored)));
+    } catch (const MeshError& e) {
+        feedback_.message(e.what());
+    }
+}
+
+}  // namespace qmc::gui

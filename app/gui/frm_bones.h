@@ -1,0 +1,71 @@
+// frmBones, the bone editor: bone names on the first tab, per-vertex weight
+// entries on the second. Built anew from the mesh each time it is opened;
+// every button writes into the mesh at once, and there is no cancel.
+//
+// The rows of lstBoneNames carry their bone's number (Qt::UserRole), since a
+// deleted bone keeps its number but loses its row. The rows of
+// lstBoneWeightEntry are the working copy of the selected list's entries:
+// "del" rebuilds the entries from the rows left. A button whose list has no
+// current row changes nothing.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+
+namespace qmc {
+class Feedback;
+struct MeshRecord;
+}  // namespace qmc
+
+namespace qmc::gui {
+
+class frmBones final : public QDialog {
+    Q_OBJECT
+
+public:
+    // feedback reports a number out of range.
+    frmBones(MeshRecord& mesh, Feedback& feedback, QWidget* parent = nullptr);
+
+private slots:
+    void lstBoneNames_Click(int row);
+    void cmdAdd_Click();
+    void cmdDelete_Click();
+    void cmdApply_Click();
+    void lstBoneWeights_Click(int row);
+    void lstBoneWeightEntry_Click(int row);
+    void cmdAddEntry_Click();
+    void cmdDelEntry_Click();
+    void cmdApplyWeight_Click();
+
+private:
+    void buildControls();
+    void load();
+    void updateControls();
+    int32_t selectedBone() const;
+
+    MeshRecord& mesh_;
+    Feedback& feedback_;
+    // Set by the first selection in their list; they stay set.
+    bool weightListChosen_ = false;
+    bool weightEntryChosen_ = false;
+
+    QTabWidget* SSTab1_ = nullptr;
+    QListWidget* lstBoneNames_ = nullptr;
+    QPushButton* cmdAdd_ = nullptr;
+    QPushButton* cmdDelete_ = nullptr;
+    QLineEdit* txtBoneName_ = nullptr;
+    QPushButton* cmdApply_ = nullptr;
+    QListWidget* lstBoneWeights_ = nullptr;
+    QListWidget* lstBoneWeightEntry_ = nullptr;
+    QPushButton* cmdAddEntry_ = nullptr;
+    QPushButton* cmdDelEntry_ = nullptr;
+    QLineEdit* txtBoneWeightEntry1_ = nullptr;
+    QLineEdit* txtBoneWeightEntry2_ = nullptr;
+    QPushButton* cmdApplyWeight_ = nullptr;
+};
+
+}  // namespace qmc::gui

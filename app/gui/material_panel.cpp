@@ -1,0 +1,185 @@
+#include "material_panel.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "desktop.h"
+#include "frm_mat_types.h"
+#include "mesh_text.h"
+#include "model/feedback.h"
+#include "model/mesh_error.h"
+#include "model/mesh_record.h"
+#include "model/number_text.h"
+
+namespace qmc::gui {
+
+namespace {
+
+QLineEdit* numberBox(const char* name) {
+    auto* box = new QLineEdit;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAlignment(Qt::AlignRight);
+    box->setFixedWidth(90);
+    return box;
+}
+
+QPushButton* button(const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+std::string boxText(const QLineEdit* box) { return box->text().toStdString(); }
+
+}  // namespace
+
+MaterialPanel::MaterialPanel(MeshRecord& mesh, Feedback& feedback, Desktop& desktop, QWidget* parent)
+    : QWidget(parent), mesh_(mesh), feedback_(feedback), desktop_(desktop) {
+    buildControls();
+    flagsDialog_ = new frmMatTypes(feedback_, this);
+    connect(flagsDialog_, &frmMatTypes::flagsApplied, this, &MaterialPanel::storeFlagWord);
+}
+
+void MaterialPanel::buildControls() {
+    setObjectName(QStringLiteral("materialPanel"));
+
+    materialList_ = new QComboBox;
+    materialList_->setObjectName(QStringLiteral("materialList"));
+    materialList_->setMinimumWidth(220);
+    connect(materialList_, &QComboBox::activated, this, &MaterialPanel::materialList_Click);
+
+    txtName_ = new QLineEdit;
+    txtName_->setObjectName(QStringLiteral("txtName"));
+    lblFlags_ = new QLabel;
+    lblFlags_->setObjectName(QStringLiteral("lblFlags"));
+    txtSrcBlend_ = numberBox("txtSrcBlend");
+    txtDstBlend_ = numberBox("txtDstBlend");
+    txtPower_ = numberBox("txtPower");
+    uOffset_ = numberBox("uOffset");
+    vOffset_ = numberBox("vOffset");
+    uRepeat_ = numberBox("uRepeat");
+    vRepeat_ = numberBox("vRepeat");
+    cmdShowFlags_ = button("cmdShowFlags", QStringLiteral("Flags..."));
+    cmdMatApply_ = button("cmdMatApply", QStringLiteral("Apply"));
+    connect(cmdShowFlags_, &QPushButton::clicked, this, &MaterialPanel::cmdShowFlags_Click);
+    connect(cmdMatApply_, &QPushButton::clicked, this, &MaterialPanel::cmdMatApply_Click);
+
+    frameMatProps_ = new QGroupBox;
+    frameMatProps_->setObjectName(QStringLiteral("frameMatProps"));
+    auto* grid = new QGridLayout(frameMatProps_);
+    grid->addWidget(new QLabel(QStringLiteral("Name:")), 0, 0);
+    grid->addWidget(txtName_, 0, 1, 1, 3);
+    grid->addWidget(cmdShowFlags_, 0, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Flags:")), 1, 0);
+    grid->addWidget(lblFlags_, 1, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("srcBlend:")), 2, 0);
+    grid->addWidget(txtSrcBlend_, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("dstBlend:")), 3, 0);
+    grid->addWidget(txtDstBlend_, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Power:")), 4, 0);
+    grid->addWidget(txtPower_, 4, 1);
+    grid->addWidget(new QLabel(QStringLiteral("U")), 2, 3, Qt::AlignHCenter | Qt::AlignBottom);
+    grid->addWidget(new QLabel(QStringLiteral("V")), 2, 4, Qt::AlignHCenter | Qt::AlignBottom);
+    grid->addWidget(new QLabel(QStringLiteral("Offset:")), 3, 2, Qt::AlignRight);
+    grid->addWidget(uOffset_, 3, 3);
+    grid->addWidget(vOffset_, 3, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Repeat:")), 4, 2, Qt::AlignRight);
+    grid->addWidget(uRepeat_, 4, 3);
+    grid->addWidget(vRepeat_, 4, 4);
+    grid->addWidget(cmdMatApply_, 5, 4);
+    grid->setColumnStretch(2, 1);
+
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(new QLabel(QStringLiteral("Materials: ")));
+    listRow->addWidget(materialList_);
+    listRow->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(listRow);
+    layout->addWidget(frameMatProps_);
+}
+
+void MaterialPanel::setFrameEnabled(bool enabled) { frameMatProps_->setEnabled(enabled); }
+void MaterialPanel::setListEnabled(bool enabled) { materialList_->setEnabled(enabled); }
+
+void MaterialPanel::fill() {
+    materialList_->clear();
+    for (const Material& m : mesh_.materials) materialList_->addItem(meshText(m.name));
+    // A mesh without materials leaves nothing behind from the one before.
+    if (mesh_.materials.empty()) {
+        for (QLineEdit* box : {txtName_, txtSrcBlend_, txtDstBlend_, txtPower_, uOffset_, vOffset_, uRepeat_, vRepeat_})
+            box->clear();
+        lblFlags_->clear();
+        return;
+    }
+    materialList_->setCurrentIndex(0);
+    showMaterial(0);
+}
+
+void MaterialPanel::showMaterial(int row) {
+    if (row < 0 || row >= mesh_.numMaterials()) return;
+    const MaterialPanelText text = materialPanelText(mesh_.materials[static_cast<std::size_t>(row)]);
+    txtName_->setText(meshText(text.name));
+    lblFlags_->setText(QString::fromStdString(text.flags));
+    txtSrcBlend_->setText(QString::fromStdString(text.srcBlend));
+    txtDstBlend_->setText(QString::fromStdString(text.dstBlend));
+    txtPower_->setText(QString::fromStdString(text.power));
+    uOffset_->setText(QString::fromStdString(text.uOffset));
+    vOffset_->setText(QString::fromStdString(text.vOffset));
+    uRepeat_->setText(QString::fromStdString(text.uRepeat));
+    vRepeat_->setText(QString::fromStdString(text.vRepeat));
+}
+
+MaterialPanelText MaterialPanel::panelText() const {
+    return {meshBytes(txtName_->text()),
+            lblFlags_->text().toStdString(),
+            boxText(txtSrcBlend_),
+            boxText(txtDstBlend_),
+            boxText(txtPower_),
+            boxText(uOffset_),
+            boxText(vOffset_),
+            boxText(uRepeat_),
+            boxText(vRepeat_)};
+}
+
+void MaterialPanel::materialList_Click(int row) { showMaterial(row); }
+
+void MaterialPanel::cmdMatApply_Click() {
+    const int row = materialList_->currentIndex();
+    try {
+        if (!applyMaterialPanel(mesh_, row, panelText())) return;
+    } catch (const MeshError& e) {
+        feedback_.message(e.what());
+        return;
+    }
+    materialList_->setItemText(row, meshText(mesh_.materials[static_cast<std::size_t>(row)].name));
+}
+
+void MaterialPanel::cmdShowFlags_Click() {
+    const int row = materialList_->currentIndex();
+    if (row < 0 || row >= mesh_.numMaterials()) return;
+    flagsDialog_->setValueText(QString::fromStdString(intText(mesh_.materials[static_cast<std::size_t>(row)].flags)));
+    flagsDialog_->setMaterialName(txtName_->text());
+    flagsApplied_ = false;
+    desktop_.runModal(*flagsDialog_);
+    // Closed with its close box, the dialog stored nothing: the label keeps the word.
+    if (flagsApplied_) lblFlags_->setText(flagsDialog_->valueText());
+}
+
+void MaterialPanel::storeFlagWord(const QString& valueText) {
+    try {
+        applyFlagWord(mesh_, materialList_->currentIndex(), valueText.toStdString());
+        flagsApplied_ = true;
+    } catch (const MeshError& e) {
+        feedback_.message(e.what());
+    }
+}
+
+}  // namespace qmc::gui

@@ -1,0 +1,146 @@
+// Throughput of the readers, writers and the bone transfer on generated
+// meshes of realistic shape (a displaced, UV-mapped sphere with bones and two
+// UV sets) at about 100k and 1M triangles. Each benchmark reports MB/s (or
+// vertices/s) and the process's peak memory so far.
+//
+//   build/bench/qmc_bench                       all of them
+//   build/bench/qmc_bench --benchmark_filter=Wms
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+#include "formats/ams/ams_reader.h"
+#include "formats/ams/ams_writer.h"
+#include "formats/common/file_bytes.h"
+#include "formats/obj/obj_writer.h"
+#include "formats/wms/wms_reader.h"
+#include "operations/import_operations.h"
+#include "support/mesh_generator.h"
+#include "support/wms_writer.h"
+
+namespace {
+
+using namespace qmc;
+
+// Generated inputs, made once per size and kept for the whole run.
+struct Inputs {
+    MeshRecord mesh;
+    std::string folder;
+    std::string wms, ams, obj;
+};
+
+const Inputs& inputs(int triangles) {
+    static std::map<int, Inputs> cache;
+    auto it = cache.find(triangles);
+    if (it != cache.end()) return it->second;
+    Inputs in;
+    const int rings = triangles >= 1000000 ? 500 : 158;
+    in.mesh = test::generateCharacter({rings, triangles / (2 * rings), 42, true});
+    in.mesh.meshName = "big";
+    in.folder = (std::filesystem::temp_directory_path() / ("qmc-bench-" + std::to_string(triangles))).string();
+    std::filesystem::create_directories(in.folder);
+    in.wms = in.folder + "/big.wms";
+    in.ams = in.folder + "/big.ams";
+    in.obj = in.folder + "/big.obj";
+    SilentFeedback quiet;
+    test::writeWMSFile(in.wms, in.mesh);
+    writeAMS(in.ams, in.mesh, quiet);
+    MeshRecord copy = in.mesh;
+    writeOBJ(copy, in.folder + "/big", quiet);
+    return cache.emplace(triangles, std::move(in)).first->second;
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void finish(benchmark::State& state, std::uintmax_t bytesPerIteration) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytesPerIteration));
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_ReadWms(benchmark::State& state) {
+    const Inputs& in = inputs(static_cast<int>(state.range(0)));
+    SilentFeedback quiet;
+    for (auto _ : state) benchmark::DoNotOptimize(readWMS(in.wms, quiet));
+    finish(state, std::filesystem::file_size(in.wms));
+}
+
+void BM_ReadAms(benchmark::State& state) {
+    const Inputs& in = inputs(static_cast<int>(state.range(0)));
+    SilentFeedback quiet;
+    for (auto _ : state) benchmark::DoNotOptimize(readAMS(in.ams, quiet));
+    finish(state, std::filesystem::file_size(in.ams));
+}
+
+void BM_WriteAms(benchmark::State& state) {
+    const Inputs& in = inputs(static_cast<int>(state.range(0)));
+    SilentFeedback quiet;
+    const std::string out = in.folder + "/out.ams";
+    for (auto _ : state) writeAMS(out, in.mesh, quiet);
+    finish(state, std::filesystem::file_size(out));
+}
+
+void BM_WriteObj(benchmark::State& state) {
+    const Inputs& in = inputs(static_cast<int>(state.range(0)));
+    SilentFeedback quiet;
+    MeshRecord mesh = in.mesh;
+    const std::string base = in.folder + "/out";
+    for (auto _ : state) writeOBJ(mesh, base, quiet);
+    finish(state, std::filesystem::file_size(base + ".obj") + std::filesystem::file_size(base + ".mtl"));
+}
+
+void BM_LoadObj(benchmark::State& state) {
+    const Inputs& in = inputs(static_cast<int>(state.range(0)));
+    SilentFeedback quiet;
+    for (auto _ : state) {
+        MeshRecord mesh;
+        loadOBJFile(in.obj, mesh, quiet);
+        benchmark::DoNotOptimize(mesh);
+    }
+    finish(state, std::filesystem::file_size(in.obj) + std::filesystem::file_size(in.folder + "/big.mtl"));
+}
+
+// Target: the source's vertices shuffled, plus 10% jittered copies that only
+// the nearest-vertex rule can serve.
+void BM_BoneTransfer(benchmark::State& state) {
+    const int vertices = static_cast<int>(state.range(0));
+    const int rings = vertices >= 1000000 ? 999 : 315;
+    const MeshRecord source = test::generateCharacter({rings, vertices / (rings + 1) - 1, 7, false});
+    std::vector<Vector3> target = source.positionVertices;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> jitter(-0.01f, 0.01f);
+    const std::size_t n = target.size();
+    for (std::size_t i = 0; i < n / 10; ++i) {
+        Vector3 v = target[random() % n];
+        target.push_back({v.x + jitter(random), v.y + jitter(random), v.z + jitter(random)});
+    }
+    std::shuffle(target.begin(), target.end(), random);
+    for (auto _ : state) {
+        std::vector<BoneWeightList> weights;
+        benchmark::DoNotOptimize(matchBoneWeights(source, target, weights, "source"));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * target.size()));
+    state.counters["source_vertices"] = static_cast<double>(source.positionVertices.size());
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+constexpr int kSmall = 100000, kLarge = 1000000;
+
+BENCHMARK(BM_ReadWms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteAms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteObj)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadObj)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoneTransfer)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

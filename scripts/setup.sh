@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian 12 packages), then configures and
+# builds into build/ (Release). Sourced by run.sh and test.sh.
+set -euo pipefail
+
+QMC_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+QMC_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+              qt6-base-dev qt6-base-dev-tools libgl-dev)
+
+qmc_install_missing() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# qmc_build DIR [cmake options...]
+qmc_build() {
+    local dir="$1"
+    shift
+    cmake -S "$QMC_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+qmc_install_missing "${QMC_PACKAGES[@]}"

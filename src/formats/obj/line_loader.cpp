@@ -1,0 +1,47 @@
+// The line loader's failure numbers are the ones the game's modders know
+// from the old tool's message boxes: 53 no such file, 75 no access (or a
+// folder), 62 nothing to read.
+#include "formats/obj/line_loader.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "formats/common/file_bytes.h"
+
+namespace qmc {
+namespace {
+
+std::string loaderText(int number, const std::string& description, const std::string& path) {
+    // A number that is not negative leaves room for its sign, hence two
+    // blanks after the colon.
+    return std::string("Error #: ") + (number < 0 ? "" : " ") + std::to_string(number) + " " + description + ": " +
+           path;
+}
+
+}  // namespace
+
+LineLoadError::LineLoadError(const std::string& path, int number, const std::string& description)
+    : MeshError(std::string(), loaderText(number, description, path)), number_(number) {}
+
+std::string readLines(const std::string& path) {
+    constexpr int kNotFound = 53;
+    constexpr int kAccess = 75;
+    constexpr int kPastEnd = 62;
+
+    std::error_code ec;
+    const auto status = std::filesystem::status(toFsPath(path), ec);
+    if (status.type() == std::filesystem::file_type::not_found) throw LineLoadError(path, kNotFound, "File not found");
+    if (ec || status.type() == std::filesystem::file_type::directory)
+        throw LineLoadError(path, kAccess, "Path/File access error");
+
+    std::string bytes;
+    try {
+        bytes = readFileBytes(path);
+    } catch (const MeshError&) {
+        throw LineLoadError(path, kAccess, "Path/File access error");
+    }
+    if (bytes.empty()) throw LineLoadError(path, kPastEnd, "Input past end of file");
+    return bytes;
+}
+
+}  // namespace qmc

@@ -1,0 +1,23 @@
+// Reads a Wavefront OBJ file (and the material libraries it names).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/feedback.h"
+#include "model/mesh_record.h"
+
+namespace qmc {
+
+// Appends the file's vertices, texture vertices (as one new UV set), normals,
+// triangles and, through "mtllib", materials to mesh. Face numbers are stored
+// as the file gives them, less one (relative ones resolved). Throws
+// LineLoadError when the OBJ file itself cannot be loaded, MeshError for a
+// number beyond its field's range; a library that cannot be loaded is reported
+// through feedback.message and the load goes on.
+void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback);
+
+// 1-based number of the first material named exactly name, 0 if none.
+int32_t findMaterial(const MeshRecord& mesh, std::string_view name);
+
+}  // namespace qmc

@@ -1,0 +1,96 @@
+#include "operations/bone_edit.h"
+
+#include "model/mesh_error.h"
+#include "model/number_parse.h"
+#include "model/number_text.h"
+#include "model/words.h"
+
+namespace qmc {
+
+namespace {
+
+std::string* boneAt(MeshRecord& mesh, int32_t bone) {
+    if (bone < 0 || bone >= mesh.numBoneNames()) return nullptr;
+    return &mesh.boneNames[static_cast<std::size_t>(bone)];
+}
+
+BoneWeightList* listAt(MeshRecord& mesh, int32_t list) {
+    if (list < 0 || list >= mesh.numBoneWeights()) return nullptr;
+    return &mesh.boneWeights[static_cast<std::size_t>(list)];
+}
+
+}  // namespace
+
+std::vector<int32_t> listedBones(const MeshRecord& mesh) {
+    std::vector<int32_t> bones;
+    for (int32_t b = 0; b < mesh.numBoneNames(); ++b)
+        if (!mesh.boneNames[static_cast<std::size_t>(b)].empty()) bones.push_back(b);
+    return bones;
+}
+
+int32_t addBone(MeshRecord& mesh) {
+    mesh.boneNames.emplace_back("New Bone");
+    return mesh.numBoneNames() - 1;
+}
+
+bool deleteBone(MeshRecord& mesh, int32_t bone) { return renameBone(mesh, bone, {}); }
+
+bool renameBone(MeshRecord& mesh, int32_t bone, std::string name) {
+    std::string* target = boneAt(mesh, bone);
+    if (!target) return false;
+    *target = std::move(name);
+    return true;
+}
+
+std::string weightEntryRow(const BoneWeight& entry) { return intText(entry.boneNr) + " " + floatText(entry.weight); }
+
+std::vector<std::string> weightEntryRows(const MeshRecord& mesh, int32_t list) {
+    std::vector<std::string> rows;
+    if (list < 0 || list >= mesh.numBoneWeights()) return rows;
+    for (const BoneWeight& e : mesh.boneWeights[static_cast<std::size_t>(list)].entries) rows.push_back(weightEntryRow(e));
+    return rows;
+}
+
+std::pair<std::string, std::string> weightEntryBoxes(std::string_view row) {
+    return {std::string(getWord(row, 1)), std::string(getWord(row, 2))};
+}
+
+BoneWeight parseWeightEntry(std::string_view boneText, std::string_view weightText) {
+    const std::optional<int32_t> boneNr = parseInt32(boneText);
+    if (!boneNr)
+        throw MeshError({}, "The bone number \"" + std::string(boneText) +
+                                "\" is not a whole number from -2147483648 to 2147483647; the entry was not changed");
+    const std::optional<float> weight = parseFloat32(weightText);
+    if (!weight)
+        throw MeshError({}, "The weight \"" + std::string(weightText) +
+                                "\" is beyond the range of a single-precision number; the entry was not changed");
+    return {*boneNr, *weight};
+}
+
+std::optional<BoneWeight> applyWeightEntry(MeshRecord& mesh, int32_t list, int32_t entry, std::string_view boneText,
+                                           std::string_view weightText) {
+    BoneWeightList* target = listAt(mesh, list);
+    if (!target || entry < 0 || entry >= MeshRecord::count(target->entries)) return std::nullopt;
+    const BoneWeight stored = parseWeightEntry(boneText, weightText);
+    target->entries[static_cast<std::size_t>(entry)] = stored;
+    return stored;
+}
+
+bool addWeightEntry(MeshRecord& mesh, int32_t list) {
+    BoneWeightList* target = listAt(mesh, list);
+    if (!target) return false;
+    target->entries.push_back({0, 0.0f});
+    return true;
+}
+
+bool rebuildWeightEntries(MeshRecord& mesh, int32_t list, const std::vector<std::string>& rows) {
+    BoneWeightList* target = listAt(mesh, list);
+    if (!target) return false;
+    std::vector<BoneWeight> entries;
+    entries.reserve(rows.size());
+    for (const std::string& row : rows) entries.push_back(parseWeightEntry(getWord(row, 1), getWord(row, 2)));
+    target->entries = std::move(entries);
+    return true;
+}
+
+}  // namespace qmc

@@ -1,0 +1,49 @@
+// The "Import Meshes" operations. They work on the caller's currentMesh and
+// change it only when they complete: a failure leaves it as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/feedback.h"
+#include "model/mesh_record.h"
+
+namespace qmc {
+
+// "Load OBJ File": reads the OBJ file with its library into a fresh record
+// that replaces currentMesh once complete, then sends the five count lines.
+// Throws LineLoadError (its text is the message to show) or MeshError.
+void loadOBJFile(const std::string& objPath, MeshRecord& currentMesh, Feedback& feedback);
+
+// "Convert": writes a copy of currentMesh scaled by importPercent as a ".ams"
+// beside the OBJ file (or to outputPath when given). currentMesh keeps the
+// positions read from the OBJ file. Returns the path written.
+std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPath, std::string_view importPercent,
+                      Feedback& feedback, const std::string& outputPath = {});
+
+// "Import Bones": takes bone names and per-vertex weights over from a game
+// mesh, matching currentMesh's positions scaled by importPercent. Returns false
+// (after the message "Please load a mesh with bones! ...") when the source has
+// no bones; then currentMesh is unchanged.
+bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent, Feedback& feedback);
+
+struct BoneMatchCounts {
+    int32_t exact = 0;       // target vertices with a source vertex at exactly their position
+    int32_t calculated = 0;  // target vertices that took the nearest source vertex's weights
+};
+
+// The matching step of "Import Bones": weights[i] becomes a copy of the weight
+// list of the lowest-numbered source vertex at targetPositions[i], else of the
+// nearest one (Euclidean distance, ties to the lowest number). weights is
+// resized to the target's vertex count; lists of unmatched vertices are kept.
+// Throws MeshError (naming sourcePath) when a chosen source vertex has no list.
+BoneMatchCounts matchBoneWeights(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
+                                 std::vector<BoneWeightList>& weights, const std::string& sourcePath);
+
+// "Import Radiosity": takes UV set 2 over from a game mesh. Returns false
+// (after the message "Please load a mesh with radiosity! ...") when the
+// source has no second set.
+bool importRadiosity(const std::string& sourcePath, MeshRecord& currentMesh, Feedback& feedback);
+
+}  // namespace qmc

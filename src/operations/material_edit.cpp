@@ -1,0 +1,145 @@
+#include "operations/material_edit.h"
+
+#include <cmath>
+
+#include "model/mesh_error.h"
+#include "model/number_parse.h"
+#include "model/number_text.h"
+
+namespace qmc {
+
+namespace {
+constexpr FlagColumn L = FlagColumn::left;
+constexpr FlagColumn M = FlagColumn::middle;
+constexpr FlagColumn R = FlagColumn::right;
+}  // namespace
+
+const std::array<MaterialFlag, kMaterialFlagCount> kMaterialFlags = {{
+    {"Textured", L, 1},               // bit 0
+    {"Bump Map", M, 7},               // bit 1
+    {"Transparency Map", M, 3},       // bit 2
+    {"Transparency", L, 5},           // bit 3
+    {"2 Sided", L, 3},                // bit 4
+    {"Wireframe", L, 2},              // bit 5
+    {"Comic Style", L, 4},            // bit 6
+    {"Specular Map", M, 2},           // bit 7
+    {"Specular", L, 11},              // bit 8
+    {"Flat", L, 10},                  // bit 9
+    {"Phong", L, 9},                  // bit 10
+    {"Metal", L, 8},                  // bit 11
+    {"Skin", L, 7},                   // bit 12
+    {"Reflection Map", M, 6},         // bit 13
+    {"Reflectivity Map", M, 4},       // bit 14
+    {"Diffuse Map", M, 1},            // bit 15
+    {"No Antialias", R, 2},           // bit 16
+    {"Prefer Antialias", R, 3},       // bit 17
+    {"Light map", M, 8},              // bit 18
+    {"Radiosity", M, 10},             // bit 19
+    {"No Lighting", R, 1},            // bit 20
+    {"Texture Clamp", R, 8},          // bit 21
+    {"No Defer", R, 4},               // bit 22
+    {"No Shadow", R, 5},              // bit 23
+    {"Colour and Light Map", M, 5},   // bit 24
+    {"Radiosity 2", M, 11},           // bit 25
+    {"Intern", R, 11},                // bit 26
+    {"Modulo 2X", R, 9},              // bit 27
+    {"Modulo 4X", R, 10},             // bit 28
+    {"No Shadow Cast", R, 6},         // bit 29
+}};
+
+std::optional<std::string> toBinaryString(int32_t value, int bits) {
+    if (static_cast<double>(value) > std::ldexp(1.0, bits)) return std::nullopt;
+    std::string digits(1, value < 0 ? '1' : '0');
+    if (bits >= 0) digits.reserve(static_cast<std::size_t>(bits) + 2);
+    const int64_t v = value;
+    for (int n = bits; n >= 0; --n) {
+        // Beyond bit 62 every bit of a sign-extended Int32 equals its sign.
+        const bool set = n > 62 ? v < 0 : ((v >> n) & 1) != 0;
+        digits.push_back(set ? '1' : '0');
+    }
+    return digits;
+}
+
+std::string tooLargeMessage(int bits) { return "Number must be no larger than  " + doubleText(std::ldexp(1.0, bits)); }
+
+std::optional<FlagBoxes> flagBoxes(int32_t value) {
+    const std::optional<std::string> digits = toBinaryString(value, kMaterialFlagCount);
+    if (!digits) return std::nullopt;
+    // The last digit is bit 0.
+    FlagBoxes boxes{};
+    for (int bit = 0; bit < kMaterialFlagCount; ++bit)
+        boxes[static_cast<std::size_t>(bit)] = (*digits)[digits->size() - 1 - static_cast<std::size_t>(bit)] == '1';
+    return boxes;
+}
+
+int32_t reCalcFlags(const FlagBoxes& boxes) {
+    int32_t sum = 0;
+    int32_t weight = 1;
+    for (bool checked : boxes) {
+        if (checked) sum += weight;
+        weight *= 2;
+    }
+    return sum;
+}
+
+MaterialPanelText materialPanelText(const Material& m) {
+    return {m.name,
+            intText(m.flags),
+            intText(m.srcBlend),
+            intText(m.dstBlend),
+            floatText(m.power),
+            floatText(m.uOffset),
+            floatText(m.vOffset),
+            floatText(m.uRepeat),
+            floatText(m.vRepeat)};
+}
+
+namespace {
+
+// A box whose text is still the one shown keeps the stored value exactly:
+// the shown text has only 7 significant digits.
+float floatField(const char* field, const std::string& text, float current) {
+    if (text == floatText(current)) return current;
+    if (const std::optional<float> v = parseFloat32(text)) return *v;
+    throw MeshError({}, std::string(field) + " \"" + text +
+                            "\" is beyond the range of a single-precision number; the material was not changed");
+}
+
+int32_t intField(const char* field, std::string_view text) {
+    if (const std::optional<int32_t> v = parseInt32(text)) return *v;
+    throw MeshError({}, std::string(field) + " \"" + std::string(text) +
+                            "\" is not a whole number from -2147483648 to 2147483647; the material was not changed");
+}
+
+Material* materialAt(MeshRecord& mesh, int32_t row) {
+    if (row < 0 || row >= mesh.numMaterials()) return nullptr;
+    return &mesh.materials[static_cast<std::size_t>(row)];
+}
+
+}  // namespace
+
+bool applyMaterialPanel(MeshRecord& mesh, int32_t row, const MaterialPanelText& text) {
+    Material* target = materialAt(mesh, row);
+    if (!target) return false;
+    Material m = *target;
+    m.name = text.name;
+    m.uOffset = floatField("Offset U", text.uOffset, m.uOffset);
+    m.vOffset = floatField("Offset V", text.vOffset, m.vOffset);
+    m.uRepeat = floatField("Repeat U", text.uRepeat, m.uRepeat);
+    m.vRepeat = floatField("Repeat V", text.vRepeat, m.vRepeat);
+    m.srcBlend = intField("srcBlend", text.srcBlend);
+    m.dstBlend = intField("dstBlend", text.dstBlend);
+    m.power = floatField("Power", text.power, m.power);
+    m.flags = intField("The flag word", text.flags);
+    *target = std::move(m);
+    return true;
+}
+
+bool applyFlagWord(MeshRecord& mesh, int32_t row, std::string_view valueText) {
+    Material* target = materialAt(mesh, row);
+    if (!target) return false;
+    target->flags = intField("The flag word", valueText);
+    return true;
+}
+
+}  // namespace qmc

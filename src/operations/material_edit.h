@@ -1,0 +1,81 @@
+// Editing one material of the loaded mesh: the texts of the material panel
+// and the flag word behind the flags dialog.
+//
+// Rows are the 0-based rows of the material list: row r is materials[r].
+// Panel numbers are shown with the locale-independent number text ("."),
+// and read back by number parsing, so that a value shown and applied
+// unchanged keeps its value in every locale. Applying is all or nothing: a
+// number out of its field's range throws MeshError and changes no field.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/mesh_record.h"
+
+namespace qmc {
+
+// Bits 0 to 29 of a material's flag word have names; bits 30 and 31 do not.
+inline constexpr int kMaterialFlagCount = 30;
+
+enum class FlagColumn { left, middle, right };
+
+// One check box of the flags dialog; rows count from 1 at the top, up to 11.
+struct MaterialFlag {
+    const char* caption;
+    FlagColumn column;
+    int row;
+};
+
+// Indexed by bit number.
+extern const std::array<MaterialFlag, kMaterialFlagCount> kMaterialFlags;
+
+// Check box states, indexed by bit number.
+using FlagBoxes = std::array<bool, kMaterialFlagCount>;
+
+// The binary digits of value: "1" when negative else "0", then bits `bits`
+// down to 0 (for bits = 30, the 32-bit two's complement pattern). nullopt
+// when value is greater than 2 to the power bits; the caller then shows
+// tooLargeMessage(bits).
+std::optional<std::string> toBinaryString(int32_t value, int bits);
+
+// "Number must be no larger than " followed by 2^bits written with one
+// leading blank, hence the two blanks before the digits.
+std::string tooLargeMessage(int bits);
+
+// The boxes that a flag word checks (bits 0 to 29 of its two's complement);
+// nullopt when toBinaryString rejects it.
+std::optional<FlagBoxes> flagBoxes(int32_t value);
+
+// The flag word of the checked boxes: 0 to 2^30 - 1.
+int32_t reCalcFlags(const FlagBoxes& boxes);
+
+// What the panel's boxes hold for a material, as text.
+struct MaterialPanelText {
+    std::string name;
+    std::string flags;
+    std::string srcBlend;
+    std::string dstBlend;
+    std::string power;
+    std::string uOffset;
+    std::string vOffset;
+    std::string uRepeat;
+    std::string vRepeat;
+    friend bool operator==(const MaterialPanelText&, const MaterialPanelText&) = default;
+};
+
+MaterialPanelText materialPanelText(const Material& material);
+
+// The panel's "Apply": stores every field into material row. Does nothing and
+// returns false when row is not a material (no row selected). Throws
+// MeshError, changing nothing, when a number is out of its field's range.
+bool applyMaterialPanel(MeshRecord& mesh, int32_t row, const MaterialPanelText& text);
+
+// The flags dialog's "Apply": the value box's number becomes the flag word of
+// material row. Same rules as applyMaterialPanel.
+bool applyFlagWord(MeshRecord& mesh, int32_t row, std::string_view valueText);
+
+}  // namespace qmc

@@ -1,0 +1,156 @@
+// The Wavefront side through the built executable: to-obj, from-obj with
+// bones and radiosity, stored percentages, and failures that write nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "formats/ams/ams_reader.h"
+#include "formats/wms/wms_reader.h"
+#include "model/number_parse.h"
+#include "model/number_text.h"
+#include "support/cli_runner.h"
+#include "support/mesh_generator.h"
+#include "support/temp_dir.h"
+#include "support/wms_writer.h"
+
+namespace qmc {
+namespace {
+
+using test::CliRun;
+using test::quote;
+using test::runCli;
+
+class WavefrontCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The desktop program's settings live under XDG_CONFIG_HOME: keep them in the test's folder.
+        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+        std::filesystem::copy_file(QMC_EXAMPLES_DIR "/character.wms", dir.file("character.wms"));
+    }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+
+    void storeSetting(const std::string& key, const std::string& value) {
+        std::filesystem::create_directories(dir.path() / "config" / "quorvex-mesh-convertor");
+        std::ofstream(dir.file("config/quorvex-mesh-convertor/quorvex-mesh-convertor.conf"))
+            << "[Settings]\n" << key << "=" << value << "\n";
+    }
+
+    test::TempDir dir;
+    SilentFeedback quiet;
+};
+
+TEST_F(WavefrontCli, RoundTripKeepsGeometryBonesAndRadiosity) {
+    const CliRun toObj = runCli("to-obj --scale 100 " + quote(dir.file("character.wms")), dir);
+    ASSERT_EQ(toObj.status, 0) << toObj.err;
+    EXPECT_NE(toObj.out.find("File written as: \n" + dir.file("character.obj") + "\n"), std::string::npos);
+
+    const CliRun fromObj = runCli("from-obj --scale 100 --bones " + quote(dir.file("character.wms")) + " --radiosity " +
+                                      quote(dir.file("character.wms")) + " --output " + quote(dir.file("back.ams")) + " " +
+                                      quote(dir.file("character.obj")),
+                                  dir);
+    ASSERT_EQ(fromObj.status, 0) << fromObj.err;
+    const MeshRecord original = readWMS(dir.file("character.wms"), quiet);
+    const MeshRecord back = readAMS(dir.file("back.ams"), quiet);
+    EXPECT_NE(fromObj.out.find("Exact weights: " + intText(original.numPositionVertices()) + "\nCalculated weights: 0\n"),
+              std::string::npos)
+        << fromObj.out;
+    EXPECT_EQ(back.positionVertices, original.positionVertices);
+    EXPECT_EQ(back.textureVertexArrays, original.textureVertexArrays);
+    EXPECT_EQ(back.textureTriangleArrays, original.textureTriangleArrays);
+    EXPECT_EQ(back.boneNames, original.boneNames);
+    EXPECT_EQ(back.boneWeights, original.boneWeights);
+    ASSERT_EQ(back.numTriangles(), original.numTriangles());
+    // Faces come back grouped by material; each keeps its corners and material.
+    for (const Triangle& t : back.triangles) {
+        bool found = false;
+        for (const Triangle& o : original.triangles)
+            found = found || (o.positionVertexNr == t.positionVertexNr && o.materialNr == t.materialNr);
+        ASSERT_TRUE(found);
+    }
+}
+
+// A position whose 7-digit text does not read back to the same Float32 is
+// served by the nearest-vertex rule; the two counts still add up.
+TEST_F(WavefrontCli, PositionsBeyondSevenDigitsAreMatchedByTheNearestVertex) {
+    MeshRecord mesh = test::generateCharacter({3, 4, 8, true});
+    mesh.positionVertices[0].y = 0.123456789f;
+    mesh.positionVertices[1].z = 1234.56789f;
+    test::writeWMSFile(dir.file("fine.wms"), mesh);
+    ASSERT_EQ(runCli("to-obj --quiet --scale 100 " + quote(dir.file("fine.wms")), dir).status, 0);
+    const CliRun r = runCli("from-obj --scale 100 --bones " + quote(dir.file("fine.wms")) + " " + quote(dir.file("fine.obj")), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Exact weights: 18\nCalculated weights: 2\n"), std::string::npos) << r.out;
+    EXPECT_EQ(readAMS(dir.file("fine.ams"), quiet).boneWeights, mesh.boneWeights);
+}
+
+TEST_F(WavefrontCli, ScaleComesFromTheOptionOrTheStoredSettings) {
+    struct Case {
+        const char* option;   // "" = no --scale
+        const char* stored;   // "" = nothing stored
+        float factor;
+    };
+    const Case cases[] = {{"--scale 50", "", 0.5f}, {"", "", 1}, {"", "200", 2}, {"--scale 100", "200", 1},
+                          {"--scale -100", "", -1}, {"--scale ''", "", 0}};
+    const MeshRecord original = readWMS(dir.file("character.wms"), quiet);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " stored " + c.stored);
+        std::filesystem::remove_all(dir.path() / "config");
+        if (*c.stored) storeSetting("ScaleToObj", c.stored);
+        const CliRun r = runCli(std::string("to-obj --quiet ") + c.option + " " + quote(dir.file("character.wms")), dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::ifstream obj(dir.file("character.obj"));
+        std::string line;
+        std::getline(obj, line);  // mtllib
+        std::getline(obj, line);
+        const Vector3 v = original.positionVertices[0];
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "v %s %s %s\r", doubleText(parseNumber(floatText(v.x * c.factor))).c_str(),
+                      floatText(v.y * c.factor).c_str(), floatText(v.z * c.factor).c_str());
+        EXPECT_EQ(line, expected);
+    }
+}
+
+TEST_F(WavefrontCli, FailuresWriteNothingAndSayWhy) {
+    ASSERT_EQ(runCli("to-obj --quiet " + quote(dir.file("character.wms")), dir).status, 0);
+    MeshRecord plain = test::generateCharacter({});
+    plain.boneNames.clear();
+    plain.textureVertexArrays.resize(1);
+    plain.textureTriangleArrays.resize(1);
+    test::writeWMSFile(dir.file("plain.wms"), plain);
+    test::writeBytes(dir.file("empty.obj"), "");
+    std::filesystem::copy_file(dir.file("character.obj"), dir.file("noext"));
+    struct Case {
+        std::string args;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"to-obj " + quote(dir.file("missing.wms")), "no such file"},
+        {"to-obj " + quote(dir.file("character.obj")), ".ams or .wms"},
+        {"from-obj " + quote(dir.file("empty.obj")), "Error #:"},
+        {"from-obj " + quote(dir.file("missing.obj")), "Error #:"},
+        {"from-obj " + quote(dir.file("noext")), "no extension"},
+        {"from-obj --output " + quote(dir.file("nofolder/x.ams")) + " " + quote(dir.file("character.obj")), "nofolder"},
+        {"from-obj --bones " + quote(dir.file("plain.wms")) + " " + quote(dir.file("character.obj")), "no bones"},
+        {"from-obj --radiosity " + quote(dir.file("plain.wms")) + " " + quote(dir.file("character.obj")), "radiosity"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = runCli(c.args, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "character.ams"));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "nofolder"));
+    }
+}
+
+TEST_F(WavefrontCli, InfoReadsObjThroughTheSameLoader) {
+    ASSERT_EQ(runCli("to-obj --quiet " + quote(dir.file("character.wms")), dir).status, 0);
+    const CliRun r = runCli("info " + quote(dir.file("character.obj")), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Vertices: 117\nPolygons: 192\nMaterials: 3\nBone Names: 0\nBone Weights: 0\n");
+}
+
+}  // namespace
+}  // namespace qmc

@@ -1,0 +1,120 @@
+#include "gui_test_support.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTabBar>
+#include <memory>
+
+#include "mesh_text.h"
+#include "model/feedback.h"
+#include "operations/export_operations.h"
+
+namespace qmc::gui::test {
+
+QString ScriptedDesktop::chooseFile(QWidget*, const QString& filter) {
+    filtersAsked << filter;
+    if (files.isEmpty()) {
+        unexpected += QStringLiteral("file dialog for ") + filter + QStringLiteral("; ");
+        return {};
+    }
+    return files.takeFirst();
+}
+
+void ScriptedDesktop::showMessage(QWidget*, const QString& title, const QString& text) { messages.push_back({title, text}); }
+
+void ScriptedDesktop::runModal(QDialog& dialog) {
+    dialogsRun << dialog.objectName();
+    if (dialogScripts.empty()) {
+        unexpected += QStringLiteral("dialog ") + dialog.objectName() + QStringLiteral("; ");
+        return;
+    }
+    const auto script = std::move(dialogScripts.front());
+    dialogScripts.pop_front();
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    script(dialog);
+    if (dialog.isVisible()) dialog.close();
+}
+
+QStringList ScriptedDesktop::messageTexts() const {
+    QStringList texts;
+    for (const ShownMessage& m : messages) texts << m.text;
+    return texts;
+}
+
+void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+void clickTab(QTabWidget* tabs, int index) {
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+void clickRow(QListWidget* list, int row) {
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+void chooseRow(QComboBox* combo, int row) {
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int r = 0; r < row; ++r) QTest::keyClick(combo, Qt::Key_Down);
+}
+
+void type(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+}
+
+QStringList rowTexts(const QListWidget* list) {
+    QStringList rows;
+    for (int r = 0; r < list->count(); ++r) rows << list->item(r)->text();
+    return rows;
+}
+
+QStringList boxLines(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+QStringList enabledControls(const QWidget* mainWindow) {
+    static const char* const names[] = {"cmdBrowse",    "cmdConvertObj", "cmdConvertMS",       "cmdLoadObj",
+                                        "cmdLoadBones", "cmdEditBones",  "cmdImportRadiosity", "cmdSaveToAMS",
+                                        "frameMatProps", "materialList"};
+    QStringList enabled;
+    for (const char* name : names) {
+        const QWidget* w = find<QWidget>(mainWindow, QString::fromLatin1(name));
+        if (!w) enabled << QStringLiteral("(missing ") + QString::fromLatin1(name) + QLatin1Char(')');
+        else if (w->isEnabled()) enabled << QString::fromLatin1(name);
+    }
+    return enabled;
+}
+
+void isolateSettings() {
+    static QTemporaryDir store;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+    QCoreApplication::setApplicationName(QStringLiteral("quorvex-mesh-convertor"));
+}
+
+QString examplePath(const QString& name) { return QStringLiteral(QMC_EXAMPLES_DIR "/") + name; }
+
+QString copyExample(const QTemporaryDir& dir, const QString& folder, const QString& name) {
+    QDir(dir.path()).mkpath(folder);
+    const QString copy = dir.filePath(folder + QLatin1Char('/') + name);
+    QFile::remove(copy);
+    if (!QFile::copy(examplePath(name), copy)) return {};
+    return copy;
+}
+
+QString makeObjFixture(const QTemporaryDir& dir, const QString& folder) {
+    const QString source = copyExample(dir, folder, QStringLiteral("character.wms"));
+    SilentFeedback quiet;
+    return QString::fromStdString(convertToOBJ(pathBytes(source), "100", quiet));
+}
+
+}  // namespace qmc::gui::test

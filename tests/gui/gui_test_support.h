@@ -1,0 +1,96 @@
+// What the GUI tests share: a Desktop that answers from a script (so that no
+// dialog or message box waits for a user), lookup of widgets by objectName,
+// clicks and typing on the real widgets, and fixtures in temporary folders.
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <functional>
+
+#include "desktop.h"
+
+namespace qmc::gui::test {
+
+struct ShownMessage {
+    QString title;
+    QString text;
+};
+
+class ScriptedDesktop final : public Desktop {
+public:
+    // Answers for the file dialog, in order; empty text is a cancel.
+    QStringList files;
+    // What each modal dialog does while it is shown, in order. A script that
+    // leaves the dialog open ends with its close box.
+    std::deque<std::function<void(QDialog&)>> dialogScripts;
+
+    QStringList filtersAsked;
+    QList<ShownMessage> messages;
+    QStringList dialogsRun;
+    // Requests nobody scripted; a test expects it empty.
+    QString unexpected;
+
+    QString chooseFile(QWidget* owner, const QString& filter) override;
+    void showMessage(QWidget* owner, const QString& title, const QString& text) override;
+    void runModal(QDialog& dialog) override;
+
+    QStringList messageTexts() const;
+};
+
+// The one widget with this objectName and type inside root's window (the
+// dialogs a window owns are windows of their own); nullptr when there is
+// none or more than one.
+template <class T>
+T* find(const QWidget* root, const QString& name) {
+    T* match = nullptr;
+    for (T* w : root->findChildren<T*>(name)) {
+        if (w->window() != root->window()) continue;
+        if (match) return nullptr;
+        match = w;
+    }
+    return match;
+}
+
+// Declares `var` as the widget and fails the test when it is missing.
+#define QMC_FIND(Type, var, root, name)                                       \
+    Type* var = ::qmc::gui::test::find<Type>((root), QStringLiteral(name)); \
+    QVERIFY2(var, "no unique widget named " name)
+
+void click(QAbstractButton* button);
+void clickTab(QTabWidget* tabs, int index);
+void clickRow(QListWidget* list, int row);
+// The row through the keyboard, as a user picks it in a drop-down list.
+void chooseRow(QComboBox* combo, int row);
+// Replaces the box's text as a user types it.
+void type(QLineEdit* box, const QString& text);
+
+QStringList rowTexts(const QListWidget* list);
+
+// The lines of a plain text box, newest (top) first, without the empty text
+// after the last line break.
+QStringList boxLines(const QString& text);
+
+// Which of the main window's buttons and material controls are enabled, in a
+// fixed order, so that a failure shows the whole state at once.
+QStringList enabledControls(const QWidget* mainWindow);
+
+// A folder for the settings store for the life of the test program, so that
+// tests never read or write the user's settings.
+void isolateSettings();
+
+QString examplePath(const QString& name);
+// Copies an example into folder (created) of dir; returns the copy's path.
+QString copyExample(const QTemporaryDir& dir, const QString& folder, const QString& name);
+// An OBJ file with its MTL library, made by the core's exporter from the
+// sample character in folder of dir; returns the OBJ path.
+QString makeObjFixture(const QTemporaryDir& dir, const QString& folder);
+
+}  // namespace qmc::gui::test

@@ -1,0 +1,137 @@
+#include "operations/bone_edit.h"
+
+#include <gtest/gtest.h>
+
+#include "model/mesh_error.h"
+#include "model/number_parse.h"
+#include "support/comma_locale.h"
+
+namespace qmc {
+namespace {
+
+MeshRecord withBones(std::vector<std::string> names) {
+    MeshRecord m;
+    m.boneNames = std::move(names);
+    return m;
+}
+
+MeshRecord withEntries(std::vector<BoneWeight> entries) {
+    MeshRecord m;
+    m.boneWeights = {BoneWeightList{}, BoneWeightList{std::move(entries)}};
+    return m;
+}
+
+TEST(BoneNames, DelAddApplySequenceKeepsNumbers) {
+    MeshRecord m = withBones({"A", "B", "C"});
+    std::vector<int32_t> rows = listedBones(m);
+    ASSERT_EQ(rows, (std::vector<int32_t>{0, 1, 2}));
+    ASSERT_TRUE(deleteBone(m, rows[1]));
+    const int32_t added = addBone(m);
+    EXPECT_EQ(m.boneNames[static_cast<std::size_t>(added)], "New Bone");
+    ASSERT_TRUE(renameBone(m, added, "X"));
+    EXPECT_EQ(m.boneNames, (std::vector<std::string>{"A", "", "C", "X"}));
+    EXPECT_EQ(listedBones(m), (std::vector<int32_t>{0, 2, 3}));
+}
+
+TEST(BoneNames, EmptyNamesAreNotListedAndStayEmpty) {
+    MeshRecord m = withBones({"Root", "", "Arm"});
+    const std::vector<int32_t> rows = listedBones(m);
+    ASSERT_EQ(rows, (std::vector<int32_t>{0, 2}));
+    ASSERT_TRUE(renameBone(m, rows[1], "Hand"));
+    EXPECT_EQ(m.boneNames, (std::vector<std::string>{"Root", "", "Hand"}));
+    // Renaming to nothing deletes the bone for the writers.
+    ASSERT_TRUE(renameBone(m, 0, ""));
+    EXPECT_EQ(listedBones(m), (std::vector<int32_t>{2}));
+}
+
+TEST(BoneEditor, AButtonWithoutASelectedRowChangesNothing) {
+    MeshRecord m = withEntries({{2, 0.75f}});
+    m.boneNames = {"A"};
+    const MeshRecord before = m;
+    EXPECT_FALSE(deleteBone(m, -1));
+    EXPECT_FALSE(renameBone(m, -1, "X"));
+    EXPECT_FALSE(renameBone(m, 1, "X"));
+    EXPECT_FALSE(addWeightEntry(m, -1));
+    EXPECT_FALSE(addWeightEntry(m, 2));
+    EXPECT_FALSE(applyWeightEntry(m, 1, -1, "1", "1"));
+    EXPECT_FALSE(applyWeightEntry(m, 1, 1, "1", "1"));
+    EXPECT_FALSE(applyWeightEntry(m, -1, 0, "1", "1"));
+    EXPECT_FALSE(rebuildWeightEntries(m, -1, {}));
+    EXPECT_EQ(m, before);
+}
+
+TEST(WeightEntries, RowsShowBoneAndWeightWithAPoint) {
+    test::CommaLocale comma;
+    const MeshRecord m = withEntries({{2, 0.75f}, {5, 0.25f}, {-1, 1.0f}});
+    EXPECT_EQ(weightEntryRows(m, 1), (std::vector<std::string>{"2 0.75", "5 0.25", "-1 1"}));
+    EXPECT_TRUE(weightEntryRows(m, 0).empty());
+    EXPECT_TRUE(weightEntryRows(m, 2).empty());
+    EXPECT_EQ(weightEntryBoxes("3 0.5"), (std::pair<std::string, std::string>{"3", "0.5"}));
+    EXPECT_EQ(weightEntryBoxes(""), (std::pair<std::string, std::string>{"", ""}));
+}
+
+TEST(WeightEntries, AddAppendsBoneZeroWeightZero) {
+    MeshRecord m = withEntries({{2, 0.75f}, {5, 0.25f}});
+    ASSERT_TRUE(addWeightEntry(m, 1));
+    EXPECT_EQ(m.boneWeights[1].entries, (std::vector<BoneWeight>{{2, 0.75f}, {5, 0.25f}, {0, 0.0f}}));
+    EXPECT_EQ(weightEntryRows(m, 1).back(), "0 0");
+}
+
+TEST(WeightEntries, DeleteRebuildsFromTheRowsLeft) {
+    MeshRecord m = withEntries({{1, 0.5f}, {2, 0.3f}, {3, 0.2f}});
+    std::vector<std::string> rows = weightEntryRows(m, 1);
+    rows.erase(rows.begin() + 1);
+    ASSERT_TRUE(rebuildWeightEntries(m, 1, rows));
+    EXPECT_EQ(m.boneWeights[1].entries, (std::vector<BoneWeight>{{1, 0.5f}, {3, 0.2f}}));
+
+    ASSERT_TRUE(rebuildWeightEntries(m, 1, {}));
+    EXPECT_TRUE(m.boneWeights[1].entries.empty());
+}
+
+TEST(WeightEntries, RebuildKeepsOnlyTheDigitsARowShows) {
+    test::CommaLocale comma;
+    const float precise = 0.12345678f;
+    MeshRecord m = withEntries({{4, precise}, {1, 0.5f}});
+    std::vector<std::string> rows = weightEntryRows(m, 1);
+    ASSERT_EQ(rows[0], "4 0.1234568");
+    rows.pop_back();
+    ASSERT_TRUE(rebuildWeightEntries(m, 1, rows));
+    ASSERT_EQ(m.boneWeights[1].entries.size(), 1u);
+    EXPECT_EQ(m.boneWeights[1].entries[0].weight, *parseFloat32("0.1234568"));
+    EXPECT_NE(m.boneWeights[1].entries[0].weight, precise);
+}
+
+TEST(WeightEntries, ApplyParsesBothBoxes) {
+    struct Case {
+        const char* bone;
+        const char* weight;
+        BoneWeight stored;
+    };
+    const Case cases[] = {
+        {"3", "0.5", {3, 0.5f}},
+        {"2.5", "1", {2, 1.0f}},  // half to even
+        {"7.5", ".25", {8, 0.25f}},
+        {"x", "", {0, 0.0f}},
+        {"-4", "-1E-2", {-4, -0.01f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bone << " / " << c.weight);
+        MeshRecord m = withEntries({{9, 0.9f}, {8, 0.1f}});
+        EXPECT_EQ(applyWeightEntry(m, 1, 1, c.bone, c.weight), c.stored);
+        EXPECT_EQ(m.boneWeights[1].entries, (std::vector<BoneWeight>{{9, 0.9f}, c.stored}));
+    }
+}
+
+TEST(WeightEntries, OutOfRangeChangesNothing) {
+    const std::pair<const char*, const char*> cases[] = {{"2147483648", "0.5"}, {"7", "1e39"}, {"7", "-3.5e38"}};
+    for (const auto& [bone, weight] : cases) {
+        SCOPED_TRACE(testing::Message() << bone << " / " << weight);
+        MeshRecord m = withEntries({{9, 0.9f}});
+        EXPECT_THROW(applyWeightEntry(m, 1, 0, bone, weight), MeshError);
+        EXPECT_THROW(rebuildWeightEntries(m, 1, {"1 1", std::string(bone) + " " + weight}), MeshError);
+        EXPECT_EQ(m.boneWeights[1].entries, (std::vector<BoneWeight>{{9, 0.9f}}));
+    }
+}
+
+}  // namespace
+}  // namespace qmc

@@ -1,0 +1,211 @@
+#include "operations/import_operations.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "formats/ams/ams_reader.h"
+#include "formats/ams/ams_writer.h"
+#include "formats/obj/line_loader.h"
+#include "model/mesh_error.h"
+#include "operations/export_operations.h"
+#include "support/mesh_generator.h"
+#include "support/recording_feedback.h"
+#include "support/temp_dir.h"
+#include "support/wms_writer.h"
+
+namespace qmc {
+namespace {
+
+MeshRecord sourceWithBones() {
+    MeshRecord m;
+    m.positionVertices = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 5, 0}, {-0.0f, 0, 2}};
+    m.boneNames = {"Root", "", "Arm"};
+    for (int i = 0; i < 5; ++i) m.boneWeights.push_back({{{i, 0.5f}, {2, 0.5f}}});
+    return m;
+}
+
+TEST(MatchBoneWeights, ExactLowestNumberedThenNearest) {
+    const MeshRecord source = sourceWithBones();
+    struct Case {
+        Vector3 target;
+        int32_t expectedSource;  // whose list the target gets
+        bool exact;
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, 1, true},          // two source vertices there: the lower number
+        {{0, 0, -0.0f}, 0, true},      // 0 and -0 are the same position
+        {{0, 0, 2}, 4, true},          // source holds -0
+        {{0.9f, 0.1f, 0}, 1, false},   // nearest, and of the two at (1,0,0) the lower number
+        {{0, 4, 0}, 3, false},         // nearest by Euclidean distance
+        {{0.5f, 0, 0}, 0, false},      // equally far from 0 and 1: the lower number
+        {{100, -100, 3}, 1, false},    // far away still takes the nearest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.target.x << " " << c.target.y << " " << c.target.z);
+        std::vector<BoneWeightList> weights;
+        const BoneMatchCounts counts = matchBoneWeights(source, {c.target}, weights, "src.ams");
+        EXPECT_EQ(counts.exact, c.exact ? 1 : 0);
+        EXPECT_EQ(counts.calculated, c.exact ? 0 : 1);
+        ASSERT_EQ(weights.size(), 1u);
+        EXPECT_EQ(weights[0], source.boneWeights[static_cast<std::size_t>(c.expectedSource)]);
+    }
+}
+
+// The index must give what the pairwise scan gives, on a cloud with many ties.
+TEST(MatchBoneWeights, AgreesWithThePairwiseScan) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> grid(-4, 4);
+    MeshRecord source;
+    for (int i = 0; i < 400; ++i) {
+        source.positionVertices.push_back({grid(random) * 0.5f, grid(random) * 0.5f, grid(random) * 0.5f});
+        source.boneWeights.push_back({{{i, 1}}});
+    }
+    std::vector<Vector3> targets;
+    std::uniform_real_distribution<float> any(-3, 3);
+    for (int i = 0; i < 300; ++i) targets.push_back({any(random), any(random), any(random)});
+    for (int i = 0; i < 100; ++i) targets.push_back({grid(random) * 0.25f, grid(random) * 0.25f, grid(random) * 0.25f});
+    std::vector<BoneWeightList> weights;
+    matchBoneWeights(source, targets, weights, "src");
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        std::size_t best = 0;
+        double bestDistance = 1e300;
+        for (std::size_t s = 0; s < source.positionVertices.size(); ++s) {
+            const auto& a = targets[t];
+            const auto& b = source.positionVertices[s];
+            const double d = (double(a.x) - b.x) * (double(a.x) - b.x) + (double(a.y) - b.y) * (double(a.y) - b.y) +
+                             (double(a.z) - b.z) * (double(a.z) - b.z);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = s;
+            }
+        }
+        ASSERT_EQ(weights[t], source.boneWeights[best]) << "target " << t;
+    }
+}
+
+TEST(MatchBoneWeights, SourceWithoutEnoughListsFailsAndKeepsWeights) {
+    MeshRecord source = sourceWithBones();
+    source.boneWeights.resize(2);
+    std::vector<BoneWeightList> weights;
+    EXPECT_THROW(matchBoneWeights(source, {{0, 5, 0}}, weights, "src.ams"), MeshError);
+}
+
+class ImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        character = test::generateCharacter({4, 6, 5, true});
+        test::writeWMSFile(dir.file("character.wms"), character);
+        SilentFeedback quiet;
+        convertToOBJ(dir.file("character.wms"), "100", quiet);
+    }
+    test::TempDir dir;
+    MeshRecord character;
+    test::RecordingFeedback feedback;
+};
+
+TEST_F(ImportTest, LoadReplacesTheMeshAndReportsCounts) {
+    MeshRecord current;
+    loadOBJFile(dir.file("character.obj"), current, feedback);
+    loadOBJFile(dir.file("character.obj"), current, feedback);  // a second load replaces
+    EXPECT_EQ(current.positionVertices, character.positionVertices);
+    EXPECT_EQ(current.numTextureVertexArrays(), 1);
+    EXPECT_EQ(current.numMaterials(), 3);
+    const std::vector<std::string> counts(feedback.lines.end() - 5, feedback.lines.end());
+    EXPECT_EQ(counts[0], "Vertices: 35");
+    EXPECT_EQ(counts[4], "Bone Weights: 0");
+}
+
+TEST_F(ImportTest, FailedLoadLeavesTheMeshAsItWas) {
+    MeshRecord current;
+    loadOBJFile(dir.file("character.obj"), current, feedback);
+    const MeshRecord before = current;
+    test::writeBytes(dir.file("empty.obj"), "");
+    EXPECT_THROW(loadOBJFile(dir.file("empty.obj"), current, feedback), LineLoadError);
+    test::writeBytes(dir.file("huge.obj"), "v 1 2 3\r\nv 1e40 0 0\r\n");
+    EXPECT_THROW(loadOBJFile(dir.file("huge.obj"), current, feedback), MeshError);
+    EXPECT_EQ(current, before);
+}
+
+TEST_F(ImportTest, BonesAndRadiosityRoundTrip) {
+    MeshRecord current;
+    loadOBJFile(dir.file("character.obj"), current, feedback);
+    feedback.messages.clear();
+    ASSERT_TRUE(importBones(dir.file("character.wms"), current, "100", feedback));
+    ASSERT_EQ(feedback.messages.size(), 2u);
+    EXPECT_EQ(feedback.messages[0], "NumBones: 12\r\nNumVertices: 35\r\nNumBoneWeights: 35");
+    EXPECT_EQ(feedback.messages[1], "Exact weights: 35\r\nCalculated weights: 0");
+    EXPECT_EQ(feedback.lines.back(), "Calculating bone weights...");
+    EXPECT_EQ(current.boneNames, character.boneNames);
+    EXPECT_EQ(current.boneWeights, character.boneWeights);
+
+    ASSERT_TRUE(importRadiosity(dir.file("character.wms"), current, feedback));
+    EXPECT_EQ(current.numTextureVertexArrays(), 2);
+    EXPECT_EQ(current.textureVertexArrays[1], character.textureVertexArrays[1]);
+    EXPECT_EQ(current.textureTriangleArrays[1], character.textureTriangleArrays[1]);
+
+    const std::string written = saveAsAMS(current, dir.file("character.obj"), "100", feedback);
+    EXPECT_EQ(written, dir.file("character.ams"));
+    EXPECT_EQ(feedback.messages.back(), written + " written");
+    const MeshRecord back = readAMS(written, feedback);
+    EXPECT_EQ(back.positionVertices, character.positionVertices);
+    EXPECT_EQ(back.boneWeights, character.boneWeights);
+    EXPECT_EQ(back.boneNames, character.boneNames);
+    EXPECT_EQ(back.textureVertexArrays, character.textureVertexArrays);
+    EXPECT_EQ(back.textureTriangleArrays, character.textureTriangleArrays);
+    EXPECT_EQ(back.triangles.size(), character.triangles.size());
+}
+
+TEST_F(ImportTest, SourcesWithoutBonesOrRadiosityChangeNothing) {
+    MeshRecord current;
+    loadOBJFile(dir.file("character.obj"), current, feedback);
+    const MeshRecord before = current;
+    MeshRecord plain = character;
+    plain.boneNames.clear();
+    plain.textureVertexArrays.resize(1);
+    plain.textureTriangleArrays.resize(1);
+    test::writeWMSFile(dir.file("plain.wms"), plain);
+    feedback.messages.clear();
+    EXPECT_FALSE(importBones(dir.file("plain.wms"), current, "100", feedback));
+    EXPECT_FALSE(importBones(dir.file("character.obj"), current, "100", feedback));
+    EXPECT_FALSE(importRadiosity(dir.file("plain.wms"), current, feedback));
+    const std::vector<std::string> expected = {"Please load a mesh with bones! (ie a Character mesh)",
+                                               "Please load a mesh with bones! (ie a Character mesh)",
+                                               "Please load a mesh with radiosity! (ie a Character mesh)"};
+    EXPECT_EQ(feedback.messages, expected);
+    EXPECT_EQ(current, before);
+
+    // Two texture triangle sets but one texture vertex set: a failure, nothing changed.
+    MeshRecord odd = character;
+    odd.textureVertexArrays.resize(1);
+    test::writeWMSFile(dir.file("odd.wms"), odd);
+    EXPECT_THROW(importRadiosity(dir.file("odd.wms"), current, feedback), MeshError);
+    EXPECT_EQ(current, before);
+}
+
+// "Convert" writes a scaled copy: pressing it twice writes the same file, and
+// bones are matched in the scaled (game) units.
+TEST_F(ImportTest, ConvertScalesACopyAndBonesMatchScaledPositions) {
+    MeshRecord half = character;
+    scalePositions(half, "50");
+    test::writeWMSFile(dir.file("half.wms"), half);
+    MeshRecord current;
+    loadOBJFile(dir.file("character.obj"), current, feedback);
+    ASSERT_TRUE(importBones(dir.file("half.wms"), current, "50", feedback));
+    EXPECT_EQ(feedback.messages.back(), "Exact weights: 35\r\nCalculated weights: 0");
+    saveAsAMS(current, dir.file("character.obj"), "50", feedback);
+    const std::string first = test::readBytes(dir.file("character.ams"));
+    saveAsAMS(current, dir.file("character.obj"), "50", feedback);
+    EXPECT_EQ(test::readBytes(dir.file("character.ams")), first);
+    EXPECT_EQ(readAMS(dir.file("character.ams"), feedback).positionVertices, half.positionVertices);
+    EXPECT_EQ(current.positionVertices, character.positionVertices);
+}
+
+TEST_F(ImportTest, SaveNeedsAnOutputName) {
+    MeshRecord current;
+    EXPECT_THROW(saveAsAMS(current, dir.file("noextension"), "100", feedback), MeshError);
+    EXPECT_THROW(saveAsAMS(current, dir.file("missing/x.obj"), "100", feedback), MeshError);
+}
+
+}  // namespace
+}  // namespace qmc

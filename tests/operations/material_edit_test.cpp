@@ -1,0 +1,221 @@
+#include "operations/material_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <utility>
+
+#include "model/mesh_error.h"
+#include "support/comma_locale.h"
+
+namespace qmc {
+namespace {
+
+TEST(MaterialFlags, ThirtyBoxesInDistinctCellsLeavingTheThreeGaps) {
+    std::set<std::pair<FlagColumn, int>> taken;
+    std::set<std::string> captions;
+    for (const MaterialFlag& f : kMaterialFlags) {
+        SCOPED_TRACE(f.caption);
+        EXPECT_GE(f.row, 1);
+        EXPECT_LE(f.row, 11);
+        EXPECT_TRUE(taken.insert({f.column, f.row}).second) << "two boxes in one cell";
+        EXPECT_TRUE(captions.insert(f.caption).second);
+    }
+    // 33 cells, 30 boxes: the free ones are left 6, middle 9, right 7.
+    for (auto [column, row] : {std::pair{FlagColumn::left, 6}, {FlagColumn::middle, 9}, {FlagColumn::right, 7}})
+        EXPECT_FALSE(taken.count({column, row})) << "row " << row;
+    EXPECT_STREQ(kMaterialFlags[0].caption, "Textured");
+    EXPECT_STREQ(kMaterialFlags[2].caption, "Transparency Map");
+    EXPECT_STREQ(kMaterialFlags[29].caption, "No Shadow Cast");
+}
+
+TEST(ToBinaryString, DigitsAndBound) {
+    const std::string zeros30(30, '0');
+    struct Case {
+        int32_t value;
+        int bits;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {5, 30, "0" + std::string(28, '0') + "101"},
+        {0, 30, "0" + std::string(31, '0')},
+        {-1, 30, std::string(32, '1')},
+        {-8, 30, std::string(29, '1') + "000"},
+        {std::numeric_limits<int32_t>::min(), 30, "1" + std::string(31, '0')},
+        {1 << 30, 30, "01" + zeros30},  // equal to the bound: accepted
+        {(1 << 30) + 1, 30, std::nullopt},
+        {std::numeric_limits<int32_t>::max(), 30, std::nullopt},
+        {1, 0, "01"},
+        {2, 0, std::nullopt},
+        {3, 2, "0011"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " in " << c.bits << " bits");
+        EXPECT_EQ(toBinaryString(c.value, c.bits), c.expected);
+    }
+}
+
+TEST(ToBinaryString, MessageHasTwoBlanksBeforeTheBound) {
+    EXPECT_EQ(tooLargeMessage(30), "Number must be no larger than  1073741824");
+}
+
+TEST(FlagBoxes, WordToBoxesAndBack) {
+    auto bits = [](std::initializer_list<int> set) {
+        FlagBoxes b{};
+        for (int i : set) b[static_cast<std::size_t>(i)] = true;
+        return b;
+    };
+    FlagBoxes all{};
+    all.fill(true);
+    FlagBoxes fromThree = all;
+    fromThree[0] = fromThree[1] = fromThree[2] = false;
+    struct Case {
+        int32_t word;
+        std::optional<FlagBoxes> boxes;
+        int32_t recalculated;
+    };
+    const Case cases[] = {
+        {5, bits({0, 2}), 5},
+        {1 << 29, bits({29}), 1 << 29},
+        {(1 << 30) - 1, all, (1 << 30) - 1},
+        // Negative words show bits 0 to 29 of their two's complement; the
+        // sum of the boxes has no bits 30 and 31.
+        {-1, all, (1 << 30) - 1},
+        {-8, fromThree, (1 << 30) - 8},
+        {1 << 30, FlagBoxes{}, 0},
+        {(1 << 30) + 1, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const std::optional<FlagBoxes> boxes = flagBoxes(c.word);
+        EXPECT_EQ(boxes, c.boxes);
+        if (boxes) {
+            EXPECT_EQ(reCalcFlags(*boxes), c.recalculated);
+        }
+    }
+}
+
+Material sampleMaterial() {
+    Material m = makeLibraryMaterial("Red Metal");
+    m.flags = 5;
+    m.srcBlend = 2;
+    m.dstBlend = -7;
+    m.power = 12.5f;
+    m.uOffset = 0.1f;
+    m.vOffset = -0.25f;
+    m.uRepeat = 1.5f;
+    m.vRepeat = 1e-7f;
+    return m;
+}
+
+TEST(MaterialPanel, ShowsNumbersWithAPointInACommaLocale) {
+    test::CommaLocale comma;
+    const MaterialPanelText expected{"Red Metal", "5", "2", "-7", "12.5", "0.1", "-0.25", "1.5", "1E-07"};
+    EXPECT_EQ(materialPanelText(sampleMaterial()), expected);
+}
+
+TEST(MaterialPanel, ApplyingTheShownTextUnchangedKeepsEveryValue) {
+    test::CommaLocale comma;
+    Material m = sampleMaterial();
+    // 7 significant digits cannot show these exactly.
+    m.power = std::nextafter(1.0f, 2.0f);
+    m.uOffset = 16777217.0f - 2.0f;
+    m.vRepeat = std::numeric_limits<float>::max();
+    m.uRepeat = 0.12345678f;
+    MeshRecord mesh;
+    mesh.materials = {m};
+    ASSERT_TRUE(applyMaterialPanel(mesh, 0, materialPanelText(m)));
+    EXPECT_EQ(mesh.materials[0], m);
+}
+
+TEST(MaterialPanel, ApplyReadsEachBoxByNumberParsing) {
+    struct Case {
+        const char* label;
+        void (*edit)(MaterialPanelText&);
+        void (*expect)(Material&);
+    };
+    const Case cases[] = {
+        {"srcBlend 2.5 stores 2 (half to even)", [](MaterialPanelText& t) { t.srcBlend = "2.5"; },
+         [](Material& m) { m.srcBlend = 2; }},
+        {"srcBlend 3.5 stores 4", [](MaterialPanelText& t) { t.srcBlend = "3.5"; }, [](Material& m) { m.srcBlend = 4; }},
+        {"empty power stores 0", [](MaterialPanelText& t) { t.power = ""; }, [](Material& m) { m.power = 0; }},
+        {"text without a number reads 0", [](MaterialPanelText& t) { t.dstBlend = "one"; },
+         [](Material& m) { m.dstBlend = 0; }},
+        {"hexadecimal", [](MaterialPanelText& t) { t.dstBlend = "&H10"; }, [](Material& m) { m.dstBlend = 16; }},
+        {"blanks inside are ignored", [](MaterialPanelText& t) { t.uRepeat = " 2 .5 "; },
+         [](Material& m) { m.uRepeat = 2.5f; }},
+        {"name as typed, blanks kept", [](MaterialPanelText& t) { t.name = " Blue  Glass "; },
+         [](Material& m) { m.name = " Blue  Glass "; }},
+        {"flag word from the label", [](MaterialPanelText& t) { t.flags = "1073741825"; },
+         [](Material& m) { m.flags = 1073741825; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MeshRecord mesh;
+        mesh.materials = {sampleMaterial(), sampleMaterial()};
+        MaterialPanelText text = materialPanelText(mesh.materials[1]);
+        c.edit(text);
+        Material expected = mesh.materials[1];
+        c.expect(expected);
+        ASSERT_TRUE(applyMaterialPanel(mesh, 1, text));
+        EXPECT_EQ(mesh.materials[1], expected);
+        EXPECT_EQ(mesh.materials[0], sampleMaterial()) << "another row changed";
+    }
+}
+
+TEST(MaterialPanel, NumberOutOfRangeChangesNothing) {
+    const std::pair<const char*, void (*)(MaterialPanelText&)> cases[] = {
+        {"srcBlend", [](MaterialPanelText& t) { t.srcBlend = "2147483648"; }},
+        {"dstBlend", [](MaterialPanelText& t) { t.dstBlend = "-2147483649"; }},
+        {"Power", [](MaterialPanelText& t) { t.power = "1E39"; }},
+        {"Repeat V", [](MaterialPanelText& t) { t.vRepeat = "-4e38"; }},
+        {"flag word", [](MaterialPanelText& t) { t.flags = "3e9"; }},
+    };
+    for (const auto& [field, edit] : cases) {
+        SCOPED_TRACE(field);
+        MeshRecord mesh;
+        mesh.materials = {sampleMaterial()};
+        MaterialPanelText text = materialPanelText(mesh.materials[0]);
+        // Fields before and after the bad one in the panel's order.
+        text.name = "Renamed";
+        text.uOffset = "9";
+        text.power = "99";
+        edit(text);
+        try {
+            applyMaterialPanel(mesh, 0, text);
+            ADD_FAILURE() << "no failure";
+        } catch (const MeshError& e) {
+            EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(mesh.materials[0], sampleMaterial());
+    }
+}
+
+TEST(MaterialPanel, NoSelectedRowChangesNoMaterial) {
+    MeshRecord mesh;
+    mesh.materials = {sampleMaterial()};
+    const MeshRecord before = mesh;
+    MaterialPanelText text = materialPanelText(mesh.materials[0]);
+    text.name = "Other";
+    for (int32_t row : {-1, 1}) {
+        SCOPED_TRACE(row);
+        EXPECT_FALSE(applyMaterialPanel(mesh, row, text));
+        EXPECT_FALSE(applyFlagWord(mesh, row, "7"));
+        EXPECT_EQ(mesh, before);
+    }
+}
+
+TEST(FlagWord, DialogApplyStoresTheValueBoxAtOnce) {
+    MeshRecord mesh;
+    mesh.materials = {sampleMaterial(), sampleMaterial()};
+    ASSERT_TRUE(applyFlagWord(mesh, 1, "536870912"));
+    EXPECT_EQ(mesh.materials[1].flags, 1 << 29);
+    EXPECT_EQ(mesh.materials[0].flags, 5);
+    EXPECT_THROW(applyFlagWord(mesh, 1, "4294967296"), MeshError);
+    EXPECT_EQ(mesh.materials[1].flags, 1 << 29);
+}
+
+}  // namespace
+}  // namespace qmc
