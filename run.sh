@@ -22,6 +22,6 @@ set -x
 "$cli" info "$out/character.wms"
 "$cli" to-ams --quiet "$out/character.wms"
 "$cli" to-obj --quiet --scale 100 "$out/character.ams"
-"$cli" from-obj --quiet --scale 100 --bones "$out/character.wms" --radiosity "$out/character.wms" --output "$out/roundtrip.ams" "$out/character.obj"
+"$cli" from-obj --quiet --scale 100 --bones "$out/character.wms" --radiosity "$out/character.wms" "$out/character_edit.obj"
 { set +x; } 2>/dev/null
 ls -l "$out"

@@ -73,7 +73,7 @@ TEST(Cli, InfoPrintsTheCountsOfEitherForm) {
     test::TempDir dir;
     const CliRun r = runCli("info " + quote(QMC_EXAMPLES_DIR "/character.ams"), dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Vertices: 117\nPolygons: 192\nMaterials: 3\nBone Names: 12\nBone Weights: 117\n");
+    EXPECT_EQ(r.out, "Vertices: 123\nPolygons: 196\nMaterials: 3\nBone Names: 12\nBone Weights: 123\n");
     const CliRun w = runCli("info " + quote(QMC_EXAMPLES_DIR "/character.wms"), dir);
     EXPECT_EQ(w.out, r.out);
 }

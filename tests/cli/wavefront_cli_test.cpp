@@ -57,16 +57,20 @@ TEST_F(WavefrontCli, RoundTripKeepsGeometryBonesAndRadiosity) {
         << fromObj.out;
     EXPECT_EQ(back.positionVertices, original.positionVertices);
     EXPECT_EQ(back.textureVertexArrays, original.textureVertexArrays);
-    EXPECT_EQ(back.textureTriangleArrays, original.textureTriangleArrays);
     EXPECT_EQ(back.boneNames, original.boneNames);
     EXPECT_EQ(back.boneWeights, original.boneWeights);
+    // Set 2 is copied by triangle number; set 1 travels with each face.
+    ASSERT_EQ(back.numTextureTriangleArrays(), 2);
+    EXPECT_EQ(back.textureTriangleArrays[1], original.textureTriangleArrays[1]);
     ASSERT_EQ(back.numTriangles(), original.numTriangles());
-    // Faces come back grouped by material; each keeps its corners and material.
-    for (const Triangle& t : back.triangles) {
-        bool found = false;
-        for (const Triangle& o : original.triangles)
-            found = found || (o.positionVertexNr == t.positionVertexNr && o.materialNr == t.materialNr);
-        ASSERT_TRUE(found);
+    // Faces come back grouped by material; each keeps its corners, material and UV corners.
+    for (std::size_t j = 0; j < back.triangles.size(); ++j) {
+        const Triangle& t = back.triangles[j];
+        std::size_t i = 0;
+        while (i < original.triangles.size() && original.triangles[i].positionVertexNr != t.positionVertexNr) ++i;
+        ASSERT_LT(i, original.triangles.size()) << j;
+        EXPECT_EQ(original.triangles[i].materialNr, t.materialNr);
+        EXPECT_EQ(original.textureTriangleArrays[0].entries[i], back.textureTriangleArrays[0].entries[j]);
     }
 }
 
@@ -145,11 +149,40 @@ TEST_F(WavefrontCli, FailuresWriteNothingAndSayWhy) {
     }
 }
 
+// The shipped edited model: quads, a hexagon, blank-named materials, textures
+// in a subfolder. Taking bones and radiosity over from the character gives it
+// the character's weights, UV sets and faces back; only the moved hat differs.
+TEST_F(WavefrontCli, ShippedEditedModelTakesBonesAndRadiosityOver) {
+    for (const char* name : {"character_edit.obj", "character_edit.mtl"})
+        std::filesystem::copy_file(std::string(QMC_EXAMPLES_DIR "/") + name, dir.file(name));
+    const CliRun r = runCli("from-obj --scale 100 --bones " + quote(dir.file("character.wms")) + " --radiosity " +
+                                quote(dir.file("character.wms")) + " " + quote(dir.file("character_edit.obj")),
+                            dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Exact weights: 117\nCalculated weights: 6\n"), std::string::npos) << r.out;
+    const MeshRecord original = readWMS(dir.file("character.wms"), quiet);
+    const MeshRecord edited = readAMS(dir.file("character_edit.ams"), quiet);
+    EXPECT_EQ(edited.triangles, original.triangles);
+    EXPECT_EQ(edited.textureVertexArrays, original.textureVertexArrays);
+    EXPECT_EQ(edited.textureTriangleArrays, original.textureTriangleArrays);
+    EXPECT_EQ(edited.boneWeights, original.boneWeights);
+    EXPECT_EQ(edited.boneNames, original.boneNames);
+    ASSERT_EQ(edited.numMaterials(), 3);
+    EXPECT_EQ(edited.materials[0].name, "Bare Skin");
+    EXPECT_EQ(edited.materials[2].name, "Leather Boots");
+    EXPECT_EQ(edited.materials[2].texture, "..\\texture\\boots.png");
+    for (std::size_t i = 0; i < original.positionVertices.size(); ++i) {
+        Vector3 expected = original.positionVertices[i];
+        if (i >= 117) expected.y += 0.25f;
+        ASSERT_EQ(edited.positionVertices[i], expected) << i;
+    }
+}
+
 TEST_F(WavefrontCli, InfoReadsObjThroughTheSameLoader) {
     ASSERT_EQ(runCli("to-obj --quiet " + quote(dir.file("character.wms")), dir).status, 0);
     const CliRun r = runCli("info " + quote(dir.file("character.obj")), dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Vertices: 117\nPolygons: 192\nMaterials: 3\nBone Names: 0\nBone Weights: 0\n");
+    EXPECT_EQ(r.out, "Vertices: 123\nPolygons: 196\nMaterials: 3\nBone Names: 0\nBone Weights: 0\n");
 }
 
 }  // namespace

@@ -13,6 +13,28 @@ float quantize(double x, double step) { return static_cast<float>(std::round(x /
 const char* const kBones[] = {"Root", "Hips", "Spine", "Chest", "Neck", "Head",
                               "Left Arm", "Left Hand", "Right Arm", "Right Hand", "Left Leg", "Right Leg"};
 constexpr int kDeletedBone = 7;
+constexpr int kHeadBone = 5;
+
+// A flat hexagonal hat above the head: one polygon of six corners, kept as the
+// fan of four triangles that an OBJ n-gon gives.
+void addHat(MeshRecord& m) {
+    const auto first = static_cast<int32_t>(m.positionVertices.size());
+    const float ring[6][2] = {{3, 0}, {1.5f, 2.598f}, {-1.5f, 2.598f}, {-3, 0}, {-1.5f, -2.598f}, {1.5f, -2.598f}};
+    for (const auto& xz : ring) {
+        m.positionVertices.push_back({xz[0], 22.5f, xz[1]});
+        m.normalVertices.push_back({0, 1, 0});
+        m.boneWeights.push_back({{{kHeadBone, 1}}});
+        for (auto& set : m.textureVertexArrays) set.entries.push_back({quantize(0.5 + xz[0] / 6.0, 0.0001), quantize(0.5 + xz[1] / 6.0, 0.0001), 0});
+    }
+    for (int k = 1; k <= 4; ++k) {
+        Triangle t;
+        t.materialNr = 1;
+        t.positionVertexNr = {first, first + k, first + k + 1};
+        t.normalVertexNr = t.positionVertexNr;
+        m.triangles.push_back(t);
+        for (auto& set : m.textureTriangleArrays) set.entries.push_back({t.positionVertexNr});
+    }
+}
 
 }  // namespace
 
@@ -61,8 +83,10 @@ MeshRecord generateCharacter(const GeneratorOptions& o) {
     for (int r = 0; r < o.rings; ++r) {
         const int material = (3 * r) / o.rings;
         for (int s = 0; s < o.segments; ++s) {
+            // A quad a-b (upper row), c-d (lower row), split along c-b in the
+            // order a fan of the quad (c, d, b, a) gives, as OBJ exporters write it.
             const int a = r * cols + s, b = a + 1, c = a + cols, d = c + 1;
-            for (const auto& corners : {std::array<int32_t, 3>{a, c, b}, std::array<int32_t, 3>{b, c, d}}) {
+            for (const auto& corners : {std::array<int32_t, 3>{c, d, b}, std::array<int32_t, 3>{c, b, a}}) {
                 Triangle t;
                 t.materialNr = material;
                 t.positionVertexNr = corners;
@@ -73,10 +97,12 @@ MeshRecord generateCharacter(const GeneratorOptions& o) {
         }
     }
 
+    if (o.hat) addHat(m);
+
     m.boneNames.assign(std::begin(kBones), std::end(kBones));
     m.boneNames[kDeletedBone].clear();
 
-    const char* const names[] = {"Skin", "Cloth", "Leather Boots"};
+    const char* const names[] = {"Bare Skin", "Cloth", "Leather Boots"};
     const char* const textures[] = {"skin", "cloth", "boots"};
     for (int i = 0; i < 3; ++i) {
         Material mat;

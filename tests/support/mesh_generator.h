@@ -16,9 +16,11 @@ struct GeneratorOptions {
     int segments = 12;  // slices around
     uint32_t seed = 1;
     bool radiosity = true;
+    bool hat = false;  // a hexagon of 6 more vertices and 4 more triangles
 };
 
-// (rings + 1) * (segments + 1) vertices, 2 * rings * segments triangles.
+// (rings + 1) * (segments + 1) vertices, 2 * rings * segments triangles
+// (plus the hat's).
 MeshRecord generateCharacter(const GeneratorOptions& options);
 
 }  // namespace qmc::test

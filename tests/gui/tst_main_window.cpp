@@ -1,0 +1,328 @@
+// The main window's own rules: the state at start, the tab rule, "browse"
+// and the caption of cmdConvertMS, the debug box, failures reported in a
+// message box, dropped files, and the menu.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QUrl>
+
+#include "form1.h"
+#include "form2.h"
+#include "gui_test_support.h"
+
+using namespace qmc::gui;
+using namespace qmc::gui::test;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { isolateSettings(); }
+    void startState();
+    void tabRuleSwapsDebugBoxAndMaterialPanel();
+    void browseSetsConvertMSCaption_data();
+    void browseSetsConvertMSCaption();
+    void debugLinesNewestFirst();
+    void manyDebugLinesStayFast();
+    void failuresAreReportedAndTheWindowGoesOn_data();
+    void failuresAreReportedAndTheWindowGoesOn();
+    void convertToAmsWritesBesideTheInput();
+    void droppedFiles();
+    void menu();
+};
+
+void MainWindowTest::startState() {
+    ScriptedDesktop desktop;
+    Form1 form(desktop);
+    form.show();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kavrel's Quorvex Mesh Convertor v" QMC_VERSION_TEXT));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+
+    QMC_FIND(QTabWidget, tabs, &form, "SSTab1");
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Export Meshes"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Import Meshes"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Edit Meshes"));
+    QVERIFY(!tabs->isTabEnabled(2));
+    QCOMPARE(tabs->currentIndex(), 1);
+
+    QCOMPARE(enabledControls(&form), QStringList({"cmdBrowse", "cmdLoadObj"}));
+    QMC_FIND(QPushButton, convertMS, &form, "cmdConvertMS");
+    QCOMPARE(convertMS->text(), QStringLiteral("Convert to AMS"));
+    QMC_FIND(QLineEdit, inputFile, &form, "txtInputFile");
+    QVERIFY(!inputFile->isEnabled());
+    QMC_FIND(QLabel, status, &form, "lblStatus");
+    QCOMPARE(status->text(), QString());
+    QMC_FIND(QLabel, loadedPath, &form, "lblFilename");
+    QVERIFY(!loadedPath->isVisible());
+    QMC_FIND(QWidget, frame, &form, "frameMatProps");
+    QVERIFY(frame->isVisible());
+    QMC_FIND(QPlainTextEdit, debugBox, &form, "Text1");
+    QVERIFY(!debugBox->isVisible());
+
+    // The edit tab has its controls but no function.
+    QMC_FIND(QPushButton, browseEdit, &form, "cmdBrowseEdit");
+    click(browseEdit);
+    QCOMPARE(desktop.unexpected, QString());
+}
+
+void MainWindowTest::tabRuleSwapsDebugBoxAndMaterialPanel() {
+    ScriptedDesktop desktop;
+    Form1 form(desktop);
+    form.show();
+    QMC_FIND(QTabWidget, tabs, &form, "SSTab1");
+    QMC_FIND(QPlainTextEdit, debugBox, &form, "Text1");
+    QMC_FIND(QWidget, frame, &form, "frameMatProps");
+    QMC_FIND(QComboBox, materials, &form, "materialList");
+    const QSize size = form.size();
+
+    form.pText(QStringLiteral("sent while the box is hidden"));
+    clickTab(tabs, 0);
+    QVERIFY(debugBox->isVisible());
+    QVERIFY(!frame->isVisible() && !materials->isVisible());
+    QCOMPARE(boxLines(debugBox->toPlainText()), QStringList({"sent while the box is hidden"}));
+    clickTab(tabs, 1);
+    QVERIFY(!debugBox->isVisible());
+    QVERIFY(frame->isVisible() && materials->isVisible());
+    clickTab(tabs, 2);  // unavailable
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(form.size(), size);
+}
+
+void MainWindowTest::browseSetsConvertMSCaption_data() {
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("convertMSEnabled");
+    QTest::addColumn<bool>("convertObjEnabled");
+    QTest::addColumn<QString>("pathShown");
+
+    QTest::newRow(".ams") << QStringList{"mesh.ams"} << "Convert to WMS" << false << true << "mesh.ams";
+    QTest::newRow(".ams then .WMS") << QStringList{"mesh.ams", "mesh.WMS"} << "Convert to AMS" << true << true
+                                    << "mesh.WMS";
+    QTest::newRow(".wms then .cms keeps it") << QStringList{"mesh.wms", "mesh.cms"} << "Convert to AMS" << true << true
+                                             << "mesh.cms";
+    QTest::newRow(".ams then .cms keeps it") << QStringList{"mesh.ams", "mesh.cms"} << "Convert to WMS" << false << true
+                                             << "mesh.cms";
+    QTest::newRow(".cms alone") << QStringList{"mesh.cms"} << "Convert to AMS" << false << true << "mesh.cms";
+    QTest::newRow("cancel changes nothing") << QStringList{"mesh.wms", ""} << "Convert to AMS" << true << true
+                                            << "mesh.wms";
+    QTest::newRow("cancel at first") << QStringList{""} << "Convert to AMS" << false << false << "";
+    QTest::newRow("folder with a dot") << QStringList{"my.wms/mesh.ams"} << "Convert to WMS" << false << true
+                                       << "my.wms/mesh.ams";
+}
+
+void MainWindowTest::browseSetsConvertMSCaption() {
+    QFETCH(QStringList, chosen);
+    QFETCH(QString, caption);
+    QFETCH(bool, convertMSEnabled);
+    QFETCH(bool, convertObjEnabled);
+    QFETCH(QString, pathShown);
+
+    QTemporaryDir dir;
+    ScriptedDesktop desktop;
+    for (const QString& name : chosen) desktop.files << (name.isEmpty() ? QString() : dir.filePath(name));
+    Form1 form(desktop);
+    form.show();
+    QMC_FIND(QTabWidget, tabs, &form, "SSTab1");
+    clickTab(tabs, 0);
+    QMC_FIND(QPushButton, browse, &form, "cmdBrowse");
+    for (qsizetype i = 0; i < chosen.size(); ++i) click(browse);
+
+    QMC_FIND(QPushButton, convertMS, &form, "cmdConvertMS");
+    QMC_FIND(QPushButton, convertObj, &form, "cmdConvertObj");
+    QMC_FIND(QLineEdit, inputFile, &form, "txtInputFile");
+    QCOMPARE(convertMS->text(), caption);
+    QCOMPARE(convertMS->isEnabled(), convertMSEnabled);
+    QCOMPARE(convertObj->isEnabled(), convertObjEnabled);
+    QCOMPARE(inputFile->text(), pathShown.isEmpty() ? QString() : dir.filePath(pathShown));
+    QCOMPARE(desktop.unexpected, QString());
+}
+
+void MainWindowTest::debugLinesNewestFirst() {
+    ScriptedDesktop desktop;
+    Form1 form(desktop);
+    QMC_FIND(QPlainTextEdit, debugBox, &form, "Text1");
+    for (const char* line : {"one", "two", "three", "four", "five"}) form.debugLine(line);
+    QCOMPARE(debugBox->toPlainText(), QStringLiteral("five\nfour\nthree\ntwo\none\n"));
+    form.clearDebug();
+    QCOMPARE(debugBox->toPlainText(), QString());
+    // Names are bytes of the game's code page; paths may be UTF-8.
+    form.debugLine("Adding Material Caf\xe9");
+    form.debugLine("/home/z\xc3\xbc/mesh.ams");
+    QCOMPARE(boxLines(debugBox->toPlainText()),
+             QStringList({QStringLiteral("/home/z\u00fc/mesh.ams"), QStringLiteral("Adding Material Caf\u00e9")}));
+}
+
+void MainWindowTest::manyDebugLinesStayFast() {
+    // Rebuilding the whole text for every line would take minutes here.
+    ScriptedDesktop desktop;
+    Form1 form(desktop);
+    form.show();
+    QMC_FIND(QTabWidget, tabs, &form, "SSTab1");
+    clickTab(tabs, 0);
+    QMC_FIND(QPlainTextEdit, debugBox, &form, "Text1");
+    constexpr int kLines = 100000;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= kLines; ++i) form.pText(QStringLiteral("Number of vertices: %1").arg(i));
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(debugBox->document()->blockCount(), kLines + 1);
+    QCOMPARE(debugBox->document()->firstBlock().text(), QStringLiteral("Number of vertices: %1").arg(kLines));
+}
+
+void MainWindowTest::failuresAreReportedAndTheWindowGoesOn_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("button");
+
+    QTest::newRow("not a game mesh") << "mesh.cms" << QByteArray("whatever") << "cmdConvertObj";
+    QTest::newRow("missing file") << "" << QByteArray() << "cmdConvertObj";
+    QTest::newRow("binary mesh cut short") << "short.wms" << QByteArray("\x05\x00\x00\x00", 4) << "cmdConvertObj";
+    QTest::newRow("binary mesh cut short, to AMS") << "short.wms" << QByteArray("\x05\x00\x00\x00", 4)
+                                                   << "cmdConvertMS";
+}
+
+void MainWindowTest::failuresAreReportedAndTheWindowGoesOn() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, button);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName.isEmpty() ? QStringLiteral("gone.wms") : fileName);
+    if (!fileName.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    ScriptedDesktop desktop;
+    desktop.files << path;
+    Form1 form(desktop);
+    form.show();
+    QMC_FIND(QTabWidget, tabs, &form, "SSTab1");
+    clickTab(tabs, 0);
+    QMC_FIND(QPushButton, browse, &form, "cmdBrowse");
+    click(browse);
+    const QStringList before = enabledControls(&form);
+    click(find<QPushButton>(&form, button));
+
+    QCOMPARE(desktop.messages.size(), 1);
+    QCOMPARE(desktop.messages[0].title, Form1::programTitle());
+    QVERIFY2(desktop.messages[0].text.contains(path), qPrintable(desktop.messages[0].text));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), fileName.isEmpty() ? 0 : 1);
+    QCOMPARE(enabledControls(&form), before);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void MainWindowTest::convertToAmsWritesBesideTheInput() {
+    QTemporaryDir dir;
+    const QString wms = copyExample(dir, QStringLiteral("a.b"), QStringLiteral("character.wms"));
+    ScriptedDesktop desktop;
+    desktop.files << wms;
+    Form1 form(desktop);
+    form.show();
+    QMC_FIND(QTabWidget, tabs, &form, "SSTab1");
+    clickTab(tabs, 0);
+    QMC_FIND(QPushButton, browse, &form, "cmdBrowse");
+    click(browse);
+    QMC_FIND(QPushButton, convertMS, &form, "cmdConvertMS");
+    click(convertMS);
+    const QString written = dir.filePath(QStringLiteral("a.b/character.ams"));
+    QVERIFY(QFile::exists(written));
+    QCOMPARE(desktop.messageTexts(), QStringList({written + " written"}));
+    QMC_FIND(QPlainTextEdit, debugBox, &form, "Text1");
+    QCOMPARE(boxLines(debugBox->toPlainText()).first(), QStringLiteral("Bone Weights: 117"));
+}
+
+namespace {
+
+// Drags one file over the window and drops it; returns whether the window
+// took the drag.
+bool dropFile(QWidget* window, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint centre = window->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QCoreApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+
+}  // namespace
+
+void MainWindowTest::droppedFiles() {
+    QTemporaryDir dir;
+    const QString obj = makeObjFixture(dir, QStringLiteral("obj"));
+    const QString wms = copyExample(dir, QStringLiteral("game"), QStringLiteral("character.wms"));
+    const QString shouting = dir.filePath(QStringLiteral("game/CHARACTER.WMS"));
+    QVERIFY(QFile::rename(wms, shouting));
+    QFile other(dir.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    ScriptedDesktop desktop;
+    Form1 form(desktop);
+    form.show();
+    QMC_FIND(QTabWidget, tabs, &form, "SSTab1");
+    QMC_FIND(QLineEdit, inputFile, &form, "txtInputFile");
+    QMC_FIND(QComboBox, materials, &form, "materialList");
+
+    QVERIFY(!dropFile(&form, other.fileName()));
+    QVERIFY(!dropFile(&form, dir.filePath(QStringLiteral("missing.obj"))));
+
+    QVERIFY(dropFile(&form, shouting));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(inputFile->text(), shouting);
+    QVERIFY(enabledControls(&form).contains(QStringLiteral("cmdConvertMS")));
+
+    QVERIFY(dropFile(&form, obj));
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(materials->count(), 3);
+    QVERIFY(enabledControls(&form).contains(QStringLiteral("cmdSaveToAMS")));
+    QCOMPARE(desktop.unexpected, QString());
+}
+
+void MainWindowTest::menu() {
+    ScriptedDesktop desktop;
+    Form1 form(desktop);
+    form.show();
+    QStringList items;
+    for (QAction* a : form.findChild<QMenu*>(QStringLiteral("mnuFile"))->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(items, QStringList({"Set &Scaling", "-", "E&xit"}));
+    QCOMPARE(form.findChild<QMenu*>(QStringLiteral("mnuFile"))->title(), QStringLiteral("&File"));
+
+    // The scaling dialog is modeless: the main window stays usable.
+    form.findChild<QAction*>(QStringLiteral("mnuFileScale"))->trigger();
+    Form2& scaling = form.scalingOptions();
+    QVERIFY(scaling.isVisible());
+    QVERIFY(!scaling.isModal());
+    QCOMPARE(scaling.windowTitle(), QStringLiteral("  Scaling Options"));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    form.findChild<QAction*>(QStringLiteral("mnuHelpAbout"))->trigger();
+    QCOMPARE(desktop.messages.size(), 1);
+    QVERIFY(desktop.messages[0].text.contains(QStringLiteral(QMC_VERSION_TEXT)));
+
+    // "Exit" closes everything at once, without a question.
+    form.findChild<QAction*>(QStringLiteral("mnuFileExit"))->trigger();
+    QVERIFY(!form.isVisible());
+    QVERIFY(!scaling.isVisible());
+    QCOMPARE(desktop.messages.size(), 1);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
