@@ -159,18 +159,47 @@ T parseAs(std::string_view text) {
     return convert<T>(d);
 }
 
+// The common case, a plain number such as "-1.25e-3" or "42" standing
+// alone, goes straight to std::from_chars. Anything the plain form cannot
+// settle (leading blanks, "&H", a "D" exponent, blanks inside, a range error,
+// no digits) returns false and takes the full path above.
+template <class T>
+bool parsePlain(std::string_view text, T& value) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool plus = p != end && *p == '+';
+    if (plus) ++p;
+    if (p == end) return false;
+    if (*p == '-') {
+        if (plus || p + 1 == end || !(isDigit(p[1]) || p[1] == '.')) return false;
+    } else if (!(isDigit(*p) || *p == '.')) {
+        return false;
+    }
+    const auto result = std::from_chars(p, end, value);
+    if (result.ec != std::errc()) return false;
+    if (result.ptr == end) return true;
+    const char next = *result.ptr;
+    return !(isIgnored(next) || next == 'D' || next == 'd' || next == '.' || next == 'e' || next == 'E');
+}
+
 }  // namespace
 
-double parseNumber(std::string_view text) { return parseAs<double>(text); }
+double parseNumber(std::string_view text) {
+    double value;
+    return parsePlain(text, value) ? value : parseAs<double>(text);
+}
 
 std::optional<float> parseFloat32(std::string_view text) {
-    const float value = parseAs<float>(text);
+    float value;
+    if (!parsePlain(text, value)) value = parseAs<float>(text);
     if (std::isinf(value)) return std::nullopt;
     return value;
 }
 
 std::optional<int32_t> parseInt32(std::string_view text) {
-    const double rounded = std::nearbyint(parseAs<double>(text));
+    int32_t whole;
+    if (parsePlain(text, whole)) return whole;
+    const double rounded = std::nearbyint(parseNumber(text));
     if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return std::nullopt;
     return static_cast<int32_t>(rounded);
 }

@@ -47,40 +47,44 @@ class AmsReader {
 public:
     AmsReader(const std::string& path, Feedback& feedback) : path_(path), feedback_(feedback) {}
 
-    MeshRecord read(std::string_view text) {
+    // The mesh name is the first debug line, even when the file cannot be read.
+    void begin() {
         mesh_.meshName = meshNameOf(path_);
         feedback_.debugLine(mesh_.meshName);
-        if (text.empty()) throw MeshError(path_, "the file is empty");
+    }
 
+    // Takes the next run of whole lines of the file.
+    void feed(std::string_view text) {
         LineCursor lines(text);
         std::string_view line;
-        int depth = 0;
-        bool pendingIncrease = false;
-        Section section = Section::None;
         while (lines.next(line)) {
-            lineNumber_ = lines.lineNumber();
+            ++lineNumber_;
             line = skipSeparators(line, '\t');
-            if (pendingIncrease) {
-                ++depth;
-                pendingIncrease = false;
+            if (pendingIncrease_) {
+                ++depth_;
+                pendingIncrease_ = false;
             }
             if (line.empty()) continue;
             const std::string_view word1 = getWord(line, 1);
             bool content = true;
             if (const Section s = sectionOf(word1); s != Section::None) {
-                section = s;
+                section_ = s;
             } else if (word1 == "{") {
-                pendingIncrease = true;
+                pendingIncrease_ = true;
                 content = false;
             } else if (word1 == "}") {
-                --depth;
+                --depth_;
                 content = false;
-            } else if (depth == 1) {
+            } else if (depth_ == 1) {
                 // An unknown section: its entries belong to no known section.
-                section = Section::None;
+                section_ = Section::None;
             }
-            apply(section, depth, content, line, word1);
+            apply(section_, depth_, content, line, word1);
         }
+    }
+
+    MeshRecord finish(bool anyText) {
+        if (!anyText) throw MeshError(path_, "the file is empty");
         feedback_.debugLine("Number of vertices: " + intText(mesh_.numPositionVertices()));
         feedback_.debugLine("Number of polygons: " + intText(mesh_.numTriangles()));
         return std::move(mesh_);
@@ -258,24 +262,31 @@ private:
     Feedback& feedback_;
     MeshRecord mesh_;
     std::size_t lineNumber_ = 0;
+    int depth_ = 0;
+    bool pendingIncrease_ = false;  // the line before opened a block
+    Section section_ = Section::None;
 };
 
 }  // namespace
 
 MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback) {
-    return AmsReader(path, feedback).read(text);
+    AmsReader reader(path, feedback);
+    reader.begin();
+    reader.feed(text);
+    return reader.finish(!text.empty());
 }
 
 MeshRecord readAMS(const std::string& path, Feedback& feedback) {
-    // The mesh name is the first line even when the file cannot be opened.
-    std::string bytes;
-    try {
-        bytes = readFileBytes(path);
-    } catch (const MeshError&) {
-        feedback.debugLine(meshNameOf(path));
-        throw;
+    AmsReader reader(path, feedback);
+    reader.begin();
+    ChunkedLines in(path);
+    std::string_view chunk;
+    bool any = false;
+    while (in.next(chunk)) {
+        any = true;
+        reader.feed(chunk);
     }
-    return readAMSText(bytes, path, feedback);
+    return reader.finish(any);
 }
 
 }  // namespace qmc

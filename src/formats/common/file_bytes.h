@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,6 +42,34 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     std::size_t lineNumber_ = 0;
+};
+
+}  // namespace qmc
+
+namespace qmc {
+
+// Reads a text file in large blocks, handing out chunks that end at a line
+// end, so that a reader holds only a block of the file at a time. A line
+// longer than a block makes the block grow to hold it.
+class ChunkedLines {
+public:
+    // Throws MeshError naming the file when it cannot be opened.
+    explicit ChunkedLines(const std::string& path, std::size_t blockSize = 1 << 22);
+    ~ChunkedLines();
+    ChunkedLines(const ChunkedLines&) = delete;
+    ChunkedLines& operator=(const ChunkedLines&) = delete;
+
+    // The next run of whole lines (the last one may lack its line end); false
+    // at the end of the file. Throws MeshError when reading fails.
+    bool next(std::string_view& chunk);
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::string buffer_;
+    std::size_t blockSize_;
+    std::size_t handedOut_ = 0;  // bytes of buffer_ given out by the last next()
+    bool atEnd_ = false;
 };
 
 }  // namespace qmc

@@ -23,17 +23,24 @@ std::string loaderText(int number, const std::string& description, const std::st
 LineLoadError::LineLoadError(const std::string& path, int number, const std::string& description)
     : MeshError(std::string(), loaderText(number, description, path)), number_(number) {}
 
-std::string readLines(const std::string& path) {
-    constexpr int kNotFound = 53;
-    constexpr int kAccess = 75;
-    constexpr int kPastEnd = 62;
+namespace {
 
+constexpr int kNotFound = 53;
+constexpr int kAccess = 75;
+constexpr int kPastEnd = 62;
+
+void checkLoadable(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(toFsPath(path), ec);
     if (status.type() == std::filesystem::file_type::not_found) throw LineLoadError(path, kNotFound, "File not found");
     if (ec || status.type() == std::filesystem::file_type::directory)
         throw LineLoadError(path, kAccess, "Path/File access error");
+}
 
+}  // namespace
+
+std::string readLines(const std::string& path) {
+    checkLoadable(path);
     std::string bytes;
     try {
         bytes = readFileBytes(path);
@@ -42,6 +49,27 @@ std::string readLines(const std::string& path) {
     }
     if (bytes.empty()) throw LineLoadError(path, kPastEnd, "Input past end of file");
     return bytes;
+}
+
+LineLoader::LineLoader(const std::string& path) : path_(path) {
+    checkLoadable(path);
+    try {
+        chunks_.emplace(path);
+    } catch (const MeshError&) {
+        throw LineLoadError(path, kAccess, "Path/File access error");
+    }
+}
+
+bool LineLoader::next(std::string_view& chunk) {
+    bool more = false;
+    try {
+        more = chunks_->next(chunk);
+    } catch (const MeshError&) {
+        throw LineLoadError(path_, kAccess, "Path/File access error");
+    }
+    if (!more && !any_) throw LineLoadError(path_, kPastEnd, "Input past end of file");
+    any_ = true;
+    return more;
 }
 
 }  // namespace qmc

@@ -5,7 +5,11 @@
 // desktop program shows as it stands.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "formats/common/file_bytes.h"
 
 #include "model/mesh_error.h"
 
@@ -23,5 +27,18 @@ private:
 // The file's bytes, to be walked with LineCursor (CR LF, LF and CR end lines).
 // Throws LineLoadError.
 std::string readLines(const std::string& path);
+
+// The same, a block of whole lines at a time, for files of any size.
+class LineLoader {
+public:
+    explicit LineLoader(const std::string& path);  // throws LineLoadError
+    // Throws LineLoadError, also when the file turns out to be empty.
+    bool next(std::string_view& chunk);
+
+private:
+    std::string path_;
+    std::optional<ChunkedLines> chunks_;
+    bool any_ = false;
+};
 
 }  // namespace qmc

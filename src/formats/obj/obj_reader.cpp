@@ -71,50 +71,66 @@ public:
     ObjReader(const std::string& path, MeshRecord& mesh, Feedback& feedback)
         : path_(path), folder_(path.substr(0, fileNameStart(path))), mesh_(mesh), feedback_(feedback) {}
 
-    void read(std::string_view text) {
-        mesh_.textureVertexArrays.emplace_back();
-        mesh_.textureTriangleArrays.emplace_back();
-        uvSet_ = mesh_.textureVertexArrays.size() - 1;
-        uvFaceSet_ = mesh_.textureTriangleArrays.size() - 1;
-
-        LineCursor lines(text);
-        std::string_view line;
-        while (lines.next(line)) {
-            lineNumber_ = lines.lineNumber();
-            line = skipSeparators(line);
-            const std::string_view keyword = getWord(line, 1);
-            if (equalsLower(keyword, "v")) {
-                mesh_.positionVertices.push_back(vector(line));
-                ++positionsRead_;
-            } else if (equalsLower(keyword, "vn")) {
-                mesh_.normalVertices.push_back(vector(line));
-                ++normalsRead_;
-            } else if (equalsLower(keyword, "vt")) {
-                // v is kept in the game's orientation, the reverse of OBJ's.
-                mesh_.textureVertexArrays[uvSet_].entries.push_back({real(line, 2), -real(line, 3), 0});
-            } else if (equalsLower(keyword, "f")) {
-                face(line);
-            } else if (equalsLower(keyword, "usemtl")) {
-                material_ = materials_.find(mesh_, restAfterKeyword(line));
-            } else if (equalsLower(keyword, "mtllib")) {
-                libraries(restAfterKeyword(line));
+    void read(LineLoader& in) {
+        std::string_view chunk;
+        bool started = false;
+        while (in.next(chunk)) {
+            if (!started) {
+                // This load's UV set, added once the file turned out readable.
+                mesh_.textureVertexArrays.emplace_back();
+                mesh_.textureTriangleArrays.emplace_back();
+                uvSet_ = mesh_.textureVertexArrays.size() - 1;
+                uvFaceSet_ = mesh_.textureTriangleArrays.size() - 1;
+                started = true;
+            }
+            LineCursor lines(chunk);
+            std::string_view line;
+            while (lines.next(line)) {
+                ++lineNumber_;
+                handle(skipSeparators(line));
             }
         }
     }
 
 private:
+    void handle(std::string_view line) {
+        Words words(line);
+        const std::string_view keyword = words.next();
+        if (equalsLower(keyword, "v")) {
+            mesh_.positionVertices.push_back(vector(words));
+            ++positionsRead_;
+        } else if (equalsLower(keyword, "vt")) {
+            // v is kept in the game's orientation, the reverse of OBJ's.
+            const float u = real(words.next());
+            const float v = real(words.next());
+            mesh_.textureVertexArrays[uvSet_].entries.push_back({u, -v, 0});
+        } else if (equalsLower(keyword, "vn")) {
+            mesh_.normalVertices.push_back(vector(words));
+            ++normalsRead_;
+        } else if (equalsLower(keyword, "f")) {
+            face(words);
+        } else if (equalsLower(keyword, "usemtl")) {
+            material_ = materials_.find(mesh_, restAfterKeyword(line));
+        } else if (equalsLower(keyword, "mtllib")) {
+            libraries(restAfterKeyword(line));
+        }
+    }
+
     [[noreturn]] void fail(const std::string& what) const {
         throw MeshError(path_, "line " + std::to_string(lineNumber_) + ": " + what);
     }
 
-    float real(std::string_view line, int word) const {
-        const std::string_view w = getWord(line, word);
+    float real(std::string_view w) const {
         const auto v = parseFloat32(w);
         if (!v) fail("the number " + std::string(w) + " is too large");
         return *v;
     }
 
-    Vector3 vector(std::string_view line) const { return {real(line, 2), real(line, 3), real(line, 4)}; }
+    Vector3 vector(Words& words) const {
+        const float x = real(words.next());
+        const float y = real(words.next());
+        return {x, y, real(words.next())};
+    }
 
     // n > 0 is element n; n < 0 counts back from the last element this file
     // has read; 0, an empty part, or a count reaching before the first is none.
@@ -142,9 +158,9 @@ private:
     }
 
     // A polygon becomes a fan of triangles around its first corner.
-    void face(std::string_view line) {
+    void face(Words& words) {
         corners_.clear();
-        eachWord(restAfterKeyword(line), [this](std::string_view token) { corners_.push_back(corner(token)); });
+        for (std::string_view token = words.next(); !token.empty(); token = words.next()) corners_.push_back(corner(token));
         auto& uvFaces = mesh_.textureTriangleArrays[uvFaceSet_].entries;
         for (std::size_t k = 1; k + 1 < corners_.size(); ++k) {
             const Corner* c[3] = {&corners_[0], &corners_[k], &corners_[k + 1]};
@@ -193,8 +209,8 @@ private:
 }  // namespace
 
 void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback) {
-    const std::string bytes = readLines(path);
-    ObjReader(path, mesh, feedback).read(bytes);
+    LineLoader in(path);
+    ObjReader(path, mesh, feedback).read(in);
 }
 
 int32_t findMaterial(const MeshRecord& mesh, std::string_view name) {
