@@ -22,6 +22,7 @@
 #include "operations/import_operations.h"
 #include "support/mesh_generator.h"
 #include "support/wms_writer.h"
+#include "baselines.h"
 
 namespace {
 
@@ -108,6 +109,13 @@ void BM_LoadObj(benchmark::State& state) {
     finish(state, std::filesystem::file_size(in.obj) + std::filesystem::file_size(in.folder + "/big.mtl"));
 }
 
+template <std::size_t (*Load)(const std::string&)>
+void BM_LoadObjBaseline(benchmark::State& state) {
+    const Inputs& in = inputs(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(Load(in.obj));
+    finish(state, std::filesystem::file_size(in.obj) + std::filesystem::file_size(in.folder + "/big.mtl"));
+}
+
 // Target: the source's vertices shuffled, plus 10% jittered copies that only
 // the nearest-vertex rule can serve.
 void BM_BoneTransfer(benchmark::State& state) {
@@ -139,6 +147,12 @@ BENCHMARK(BM_ReadAms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_WriteAms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteObj)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadObj)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+#ifdef QMC_BENCH_TINYOBJ
+BENCHMARK(BM_LoadObjBaseline<bench::loadWithTinyobj>)->Name("BM_LoadObj_tinyobjloader")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+#ifdef QMC_BENCH_ASSIMP
+BENCHMARK(BM_LoadObjBaseline<bench::loadWithAssimp>)->Name("BM_LoadObj_assimp")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 BENCHMARK(BM_BoneTransfer)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

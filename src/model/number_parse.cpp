@@ -197,6 +197,16 @@ std::optional<float> parseFloat32(std::string_view text) {
 }
 
 std::optional<int32_t> parseInt32(std::string_view text) {
+    // Short runs of digits, the usual element numbers, need no parser at all.
+    if (!text.empty() && text.size() <= 10) {
+        const bool negative = text[0] == '-';
+        std::size_t i = negative ? 1 : 0;
+        if (i < text.size() && text.size() - i <= 9) {
+            int32_t n = 0;
+            while (i < text.size() && isDigit(text[i])) n = n * 10 + (text[i++] - '0');
+            if (i == text.size() && text.size() > (negative ? 1u : 0u)) return negative ? -n : n;
+        }
+    }
     int32_t whole;
     if (parsePlain(text, whole)) return whole;
     const double rounded = std::nearbyint(parseNumber(text));

@@ -27,6 +27,13 @@ std::string_view skipSeparators(std::string_view text, char separator) {
 
 std::string_view getWord(std::string_view text, int n, char separator) {
     if (n == -1 || n < 1) return {};
+    if (n == 1) {  // the keyword of every line: no loop over words needed
+        const std::size_t pos = findSeparator(text, separator);
+        if (pos == 0) return text;
+        std::string_view word = text.substr(0, pos - 1);
+        if (!word.empty() && word.back() == ',') word.remove_suffix(1);
+        return word;
+    }
     const char sep = effective(separator);
     std::string_view rest = text;
     for (int counter = 1;; ++counter) {

@@ -25,4 +25,22 @@ std::string_view getWord(std::string_view text, int n, char separator = ' ');
 // ASCII case-insensitive comparison; b must already be lower case.
 bool equalsLower(std::string_view a, std::string_view lowerB);
 
+// The blank- or tab-separated words of a line, one at a time, empty at the
+// end: one pass where repeated getWord calls would rescan the line. Unlike
+// getWord it keeps a trailing ",", which number parsing stops at anyway.
+class Words {
+public:
+    explicit Words(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    std::string_view next() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
+        const char* begin = p_;
+        while (p_ != end_ && *p_ != ' ' && *p_ != '\t') ++p_;
+        return {begin, static_cast<std::size_t>(p_ - begin)};
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
 }  // namespace qmc

@@ -35,6 +35,8 @@ constexpr std::array<SectionKeyword, 8> kSections{{
 }};
 
 Section sectionOf(std::string_view word) {
+    // Most lines are entries that start with a digit or a brace: no keyword.
+    if (word.size() < 8 || word.size() > 15 || (word[0] >= '0' && word[0] <= '9')) return Section::None;
     for (const auto& s : kSections)
         if (equalsLower(word, s.lower)) return s.section;
     return Section::None;
@@ -95,24 +97,41 @@ private:
         throw MeshError(path_, "line " + std::to_string(lineNumber_) + ": " + what);
     }
 
-    float real(std::string_view line, int word) const {
-        const std::string_view w = getWord(line, word);
+    float real(std::string_view w) const {
         const auto v = parseFloat32(w);
         if (!v) fail("the number " + std::string(w) + " is too large");
         return *v;
     }
 
-    int32_t integer(std::string_view line, int word) const {
-        const std::string_view w = getWord(line, word);
+    int32_t integer(std::string_view w) const {
         const auto v = parseInt32(w);
         if (!v) fail("the whole number " + std::string(w) + " is out of range");
         return *v;
     }
 
-    Vector3 vector(std::string_view line) const { return {real(line, 3), real(line, 4), real(line, 5)}; }
+    float real(std::string_view line, int word) const { return real(getWord(line, word)); }
+    int32_t integer(std::string_view line, int word) const { return integer(getWord(line, word)); }
+
+    // Entry lines are "number = values": the values start at word 3.
+    static Words values(std::string_view line) {
+        Words words(line);
+        words.next();
+        words.next();
+        return words;
+    }
+
+    Vector3 vector(std::string_view line) const {
+        Words w = values(line);
+        const float x = real(w.next());
+        const float y = real(w.next());
+        return {x, y, real(w.next())};
+    }
 
     std::array<int32_t, 3> triple(std::string_view line) const {
-        return {integer(line, 3), integer(line, 4), integer(line, 5)};
+        Words w = values(line);
+        const int32_t a = integer(w.next());
+        const int32_t b = integer(w.next());
+        return {a, b, integer(w.next())};
     }
 
     // The whole text after the first "=" and the blanks and tabs that follow it.

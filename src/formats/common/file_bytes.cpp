@@ -1,5 +1,6 @@
 #include "formats/common/file_bytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,10 +30,20 @@ std::FILE* openForReading(const std::string& path) {
     return file;
 }
 
+// A small file gets a block of its own size: a 300-byte library must not
+// cost a block of megabytes, written full of zeros before it is read into.
+std::size_t blockFor(const std::string& path, std::size_t largest) {
+    constexpr std::size_t kSmallest = 4096;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(toFsPath(path), ec);
+    if (ec || size >= largest) return largest;
+    return std::max(static_cast<std::size_t>(size) + 1, std::min(kSmallest, largest));
+}
+
 }  // namespace
 
 ChunkedLines::ChunkedLines(const std::string& path, std::size_t blockSize)
-    : path_(path), file_(openForReading(path)), blockSize_(blockSize) {}
+    : path_(path), file_(openForReading(path)), blockSize_(blockFor(path, blockSize)) {}
 
 ChunkedLines::~ChunkedLines() { std::fclose(file_); }
 
@@ -74,13 +85,13 @@ std::string readFileBytes(const std::string& path) {
     std::string bytes;
     const auto size = std::filesystem::file_size(fsPath, ec);
     if (!ec) bytes.reserve(static_cast<std::size_t>(size));
-    constexpr std::size_t kBlock = 1 << 20;
+    const std::size_t block = blockFor(path, 1 << 20);
     std::size_t used = 0;
     for (;;) {
-        bytes.resize(used + kBlock);
-        const std::size_t got = std::fread(bytes.data() + used, 1, kBlock, file.get());
+        bytes.resize(used + block);
+        const std::size_t got = std::fread(bytes.data() + used, 1, block, file.get());
         used += got;
-        if (got < kBlock) break;
+        if (got < block) break;
     }
     const bool failed = std::ferror(file.get()) != 0;
     bytes.resize(used);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,17 +21,21 @@ std::filesystem::path toFsPath(const std::string& path);
 // mixed in one text; a last line without an end is still a line.
 class LineCursor {
 public:
-    explicit LineCursor(std::string_view text) : text_(text) {}
+    explicit LineCursor(std::string_view text) : end_(text.data() + text.size()), p_(text.data()) {
+        nextLf_ = find('\n');
+        nextCr_ = find('\r');
+    }
 
     bool next(std::string_view& line) {
-        if (pos_ >= text_.size()) return false;
-        const char* begin = text_.data() + pos_;
-        const char* end = text_.data() + text_.size();
-        const char* p = begin;
-        while (p != end && *p != '\n' && *p != '\r') ++p;
-        line = std::string_view(begin, static_cast<std::size_t>(p - begin));
-        if (p != end && *p == '\r' && p + 1 != end && p[1] == '\n') ++p;
-        pos_ = static_cast<std::size_t>(p - text_.data()) + (p != end ? 1 : 0);
+        if (p_ == end_) return false;
+        // The next LF and the next CR are each looked up once and reused until
+        // passed, so that a file with only one kind of line end stays linear.
+        if (nextLf_ < p_) nextLf_ = find('\n');
+        if (nextCr_ < p_) nextCr_ = find('\r');
+        const char* stop = nextLf_ < nextCr_ ? nextLf_ : nextCr_;
+        line = std::string_view(p_, static_cast<std::size_t>(stop - p_));
+        if (stop != end_ && *stop == '\r' && stop + 1 != end_ && stop[1] == '\n') ++stop;
+        p_ = stop == end_ ? end_ : stop + 1;
         ++lineNumber_;
         return true;
     }
@@ -39,8 +44,15 @@ public:
     std::size_t lineNumber() const { return lineNumber_; }
 
 private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    const char* find(char c) const {
+        const void* hit = std::memchr(p_, c, static_cast<std::size_t>(end_ - p_));
+        return hit ? static_cast<const char*>(hit) : end_;
+    }
+
+    const char* end_;
+    const char* p_;
+    const char* nextLf_;
+    const char* nextCr_;
     std::size_t lineNumber_ = 0;
 };
 

@@ -136,6 +136,13 @@ private:
     // has read; 0, an empty part, or a count reaching before the first is none.
     int32_t index(std::string_view part, std::size_t readSoFar) const {
         if (part.empty()) return kNone;
+        // Plain element numbers are by far the most common: no parser needed.
+        if (part.size() <= 9) {
+            int32_t n = 0;
+            std::size_t i = 0;
+            while (i < part.size() && part[i] >= '0' && part[i] <= '9') n = n * 10 + (part[i++] - '0');
+            if (i == part.size()) return n > 0 ? n - 1 : kNone;
+        }
         const auto n = parseInt32(part);
         if (!n) fail("the face number " + std::string(part) + " is out of range");
         if (*n > 0) return *n - 1;
@@ -147,11 +154,14 @@ private:
     // "p", "p/t", "p//n", "p/t/n"; parts after a third "/" are ignored.
     Corner corner(std::string_view token) const {
         std::string_view parts[3];
+        const char* p = token.data();
+        const char* end = p + token.size();
         for (int i = 0; i < 3; ++i) {
-            const std::size_t slash = token.find('/');
-            parts[i] = token.substr(0, slash);
-            if (slash == std::string_view::npos) break;
-            token.remove_prefix(slash + 1);
+            const char* slash = p;
+            while (slash != end && *slash != '/') ++slash;
+            parts[i] = std::string_view(p, static_cast<std::size_t>(slash - p));
+            if (slash == end) break;
+            p = slash + 1;
         }
         return {index(parts[0], positionsRead_), index(parts[1], mesh_.textureVertexArrays[uvSet_].entries.size()),
                 index(parts[2], normalsRead_)};

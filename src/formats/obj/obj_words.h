@@ -21,22 +21,6 @@ inline std::string_view restAfterKeyword(std::string_view line) {
     return pos == 0 ? std::string_view{} : trimBlanks(line.substr(pos));
 }
 
-// The blank- or tab-separated words of a line, one at a time; empty at the end.
-class Words {
-public:
-    explicit Words(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
-    std::string_view next() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
-        const char* begin = p_;
-        while (p_ != end_ && *p_ != ' ' && *p_ != '\t') ++p_;
-        return {begin, static_cast<std::size_t>(p_ - begin)};
-    }
-
-private:
-    const char* p_;
-    const char* end_;
-};
-
 // Calls use with each blank- or tab-separated word of text, in order.
 template <class Use>
 void eachWord(std::string_view text, Use use) {
