@@ -3,7 +3,16 @@
 // Exit status: 0 when every FILE was converted, 1 when any failed (each
 // failure is one line "quorvex-mesh: FILE: reason" on stderr, the other
 // files are still converted), 2 for a usage error.
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <io.h>
+#include <shellapi.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -13,11 +22,15 @@
 #include <vector>
 
 #include "console_feedback.h"
+#include "formats/ams/ams_writer.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/mesh_record.h"
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
+#include "operations/mesh_edit.h"
+#include "model/number_parse.h"
+#include "model/number_text.h"
 #include "stored_settings.h"
 
 #ifndef QMC_VERSION
@@ -30,19 +43,43 @@ using qmc::cli::ConsoleFeedback;
 
 // Options whose value is always the next argument, even when it is empty or
 // starts with "-" ("--scale -100", "--scale ''").
-const char* const kValueOptions[] = {"--scale", "--bones", "--radiosity", "--output"};
+const char* const kValueOptions[] = {"--scale", "--bones",     "--radiosity", "--output",    "--material", "--flags",
+                                     "--set",   "--clear",     "--texture",   "--src-blend", "--dst-blend",  "--power"};
 // The argument parser reads "--scale=" as a missing value, so an empty value
 // travels under this stand-in and is turned back after parsing.
 const std::string kEmptyValue = "\x01";
 
-std::vector<std::string> joinOptionValues(int argc, char** argv) {
+// The arguments after the program name, as UTF-8 (the form the core takes
+// file names in). Windows hands argv over in the ANSI code page, which cannot
+// spell every file name, so there they come from the wide command line.
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; wide && i < count; ++i) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(size > 1 ? static_cast<std::size_t>(size - 1) : 0, '\0');
+        if (size > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
+        args.push_back(std::move(arg));
+    }
+    LocalFree(wide);
+    return args;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
+std::vector<std::string> joinOptionValues(const std::vector<std::string>& given) {
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        std::string arg = given[i];
         bool takesValue = false;
         for (const char* option : kValueOptions) takesValue = takesValue || arg == option;
-        if (takesValue && i + 1 < argc) {
-            const std::string value = argv[++i];
+        if (takesValue && i + 1 < given.size()) {
+            const std::string value = given[++i];
             arg += "=" + (value.empty() ? kEmptyValue : value);
         }
         args.push_back(std::move(arg));
@@ -58,9 +95,17 @@ void reportFailure(const std::string& file, const std::string& reason) {
 // The reason without the file name when the error is about this very file.
 std::string reasonFor(const std::string& file, const qmc::MeshError& e) { return e.path() == file ? e.detail() : e.what(); }
 
+bool stderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
 // Runs one job per file; returns the exit status.
 int forEachFile(const std::vector<std::string>& files, const std::function<void(const std::string&)>& job) {
-    const bool progress = files.size() > 1 && isatty(STDERR_FILENO);
+    const bool progress = files.size() > 1 && stderrIsTerminal();
     int status = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (progress) std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, files.size(), files[i].c_str());
@@ -85,6 +130,9 @@ struct Options {
     std::string bones;
     std::string radiosity;
     std::string output;
+    // edit
+    std::string material;
+    std::string flags, setFlags, clearFlags, texture, srcBlend, dstBlend, power;
 };
 
 // from-obj for one file: load, take bones and radiosity over, save.
@@ -106,6 +154,60 @@ void info(const std::string& file) {
     else
         mesh = qmc::readGameMesh(file, silent);
     qmc::reportCounts(mesh, counts);
+    for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
+        const qmc::Material& m = mesh.materials[i];
+        std::printf("Material %zu: %s\n  flags %d (%s), srcBlend %d, dstBlend %d, power %s, texture %s\n", i + 1, m.name.c_str(),
+                    m.flags, qmc::flagNames(m.flags).c_str(), m.srcBlend, m.dstBlend, qmc::floatText(m.power).c_str(),
+                    m.texture.empty() ? "(none)" : qmc::amsTextureName(m.texture).c_str());
+    }
+    for (std::size_t i = 0; i < mesh.boneNames.size(); ++i)
+        if (!mesh.boneNames[i].empty()) std::printf("Bone %zu: %s\n", i, mesh.boneNames[i].c_str());
+}
+
+// Reads the edit options into edits; a bad value is a usage error.
+qmc::MaterialEdits materialEdits(const Options& o) {
+    qmc::MaterialEdits edits;
+    auto integer = [](const std::string& option, const std::string& text) {
+        const auto value = qmc::parseInt32(text);
+        if (!value) throw CLI::ValidationError(option, "\"" + text + "\" is no whole number in range");
+        return *value;
+    };
+    auto bits = [](const std::string& option, const std::string& list) {
+        std::vector<int> out;
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            const std::size_t comma = std::min(list.find(',', start), list.size());
+            std::string name = list.substr(start, comma - start);
+            name.erase(0, name.find_first_not_of(" \t"));
+            name.erase(name.find_last_not_of(" \t") + 1);
+            if (!name.empty()) {
+                const int bit = qmc::flagBitByName(name);
+                if (bit < 0) throw CLI::ValidationError(option, "no flag is called \"" + name + "\"");
+                out.push_back(bit);
+            }
+            start = comma + 1;
+        }
+        return out;
+    };
+    if (!o.flags.empty()) edits.flags = integer("--flags", o.flags);
+    if (!o.setFlags.empty()) edits.setFlags = bits("--set", o.setFlags);
+    if (!o.clearFlags.empty()) edits.clearFlags = bits("--clear", o.clearFlags);
+    if (!o.texture.empty()) edits.texture = o.texture;
+    if (!o.srcBlend.empty()) edits.srcBlend = integer("--src-blend", o.srcBlend);
+    if (!o.dstBlend.empty()) edits.dstBlend = integer("--dst-blend", o.dstBlend);
+    if (!o.power.empty()) {
+        const auto value = qmc::parseFloat32(o.power);
+        if (!value) throw CLI::ValidationError("--power", "\"" + o.power + "\" is too large");
+        edits.power = *value;
+    }
+    return edits;
+}
+
+// edit for one file: a game mesh in, its text form out (an existing file kept as .bak).
+void edit(const std::string& file, const Options& o, const qmc::MaterialEdits& edits, ConsoleFeedback& feedback) {
+    qmc::MeshRecord mesh = qmc::readGameMesh(file, feedback);
+    for (std::size_t i : qmc::selectMaterials(mesh, o.material, file)) qmc::applyMaterialEdits(mesh.materials[i], edits);
+    qmc::saveWithBackup(o.output.empty() ? *qmc::stripExtension(file) + ".ams" : o.output, mesh, feedback);
 }
 
 }  // namespace
@@ -137,22 +239,45 @@ int main(int argc, char** argv) {
     fromObjCmd->add_flag("--quiet", o.quiet, "leave out the debug lines");
     fromObjCmd->add_option("FILE", o.files, "Wavefront OBJ files")->required();
 
-    CLI::App* infoCmd = app.add_subcommand("info", "counts of a game mesh or OBJ file");
+    CLI::App* editCmd = app.add_subcommand(
+        "edit", "edits materials of game meshes; writes the text form (.ams) beside each, an .ams input kept as .ams.bak");
+    editCmd->add_option("--material", o.material, "the material to edit, by number (from 1) or name; all when absent");
+    editCmd->add_option("--flags", o.flags, "the whole flag word, a number");
+    editCmd->add_option("--set", o.setFlags, "flags to set, by caption, comma-separated (\"2 Sided,Textured\")");
+    editCmd->add_option("--clear", o.clearFlags, "flags to clear, by caption, comma-separated");
+    editCmd->add_option("--texture", o.texture, "the texture's bare name (\"wood\")");
+    editCmd->add_option("--src-blend", o.srcBlend, "source blend factor");
+    editCmd->add_option("--dst-blend", o.dstBlend, "destination blend factor");
+    editCmd->add_option("--power", o.power, "specular power");
+    editCmd->add_option("--output", o.output, "write here instead of beside the input (one FILE only)");
+    editCmd->add_flag("--quiet", o.quiet, "leave out the debug lines");
+    editCmd->add_option("FILE", o.files, "game meshes (.ams/.wms)")->required();
+
+    CLI::App* infoCmd = app.add_subcommand("info", "counts, materials and bones of a game mesh or OBJ file");
     infoCmd->add_option("FILE", o.files, "game meshes or OBJ files")->required();
 
-    std::vector<std::string> args = joinOptionValues(argc, argv);
+    std::vector<std::string> args = joinOptionValues(utf8Arguments(argc, argv));
     std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
     try {
         app.parse(args);
-        if (fromObjCmd->parsed() && !o.output.empty() && o.files.size() > 1)
+        if ((fromObjCmd->parsed() || editCmd->parsed()) && !o.output.empty() && o.files.size() > 1)
             throw CLI::ValidationError("--output", "takes one FILE only");
+        if (editCmd->parsed() && !o.flags.empty() && !(o.setFlags.empty() && o.clearFlags.empty()))
+            throw CLI::ValidationError("--flags", "cannot go with --set or --clear");
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
     }
 
-    for (std::string* value : {&o.scale, &o.bones, &o.radiosity, &o.output})
+    for (std::string* value : {&o.scale, &o.bones, &o.radiosity, &o.output, &o.material, &o.flags, &o.setFlags, &o.clearFlags,
+                               &o.texture, &o.srcBlend, &o.dstBlend, &o.power})
         if (*value == kEmptyValue) value->clear();
+    qmc::MaterialEdits edits;
+    try {
+        if (editCmd->parsed()) edits = materialEdits(o);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
     const bool scaleGiven = toObj->count("--scale") + fromObjCmd->count("--scale") > 0;
     ConsoleFeedback feedback(o.quiet);
     if (toObj->parsed()) {
@@ -164,6 +289,8 @@ int main(int argc, char** argv) {
         const std::string scale = scaleGiven ? o.scale : qmc::settings::readScale(qmc::settings::kScaleFromObj);
         return forEachFile(o.files, [&](const std::string& file) { fromObj(file, o, scale, feedback); });
     }
+    if (editCmd->parsed())
+        return forEachFile(o.files, [&](const std::string& file) { edit(file, o, edits, feedback); });
     return forEachFile(o.files, [&](const std::string& file) {
         if (o.files.size() > 1) std::printf("%s\n", file.c_str());
         info(file);

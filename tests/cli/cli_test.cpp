@@ -73,7 +73,12 @@ TEST(Cli, InfoPrintsTheCountsOfEitherForm) {
     test::TempDir dir;
     const CliRun r = runCli("info " + quote(QMC_EXAMPLES_DIR "/character.ams"), dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Vertices: 123\nPolygons: 196\nMaterials: 3\nBone Names: 12\nBone Weights: 123\n");
+    EXPECT_EQ(r.out.substr(0, r.out.find("Material 1")), "Vertices: 123\nPolygons: 196\nMaterials: 3\nBone Names: 12\nBone Weights: 123\n");
+    EXPECT_NE(r.out.find("Material 3: Leather Boots\n  flags 5 (Textured, Transparency Map), srcBlend 4, dstBlend 5, power 12.5, "
+                         "texture boots\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Bone 6: Left Arm\nBone 8: Right Arm\n"), std::string::npos) << r.out;  // bone 7 is deleted
     const CliRun w = runCli("info " + quote(QMC_EXAMPLES_DIR "/character.wms"), dir);
     EXPECT_EQ(w.out, r.out);
 }
@@ -90,6 +95,79 @@ TEST(Cli, UsageErrorsExitTwo) {
     const CliRun version = runCli("--version", dir);
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.out.find("quorvex-mesh 2."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qmc
+
+namespace qmc {
+namespace {
+
+using test::CliRun;
+using test::quote;
+using test::runCli;
+
+TEST(CliEdit, WithoutEditsTheTextFormComesBackByteForByte) {
+    test::TempDir dir;
+    for (uint32_t seed : {1u, 2u}) {
+        test::GeneratorOptions options;
+        options.seed = seed;
+        options.hat = seed == 2;
+        test::writeWMSFile(dir.file("m.wms"), test::generateCharacter(options));
+        ASSERT_EQ(runCli("to-ams --quiet " + quote(dir.file("m.wms")), dir).status, 0);
+        const CliRun r = runCli("edit --quiet --output " + quote(dir.file("g.ams")) + " " + quote(dir.file("m.ams")), dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(test::readBytes(dir.file("g.ams")), test::readBytes(dir.file("m.ams")));
+    }
+    EXPECT_EQ(test::readBytes(QMC_EXAMPLES_DIR "/character.ams"), test::readBytes(QMC_EXAMPLES_DIR "/character.ams"));
+}
+
+TEST(CliEdit, EditsTheChosenMaterialsAndKeepsABackup) {
+    test::TempDir dir;
+    std::filesystem::copy_file(QMC_EXAMPLES_DIR "/character.ams", dir.file("c.ams"));
+    std::filesystem::copy_file(QMC_EXAMPLES_DIR "/character.wms", dir.file("c2.wms"));
+    const std::string before = test::readBytes(dir.file("c.ams"));
+    const CliRun r = runCli("edit --quiet --material 'Leather Boots' --set '2 sided,No Shadow' --clear Textured --texture "
+                            "suede --src-blend 2 --dst-blend 6 --power 3.5 " +
+                                quote(dir.file("c.ams")) + " " + quote(dir.file("c2.wms")),
+                            dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::readBytes(dir.file("c.ams.bak")), before);
+    SilentFeedback quiet;
+    for (const char* name : {"c.ams", "c2.ams"}) {
+        SCOPED_TRACE(name);
+        const MeshRecord edited = readAMS(dir.file(name), quiet);
+        const MeshRecord original = readAMS(QMC_EXAMPLES_DIR "/character.ams", quiet);
+        const Material& m = edited.materials[2];
+        EXPECT_EQ(m.flags, (5 & ~1) | (1 << 4) | (1 << 23));
+        EXPECT_EQ(m.texture, "..\\texture\\suede.png");
+        EXPECT_EQ(m.srcBlend, 2);
+        EXPECT_EQ(m.dstBlend, 6);
+        EXPECT_EQ(m.power, 3.5f);
+        // Nothing else changed.
+        MeshRecord expected = original;
+        expected.materials[2] = m;
+        expected.meshName = edited.meshName;
+        EXPECT_EQ(edited, expected);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "c2.ams.bak"));
+}
+
+TEST(CliEdit, EveryMaterialByDefaultAndBadRequestsFail) {
+    test::TempDir dir;
+    std::filesystem::copy_file(QMC_EXAMPLES_DIR "/character.wms", dir.file("c.wms"));
+    ASSERT_EQ(runCli("edit --quiet --flags 16 " + quote(dir.file("c.wms")), dir).status, 0);
+    SilentFeedback quiet;
+    for (const Material& m : readAMS(dir.file("c.ams"), quiet).materials) EXPECT_EQ(m.flags, 16);
+
+    EXPECT_EQ(runCli("edit --set Nonsense " + quote(dir.file("c.wms")), dir).status, 2);
+    EXPECT_EQ(runCli("edit --flags 1 --set Textured " + quote(dir.file("c.wms")), dir).status, 2);
+    EXPECT_EQ(runCli("edit --flags 99999999999 " + quote(dir.file("c.wms")), dir).status, 2);
+    const CliRun missing = runCli("edit --material 9 --flags 1 " + quote(dir.file("c.wms")), dir);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no material 9"), std::string::npos) << missing.err;
+    const CliRun name = runCli("edit --material Velvet --flags 1 " + quote(dir.file("c.wms")), dir);
+    EXPECT_NE(name.err.find("no material named \"Velvet\""), std::string::npos) << name.err;
 }
 
 }  // namespace

@@ -182,7 +182,10 @@ TEST_F(WavefrontCli, InfoReadsObjThroughTheSameLoader) {
     ASSERT_EQ(runCli("to-obj --quiet " + quote(dir.file("character.wms")), dir).status, 0);
     const CliRun r = runCli("info " + quote(dir.file("character.obj")), dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "Vertices: 123\nPolygons: 196\nMaterials: 3\nBone Names: 0\nBone Weights: 0\n");
+    EXPECT_EQ(r.out.substr(0, r.out.find("Material 1")), "Vertices: 123\nPolygons: 196\nMaterials: 3\nBone Names: 0\nBone Weights: 0\n");
+    EXPECT_NE(r.out.find("Material 1: Bare Skin\n  flags 0 (), srcBlend 4, dstBlend 5, power 0, texture skin\n"),
+              std::string::npos)
+        << r.out;
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "operations/mesh_edit.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "formats/ams/ams_writer.h"
+#include "formats/common/file_bytes.h"
+#include "model/mesh_error.h"
+#include "model/number_parse.h"
+#include "model/words.h"
+#include "operations/material_edit.h"
+
+namespace qmc {
+
+int flagBitByName(std::string_view name) {
+    for (int bit = 0; bit < kMaterialFlagCount; ++bit) {
+        const std::string_view caption = kMaterialFlags[static_cast<std::size_t>(bit)].caption;
+        if (caption.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i) {
+            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+            same = lower(caption[i]) == lower(name[i]);
+        }
+        if (same) return bit;
+    }
+    return -1;
+}
+
+std::string flagNames(int32_t flags) {
+    std::string names;
+    for (int bit = 0; bit < kMaterialFlagCount; ++bit) {
+        if (!(static_cast<uint32_t>(flags) & (1u << bit))) continue;
+        if (!names.empty()) names += ", ";
+        names += kMaterialFlags[static_cast<std::size_t>(bit)].caption;
+    }
+    return names;
+}
+
+std::vector<std::size_t> selectMaterials(const MeshRecord& mesh, const std::string& selector, const std::string& path) {
+    std::vector<std::size_t> chosen;
+    const bool byNumber = !selector.empty() && selector.find_first_not_of("0123456789") == std::string::npos;
+    for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
+        const bool match = selector.empty() || (byNumber ? parseNumber(selector) == static_cast<double>(i + 1)
+                                                         : mesh.materials[i].name == selector);
+        if (match) chosen.push_back(i);
+    }
+    if (chosen.empty() && !selector.empty())
+        throw MeshError(path, "has no material " + (byNumber ? selector : "named \"" + selector + "\"") + " (it has " +
+                                  std::to_string(mesh.materials.size()) + ")");
+    return chosen;
+}
+
+void applyMaterialEdits(Material& material, const MaterialEdits& edits) {
+    if (edits.flags) material.flags = *edits.flags;
+    for (int bit : edits.setFlags) material.flags = static_cast<int32_t>(static_cast<uint32_t>(material.flags) | (1u << bit));
+    for (int bit : edits.clearFlags) material.flags = static_cast<int32_t>(static_cast<uint32_t>(material.flags) & ~(1u << bit));
+    if (edits.texture) material.texture = "..\\texture\\" + *edits.texture + ".png";
+    if (edits.srcBlend) material.srcBlend = *edits.srcBlend;
+    if (edits.dstBlend) material.dstBlend = *edits.dstBlend;
+    if (edits.power) material.power = *edits.power;
+}
+
+std::string saveWithBackup(const std::string& path, const MeshRecord& mesh, Feedback& feedback) {
+    const auto target = toFsPath(path);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(target, ec)) {
+        auto backup = target;
+        backup += ".bak";
+        std::filesystem::copy_file(target, backup, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) throw MeshError(path, "cannot keep a backup copy (" + path + ".bak): " + ec.message());
+    }
+    writeAMS(path, mesh, feedback);
+    return path;
+}
+
+}  // namespace qmc
