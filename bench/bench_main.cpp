@@ -3,13 +3,16 @@
 // UV sets) at about 100k and 1M triangles. Each benchmark reports MB/s (or
 // vertices/s) and the process's peak memory so far.
 //
-//   build/bench/qmc_bench                       all of them
+//   scripts/bench.sh                            all, as a table (one process each)
 //   build/bench/qmc_bench --benchmark_filter=Wms
+// Peak memory is the process's high-water mark, generated inputs included;
+// scripts/bench.sh runs each benchmark in a process of its own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -28,31 +31,44 @@ namespace {
 
 using namespace qmc;
 
-// Generated inputs, made once per size and kept for the whole run.
+constexpr int kSmall = 100000, kLarge = 1000000;
+
+// Generated inputs, written once per size into the temp folder and reused by
+// later runs, so that a benchmark of a reader holds nothing but what it reads
+// (its peak memory is then the reader's own).
 struct Inputs {
-    MeshRecord mesh;
     std::string folder;
     std::string wms, ams, obj;
 };
+
+int ringsFor(int triangles) { return triangles >= 1000000 ? 500 : 158; }
+
+MeshRecord generate(int triangles) {
+    const int rings = ringsFor(triangles);
+    MeshRecord mesh = test::generateCharacter({rings, triangles / (2 * rings), 42, true});
+    mesh.meshName = "big";
+    return mesh;
+}
 
 const Inputs& inputs(int triangles) {
     static std::map<int, Inputs> cache;
     auto it = cache.find(triangles);
     if (it != cache.end()) return it->second;
     Inputs in;
-    const int rings = triangles >= 1000000 ? 500 : 158;
-    in.mesh = test::generateCharacter({rings, triangles / (2 * rings), 42, true});
-    in.mesh.meshName = "big";
     in.folder = (std::filesystem::temp_directory_path() / ("qmc-bench-" + std::to_string(triangles))).string();
-    std::filesystem::create_directories(in.folder);
     in.wms = in.folder + "/big.wms";
     in.ams = in.folder + "/big.ams";
     in.obj = in.folder + "/big.obj";
-    SilentFeedback quiet;
-    test::writeWMSFile(in.wms, in.mesh);
-    writeAMS(in.ams, in.mesh, quiet);
-    MeshRecord copy = in.mesh;
-    writeOBJ(copy, in.folder + "/big", quiet);
+    const std::string stamp = in.folder + "/complete-1";
+    if (!std::filesystem::exists(stamp)) {
+        std::filesystem::create_directories(in.folder);
+        MeshRecord mesh = generate(triangles);
+        SilentFeedback quiet;
+        test::writeWMSFile(in.wms, mesh);
+        writeAMS(in.ams, mesh, quiet);
+        writeOBJ(mesh, in.folder + "/big", quiet);
+        std::ofstream(stamp) << "1";
+    }
     return cache.emplace(triangles, std::move(in)).first->second;
 }
 
@@ -83,16 +99,17 @@ void BM_ReadAms(benchmark::State& state) {
 
 void BM_WriteAms(benchmark::State& state) {
     const Inputs& in = inputs(static_cast<int>(state.range(0)));
+    const MeshRecord mesh = generate(static_cast<int>(state.range(0)));
     SilentFeedback quiet;
     const std::string out = in.folder + "/out.ams";
-    for (auto _ : state) writeAMS(out, in.mesh, quiet);
+    for (auto _ : state) writeAMS(out, mesh, quiet);
     finish(state, std::filesystem::file_size(out));
 }
 
 void BM_WriteObj(benchmark::State& state) {
     const Inputs& in = inputs(static_cast<int>(state.range(0)));
     SilentFeedback quiet;
-    MeshRecord mesh = in.mesh;
+    MeshRecord mesh = generate(static_cast<int>(state.range(0)));
     const std::string base = in.folder + "/out";
     for (auto _ : state) writeOBJ(mesh, base, quiet);
     finish(state, std::filesystem::file_size(base + ".obj") + std::filesystem::file_size(base + ".mtl"));
@@ -140,7 +157,6 @@ void BM_BoneTransfer(benchmark::State& state) {
     state.counters["peak_MB"] = peakMegabytes();
 }
 
-constexpr int kSmall = 100000, kLarge = 1000000;
 
 BENCHMARK(BM_ReadWms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadAms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -157,4 +173,17 @@ BENCHMARK(BM_BoneTransfer)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// "qmc_bench --generate" writes the inputs and ends, so that every later
+// benchmark process finds them ready and measures only its own work.
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--generate") {
+        inputs(kSmall);
+        inputs(kLarge);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

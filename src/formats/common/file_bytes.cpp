@@ -48,29 +48,36 @@ ChunkedLines::ChunkedLines(const std::string& path, std::size_t blockSize)
 ChunkedLines::~ChunkedLines() { std::fclose(file_); }
 
 bool ChunkedLines::next(std::string_view& chunk) {
-    buffer_.erase(0, handedOut_);
+    // The partial line at the end of the last chunk moves to the front.
+    std::memmove(data_.get(), data_.get() + handedOut_, size_ - handedOut_);
+    size_ -= handedOut_;
     handedOut_ = 0;
     // Bytes before this are known to hold no line end (but a CR at the end).
     std::size_t searched = 0;
     for (;;) {
         // Cut after the last line end that is certainly complete: a CR at the
         // very end may be the first half of a CR LF.
-        std::size_t cut = atEnd_ ? buffer_.size() : 0;
-        for (std::size_t i = buffer_.size(); i > searched && cut == 0; --i) {
-            const char c = buffer_[i - 1];
-            if (c == '\n' || (c == '\r' && i < buffer_.size())) cut = i;
+        std::size_t cut = atEnd_ ? size_ : 0;
+        for (std::size_t i = size_; i > searched && cut == 0; --i) {
+            const char c = data_[i - 1];
+            if (c == '\n' || (c == '\r' && i < size_)) cut = i;
         }
         if (cut > 0) {
             handedOut_ = cut;
-            chunk = std::string_view(buffer_.data(), cut);
+            chunk = std::string_view(data_.get(), cut);
             return true;
         }
         if (atEnd_) return false;
-        const std::size_t used = buffer_.size();
-        searched = used > 0 ? used - 1 : 0;
-        buffer_.resize(used + blockSize_);
-        const std::size_t got = std::fread(buffer_.data() + used, 1, blockSize_, file_);
-        buffer_.resize(used + got);
+        searched = size_ > 0 ? size_ - 1 : 0;
+        if (capacity_ - size_ < blockSize_) {  // a line longer than the buffer: grow it
+            const std::size_t capacity = std::max(2 * capacity_, size_ + blockSize_);
+            std::unique_ptr<char[]> bigger(new char[capacity]);
+            std::memcpy(bigger.get(), data_.get(), size_);
+            data_ = std::move(bigger);
+            capacity_ = capacity;
+        }
+        const std::size_t got = std::fread(data_.get() + size_, 1, blockSize_, file_);
+        size_ += got;
         if (got < blockSize_) {
             if (std::ferror(file_)) throw MeshError(path_, std::string("cannot read the file: ") + std::strerror(errno));
             atEnd_ = true;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -78,9 +79,11 @@ public:
 private:
     std::string path_;
     std::FILE* file_ = nullptr;
-    std::string buffer_;
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
     std::size_t blockSize_;
-    std::size_t handedOut_ = 0;  // bytes of buffer_ given out by the last next()
+    std::size_t handedOut_ = 0;  // bytes of data_ given out by the last next()
     bool atEnd_ = false;
 };
 

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs the benchmark suite (Release build) and prints a table: throughput and
+# peak memory of each benchmark, each in a process of its own so that the
+# peak belongs to that benchmark alone, and the ratios to the other OBJ
+# loaders when they are installed.
+#   scripts/bench.sh            every benchmark
+#   scripts/bench.sh Obj        only those whose name contains "Obj"
+set -euo pipefail
+source "$(dirname "$0")/setup.sh"
+qmc_install_missing libtinyobjloader-dev libassimp-dev python3
+qmc_build "$QMC_ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DQMC_BUILD_BENCH=ON -DQMC_BUILD_GUI=OFF -DQMC_BUILD_TESTS=OFF >/dev/null
+
+bench="$QMC_ROOT/build-bench/bench/qmc_bench"
+out="$(mktemp -d)"
+filter="${1:-}"
+"$bench" --generate
+for name in $("$bench" --benchmark_list_tests | grep -- "$filter"); do
+    "$bench" --benchmark_filter="^${name}\$" --benchmark_min_time=1 --benchmark_format=json >"$out/$(echo "$name" | tr '/<>:' '____').json" 2>/dev/null
+done
+python3 - "$out" <<'PY'
+import glob, json, sys
+rows = []
+for f in sorted(glob.glob(sys.argv[1] + "/*.json")):
+    for b in json.load(open(f))["benchmarks"]:
+        rows.append(b)
+by = {r["name"]: r for r in rows}
+print(f"{'benchmark':<48} {'time ms':>9} {'MB/s':>8} {'Mvert/s':>8} {'peak MB':>8}")
+for r in rows:
+    mbs = r.get("bytes_per_second", 0) / 1e6
+    ips = r.get("items_per_second", 0) / 1e6
+    print(f"{r['name']:<48} {r['real_time']:>9.1f} {mbs:>8.1f} {ips:>8.2f} {r.get('peak_MB', 0):>8.1f}")
+for size in ("100000", "1000000"):
+    ours = by.get(f"BM_LoadObj/{size}/real_time")
+    for other in ("tinyobjloader", "assimp"):
+        theirs = by.get(f"BM_LoadObj_{other}/{size}/real_time")
+        if ours and theirs:
+            print(f"OBJ load {size} triangles: {theirs['real_time'] / ours['real_time']:.2f}x faster than {other}, "
+                  f"peak memory {ours['peak_MB'] / theirs['peak_MB']:.2f}x of {other}'s")
+PY
+rm -rf "$out"
