@@ -248,10 +248,10 @@ bool Form1::run(Operation&& operation) {
 }
 
 void Form1::pText(const QString& message) {
+    // One insertion at the very start; insertBlock() after the text would lay
+    // out the document again for every line.
     QTextCursor top(Text1_->document());
-    top.movePosition(QTextCursor::Start);
-    top.insertText(message);
-    top.insertBlock();
+    top.insertText(message + QLatin1Char('\n'));
     // Lines show while a long operation runs; painting every one of many
     // thousands would cost more than the operation.
     if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= 40) {

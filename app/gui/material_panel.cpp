@@ -92,7 +92,8 @@ void MaterialPanel::buildControls() {
     grid->addWidget(new QLabel(QStringLiteral("Repeat:")), 4, 2, Qt::AlignRight);
     grid->addWidget(uRepeat_, 4, 3);
     grid->addWidget(vRepeat_, 4, 4);
-    grid->addWidget(cmdMatApply_, 5, 4);
+    grid->setRowStretch(5, 1);
+    grid->addWidget(cmdMatApply_, 6, 4);
     grid->setColumnStretch(2, 1);
 
     auto* listRow = new QHBoxLayout;

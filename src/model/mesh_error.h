@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace qmc {
 
@@ -22,5 +23,13 @@ private:
     std::string path_;
     std::string detail_;
 };
+
+// A piece of a file as a message quotes it: whole when short, else its
+// start and "...", so that a line of a gigabyte makes a message of a line.
+inline std::string excerpt(std::string_view text) {
+    constexpr std::size_t kLongest = 40;
+    if (text.size() <= kLongest) return std::string(text);
+    return std::string(text.substr(0, kLongest)) + "...";
+}
 
 }  // namespace qmc

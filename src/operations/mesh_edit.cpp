@@ -66,7 +66,12 @@ std::string saveWithBackup(const std::string& path, const MeshRecord& mesh, Feed
     if (std::filesystem::is_regular_file(target, ec)) {
         auto backup = target;
         backup += ".bak";
-        std::filesystem::copy_file(target, backup, std::filesystem::copy_options::overwrite_existing, ec);
+        // The old backup goes first rather than through overwrite_existing:
+        // the Windows build's standard library sees every file on the same
+        // drive as the source itself (file numbers are all 0 there) and
+        // refuses to overwrite it.
+        std::filesystem::remove(backup, ec);
+        std::filesystem::copy_file(target, backup, ec);
         if (ec) throw MeshError(path, "cannot keep a backup copy (" + path + ".bak): " + ec.message());
     }
     writeAMS(path, mesh, feedback);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -222,6 +224,9 @@ TEST(AmsTextureName, KeepsTheBareName) {
 }
 
 TEST(WriteAMS, AFailedWriteLeavesTheOldFileAndNoStrayFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a read-only folder cannot be made on Windows: its read-only attribute does not stop creating files";
+#else
     test::TempDir dir;
     test::RecordingFeedback feedback;
     const std::string path = dir.file("keep.ams");
@@ -235,10 +240,14 @@ TEST(WriteAMS, AFailedWriteLeavesTheOldFileAndNoStrayFile) {
     EXPECT_EQ(test::readBytes(path), "old content");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     EXPECT_TRUE(feedback.messages.empty());
+#endif
 }
 
 // A full disk, even for root: the child may write only a few bytes.
 TEST(WriteAMS, AFullDiskLeavesTheOldFileAndNoStrayFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "simulates a full disk with fork() and setrlimit(RLIMIT_FSIZE), which Windows does not have";
+#else
     test::TempDir dir;
     const std::string path = dir.file("keep.ams");
     test::writeBytes(path, "old content");
@@ -262,6 +271,7 @@ TEST(WriteAMS, AFullDiskLeavesTheOldFileAndNoStrayFile) {
     EXPECT_EQ(WEXITSTATUS(status), 42);
     EXPECT_EQ(test::readBytes(path), "old content");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+#endif
 }
 
 TEST(WriteAMS, FailsClearlyIntoAMissingFolderOrOverAFolder) {

@@ -1,10 +1,12 @@
 #include "formats/obj/obj_writer.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -210,6 +212,9 @@ TEST(WriteOBJ, AFailedWriteChangesNoFile) {
 // The disk fills up while the library is written, after the whole OBJ text
 // has gone out: the old OBJ file must not have been replaced by then.
 TEST(WriteOBJ, ADiskFullInTheLibraryKeepsTheOldObjFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "simulates a full disk with fork() and setrlimit(RLIMIT_FSIZE), which Windows does not have";
+#else
     test::TempDir dir;
     test::writeBytes(dir.file("keep.obj"), "old obj");
     test::writeBytes(dir.file("keep.mtl"), "old mtl");
@@ -241,6 +246,7 @@ TEST(WriteOBJ, ADiskFullInTheLibraryKeepsTheOldObjFile) {
     EXPECT_EQ(WEXITSTATUS(status), 42);
     expectUntouched(dir, 2);
     EXPECT_EQ(test::readBytes(dir.file("keep.mtl")), "old mtl");
+#endif
 }
 
 }  // namespace

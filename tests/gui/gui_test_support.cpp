@@ -1,6 +1,7 @@
 #include "gui_test_support.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -44,7 +45,16 @@ QStringList ScriptedDesktop::messageTexts() const {
     return texts;
 }
 
-void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+void click(QAbstractButton* button) {
+    // A check box reacts only on its indicator and text, which begin at its
+    // left edge; its cell may be much wider.
+    if (qobject_cast<QCheckBox*>(button)) {
+        const int middle = button->height() / 2;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(middle, middle));
+    } else {
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+}
 
 void clickTab(QTabWidget* tabs, int index) {
     QTabBar* bar = tabs->tabBar();
@@ -67,7 +77,12 @@ void type(QLineEdit* box, const QString& text) {
     box->setFocus();
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(box, c.toLatin1());
+        else  // keys beyond ASCII arrive as text, as a keyboard layout sends them
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 QStringList rowTexts(const QListWidget* list) {

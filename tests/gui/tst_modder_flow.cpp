@@ -39,6 +39,13 @@ QStringList expectedExportLines(const QString& path) {
     return lines;
 }
 
+qmc::MeshRecord readBack(const QString& path) {
+    qmc::SilentFeedback quiet;
+    return qmc::readGameMesh(pathBytes(path), quiet);
+}
+
+QString count(int32_t n) { return QString::number(n); }
+
 }  // namespace
 
 void ModderFlowTest::exportEditAndImportBack() {
@@ -73,8 +80,12 @@ void ModderFlowTest::exportEditAndImportBack() {
     QCOMPARE(desktop.messageTexts(), QStringList({"File written as: \r" + base + ".obj"}));
     QCOMPARE(desktop.messages.last().title, Form1::programTitle());
     const QStringList debugLines = boxLines(debugBox->toPlainText());
-    QCOMPARE(debugLines.mid(0, 5), QStringList({"Bone Weights: 117", "Bone Names: 12", "Materials: 3", "Polygons: 192",
-                                                "Vertices: 117"}));
+    const qmc::MeshRecord exported = readBack(wms);
+    QCOMPARE(debugLines.mid(0, 5), QStringList({"Bone Weights: " + count(exported.numBoneWeights()),
+                                                "Bone Names: " + count(exported.numBoneNames()),
+                                                "Materials: " + count(exported.numMaterials()),
+                                                "Polygons: " + count(exported.numTriangles()),
+                                                "Vertices: " + count(exported.numPositionVertices())}));
     QCOMPARE(debugLines, expectedExportLines(wms));
     QVERIFY(debugBox->toPlainText().endsWith(QLatin1Char('\n')));
 
@@ -88,7 +99,8 @@ void ModderFlowTest::exportEditAndImportBack() {
     QMC_FIND(QLabel, status, &form, "lblStatus");
     QCOMPARE(status->text(), QStringLiteral("Loaded!"));
     QMC_FIND(QComboBox, materials, &form, "materialList");
-    QCOMPARE(materials->count(), 3);
+    QCOMPARE(materials->count(), exported.numMaterials());
+    QVERIFY(materials->count() >= 2);
     QCOMPARE(materials->currentIndex(), 0);
     QMC_FIND(QLineEdit, name, &form, "txtName");
     QCOMPARE(name->text(), materials->itemText(0));
@@ -132,8 +144,14 @@ void ModderFlowTest::exportEditAndImportBack() {
     QMC_FIND(QPushButton, loadBones, &form, "cmdLoadBones");
     click(loadBones);
     QCOMPARE(desktop.filtersAsked.last(), QStringLiteral("Quorvex Mesh (*.?ms)|*.?ms"));
-    QCOMPARE(desktop.messageTexts().mid(1), QStringList({"NumBones: 12\r\nNumVertices: 117\r\nNumBoneWeights: 117",
-                                                          "Exact weights: 117\r\nCalculated weights: 0"}));
+    // The OBJ file has the character's positions: every vertex matches exactly.
+    const qmc::MeshRecord source = readBack(character);
+    const QString vertices = count(form.currentMesh().numPositionVertices());
+    QCOMPARE(vertices, count(exported.numPositionVertices()));
+    QCOMPARE(desktop.messageTexts().mid(1),
+             QStringList({"NumBones: " + count(source.numBoneNames()) + "\r\nNumVertices: " + vertices +
+                              "\r\nNumBoneWeights: " + count(source.numBoneWeights()),
+                          "Exact weights: " + vertices + "\r\nCalculated weights: 0"}));
     QCOMPARE(boxLines(debugBox->toPlainText()).first(), QStringLiteral("Calculating bone weights..."));
     QVERIFY(enabledControls(&form).contains(QStringLiteral("cmdEditBones")));
 
@@ -185,14 +203,13 @@ void ModderFlowTest::exportEditAndImportBack() {
 
     qmc::SilentFeedback quiet;
     const qmc::MeshRecord written = qmc::readAMS(pathBytes(base + ".ams"), quiet);
-    const qmc::MeshRecord source = qmc::readAMS(pathBytes(character), quiet);
     QCOMPARE(written.materials[1].name, std::string("Blue Cloth"));
     QCOMPARE(written.materials[1].srcBlend, 4);
     QCOMPARE(written.materials[1].flags, 536870917);
-    QCOMPARE(written.numBoneNames(), 13);
-    QCOMPARE(written.boneNames[6], std::string("Left Upper Arm"));
-    QCOMPARE(written.boneNames[7], std::string());
-    QCOMPARE(written.boneNames[12], std::string("Tail"));
+    std::vector<std::string> bones = source.boneNames;
+    *std::find(bones.begin(), bones.end(), "Left Arm") = "Left Upper Arm";
+    bones.push_back("Tail");
+    QVERIFY(written.boneNames == bones);
     QVERIFY(written.boneWeights[1].entries == std::vector<qmc::BoneWeight>(vertex2.begin() + 1, vertex2.end()));
     QVERIFY(written.boneWeights[0] == source.boneWeights[0]);
     QCOMPARE(written.numTextureVertexArrays(), 2);

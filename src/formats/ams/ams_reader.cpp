@@ -99,13 +99,13 @@ private:
 
     float real(std::string_view w) const {
         const auto v = parseFloat32(w);
-        if (!v) fail("the number " + std::string(w) + " is too large");
+        if (!v) fail("the number " + excerpt(w) + " is too large");
         return *v;
     }
 
     int32_t integer(std::string_view w) const {
         const auto v = parseInt32(w);
-        if (!v) fail("the whole number " + std::string(w) + " is out of range");
+        if (!v) fail("the whole number " + excerpt(w) + " is out of range");
         return *v;
     }
 
@@ -197,7 +197,7 @@ private:
     // still point at the right bones after a bone was deleted.
     void addBoneName(std::string_view line, std::string_view word1) {
         const double number = parseNumber(word1);
-        if (number > kMaxBoneNumber) fail("the bone number " + std::string(word1) + " is larger than 1000000");
+        if (number > kMaxBoneNumber) fail("the bone number " + excerpt(word1) + " is larger than 1000000");
         const int32_t n = integer(line, 1);
         if (n > mesh_.numBoneNames()) mesh_.boneNames.resize(static_cast<std::size_t>(n));
         mesh_.boneNames.emplace_back(valueAfterEquals(line, true));

@@ -48,8 +48,9 @@ ChunkedLines::ChunkedLines(const std::string& path, std::size_t blockSize)
 ChunkedLines::~ChunkedLines() { std::fclose(file_); }
 
 bool ChunkedLines::next(std::string_view& chunk) {
-    // The partial line at the end of the last chunk moves to the front.
-    std::memmove(data_.get(), data_.get() + handedOut_, size_ - handedOut_);
+    // The partial line at the end of the last chunk moves to the front
+    // (before the first block there is no buffer at all to move within).
+    if (handedOut_ > 0) std::memmove(data_.get(), data_.get() + handedOut_, size_ - handedOut_);
     size_ -= handedOut_;
     handedOut_ = 0;
     // Bytes before this are known to hold no line end (but a CR at the end).

@@ -33,7 +33,9 @@ void checkLoadable(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(toFsPath(path), ec);
     if (status.type() == std::filesystem::file_type::not_found) throw LineLoadError(path, kNotFound, "File not found");
-    if (ec || status.type() == std::filesystem::file_type::directory)
+    // A folder, and a device or pipe that a library name may point at,
+    // whose reading may never end.
+    if (ec || status.type() != std::filesystem::file_type::regular)
         throw LineLoadError(path, kAccess, "Path/File access error");
 }
 

@@ -57,7 +57,7 @@ private:
         const auto v = parseFloat32(w);
         if (!v)
             throw MeshError(path_,
-                            "line " + std::to_string(lineNumber_) + ": the number " + std::string(w) + " is too large");
+                            "line " + std::to_string(lineNumber_) + ": the number " + excerpt(w) + " is too large");
         return *v;
     }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/common/file_bytes.h"
@@ -122,7 +123,7 @@ private:
 
     float real(std::string_view w) const {
         const auto v = parseFloat32(w);
-        if (!v) fail("the number " + std::string(w) + " is too large");
+        if (!v) fail("the number " + excerpt(w) + " is too large");
         return *v;
     }
 
@@ -144,7 +145,7 @@ private:
             if (i == part.size()) return n > 0 ? n - 1 : kNone;
         }
         const auto n = parseInt32(part);
-        if (!n) fail("the face number " + std::string(part) + " is out of range");
+        if (!n) fail("the face number " + excerpt(part) + " is out of range");
         if (*n > 0) return *n - 1;
         if (*n == 0) return kNone;
         const int64_t back = static_cast<int64_t>(readSoFar) + *n;
@@ -196,10 +197,20 @@ private:
     void libraries(std::string_view names) {
         if (names.empty()) return;
         if (const std::string whole = besideObj(names); fileExists(whole)) {
-            readMTL(whole, mesh_, feedback_);
+            library(whole);
             return;
         }
-        eachWord(names, [this](std::string_view name) { readMTL(besideObj(name), mesh_, feedback_); });
+        eachWord(names, [this](std::string_view name) { library(besideObj(name)); });
+    }
+
+    // A library named again adds nothing: its materials are there already,
+    // and "usemtl" finds the first of equal names. Reading it per mention
+    // would let a small file multiply a library a million times.
+    void library(const std::string& path) {
+        std::error_code ec;
+        const std::filesystem::path same = std::filesystem::weakly_canonical(toFsPath(path), ec);
+        if (!librariesRead_.insert(ec ? path : same.string()).second) return;
+        readMTL(path, mesh_, feedback_);
     }
 
     const std::string& path_;
@@ -207,6 +218,7 @@ private:
     MeshRecord& mesh_;
     Feedback& feedback_;
     MaterialIndex materials_;
+    std::unordered_set<std::string> librariesRead_;
     std::vector<Corner> corners_;
     std::size_t uvSet_ = 0;
     std::size_t uvFaceSet_ = 0;

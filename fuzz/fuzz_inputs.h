@@ -1,0 +1,151 @@
+// What each fuzz target does with one input, shared with the regression
+// test that replays the inputs kept under tests/robustness/inputs/. Each
+// returns an empty text when the readers behaved, else what went wrong.
+// A crash or an exception other than MeshError ends the process: libFuzzer
+// and the test both report that.
+//
+// Demanded besides "no crash": a failure names its file; the number and
+// word rules keep the promises every reader relies on.
+#pragma once
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "formats/ams/ams_reader.h"
+#include "formats/obj/obj_reader.h"
+#include "formats/wms/wms_reader.h"
+#include "model/mesh_error.h"
+#include "model/number_parse.h"
+#include "model/words.h"
+
+namespace qmc::fuzz {
+
+inline std::string unnamed(const MeshError& e, const std::string& path) {
+    if (e.path() == path || std::string(e.what()).find(path) != std::string::npos) return {};
+    return std::string("a failure without the file's name: ") + e.what();
+}
+
+inline std::string amsInput(std::string_view bytes) {
+    static const std::string path = "fuzz.ams";
+    SilentFeedback feedback;
+    try {
+        readAMSText(bytes, path, feedback);
+    } catch (const MeshError& e) {
+        return unnamed(e, path);
+    }
+    return {};
+}
+
+inline std::string wmsInput(std::string_view bytes) {
+    static const std::string path = "fuzz.wms";
+    SilentFeedback feedback;
+    try {
+        readWMSBytes(bytes, path, feedback);
+    } catch (const MeshError& e) {
+        return unnamed(e, path);
+    }
+    return {};
+}
+
+// The input is split at its first zero byte: the part before becomes the
+// OBJ file, the part after its library "lib.mtl" beside it in folder. The
+// OBJ file's first line names the library, so both readers run.
+inline std::string objInput(std::string_view bytes, const std::filesystem::path& folder) {
+    const std::string objPath = (folder / "in.obj").string();
+    const std::string mtlPath = (folder / "lib.mtl").string();
+    const std::size_t split = bytes.find('\0');
+    const std::string_view obj = bytes.substr(0, split);
+    const std::string_view mtl = split == std::string_view::npos ? std::string_view{} : bytes.substr(split + 1);
+    {
+        std::ofstream out(objPath, std::ios::binary | std::ios::trunc);
+        out << "mtllib lib.mtl\r\n" << obj;
+        std::ofstream lib(mtlPath, std::ios::binary | std::ios::trunc);
+        lib << mtl;
+        if (!out || !lib) return "cannot write the input files into " + folder.string();
+    }
+    SilentFeedback feedback;
+    MeshRecord mesh;
+    try {
+        readOBJ(objPath, mesh, feedback);
+    } catch (const MeshError& e) {
+        if (std::string(e.what()).find(mtlPath) != std::string::npos) return {};
+        return unnamed(e, objPath);
+    }
+    return {};
+}
+
+inline bool sameNumber(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+// The Float32 reading agrees with the double reading to within Float32
+// rounding; the whole-number reading is the double reading rounded; a
+// blank in front, which the rules ignore, changes nothing (it sends the
+// text down the general path instead of the shortcut for plain numbers).
+inline std::string numberProblem(std::string_view text) {
+    const double d = parseNumber(text);
+    if (std::isnan(d)) return "parseNumber gave NaN";
+    const auto f = parseFloat32(text);
+    const auto i = parseInt32(text);
+
+    std::string blank(1, ' ');
+    blank.append(text);
+    if (!sameNumber(parseNumber(blank), d)) return "a leading blank changed parseNumber";
+    const auto fb = parseFloat32(blank);
+    if (fb.has_value() != f.has_value() || (f && !sameNumber(*fb, *f))) return "a leading blank changed parseFloat32";
+    if (parseInt32(blank) != i) return "a leading blank changed parseInt32";
+
+    const double rounded = std::nearbyint(d);
+    const bool fits = rounded >= -2147483648.0 && rounded <= 2147483647.0;
+    if (fits != i.has_value() || (i && *i != rounded)) return "parseInt32 is not parseNumber rounded";
+
+    if (!f) {
+        // Only magnitudes that round beyond the largest Float32 have no value.
+        if (std::fabs(d) < std::numeric_limits<float>::max()) return "parseFloat32 refused a number in range";
+        return {};
+    }
+    if (!std::isfinite(*f)) return "parseFloat32 gave no finite value";
+    // One rounding to Float32 is off by at most half a unit in the last
+    // place (2^-24 relative); values below the normal range may go to zero.
+    const double error = std::fabs(static_cast<double>(*f) - d);
+    if (error > std::fabs(d) * 6.0e-8 && std::fabs(d) > std::numeric_limits<float>::min())
+        return "parseFloat32 and parseNumber disagree";
+    return {};
+}
+
+// A word lies inside its text and holds no separator.
+inline std::string wordProblem(std::string_view text, int n, char separator) {
+    const std::string_view word = getWord(text, n, separator);
+    if (word.empty()) return {};
+    if (word.data() < text.data() || word.data() + word.size() > text.data() + text.size())
+        return "getWord gave text outside its input";
+    const char sep = separator == 0 ? ' ' : separator;
+    if (word.find(sep) != std::string_view::npos || word.find('\t') != std::string_view::npos)
+        return "getWord gave a word holding a separator";
+    return {};
+}
+
+// The whole input is a number text; then its first two bytes choose a
+// separator and a word number, and the rest is the text to split.
+inline std::string wordsInput(std::string_view bytes) {
+    std::string problem = numberProblem(bytes);
+    if (!problem.empty() || bytes.size() < 2) return problem;
+    const char separator = bytes[0];
+    const int n = static_cast<signed char>(bytes[1]);
+    const std::string_view text = bytes.substr(2);
+    for (const int k : {n, 1, 2, 3, 4}) {
+        problem = wordProblem(text, k, separator);
+        if (problem.empty() && k > 0) problem = numberProblem(getWord(text, k, separator));
+        if (!problem.empty()) return problem;
+    }
+    const std::string_view rest = skipSeparators(text, separator);
+    if (rest.size() > text.size() || rest.data() != text.data() + (text.size() - rest.size()))
+        return "skipSeparators gave no suffix of its input";
+    if (findSeparator(text, separator) > text.size()) return "findSeparator gave a position past the end";
+    return {};
+}
+
+}  // namespace qmc::fuzz

@@ -1,0 +1,228 @@
+// The bone editor frmBones, shown on its own over a mesh made in the test.
+#include <QLocale>
+
+#include "frm_bones.h"
+#include "gui_test_support.h"
+#include "model/mesh_record.h"
+#include "model/number_parse.h"
+#include "support/comma_locale.h"
+#include "support/recording_feedback.h"
+
+using namespace qmc::gui;
+using namespace qmc::gui::test;
+
+class BoneEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { isolateSettings(); }
+    void namesDelAddApply();
+    void emptyNamesAreNotListed();
+    void withoutWeightListsOnlyNamesAreUsable();
+    void weightRowsAndButtonStates();
+    void entryAddDelApply();
+    void entryOutOfRangeIsReportedAndChangesNothing();
+    void buttonsWithoutASelectedRowChangeNothing_data();
+    void buttonsWithoutASelectedRowChangeNothing();
+    void weightsShowWithAPointAndRebuildFromTheirRows();
+};
+
+namespace {
+
+qmc::MeshRecord meshWith(std::vector<std::string> names, std::vector<std::vector<qmc::BoneWeight>> lists) {
+    qmc::MeshRecord m;
+    m.boneNames = std::move(names);
+    for (auto& entries : lists) m.boneWeights.push_back({std::move(entries)});
+    m.positionVertices.resize(m.boneWeights.size());
+    return m;
+}
+
+// The editor with its controls, shown as the program shows it.
+struct Editor {
+    qmc::MeshRecord mesh;
+    qmc::test::RecordingFeedback feedback;
+    frmBones dialog;
+
+    explicit Editor(qmc::MeshRecord m) : mesh(std::move(m)), dialog(mesh, feedback) { dialog.show(); }
+
+    QListWidget* list(const char* name) { return find<QListWidget>(&dialog, QString::fromLatin1(name)); }
+    QLineEdit* box(const char* name) { return find<QLineEdit>(&dialog, QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) { return find<QPushButton>(&dialog, QString::fromLatin1(name)); }
+    QTabWidget* tabs() { return find<QTabWidget>(&dialog, QStringLiteral("SSTab1")); }
+    void toWeights() { clickTab(tabs(), 1); }
+};
+
+}  // namespace
+
+void BoneEditorTest::namesDelAddApply() {
+    Editor e(meshWith({"A", "B", "C"}, {}));
+    QCOMPARE(e.dialog.windowTitle(), QStringLiteral("  Bone Editor"));
+    QListWidget* names = e.list("lstBoneNames");
+    QLineEdit* name = e.box("txtBoneName");
+    QCOMPARE(rowTexts(names), QStringList({"A", "B", "C"}));
+    QCOMPARE(name->text(), QStringLiteral("A"));  // row 0 selected on opening
+
+    clickRow(names, 1);
+    QCOMPARE(name->text(), QStringLiteral("B"));
+    click(e.button("cmdDelete"));
+    QCOMPARE(rowTexts(names), QStringList({"A", "C"}));
+    QCOMPARE(names->currentRow(), -1);
+    QCOMPARE(name->text(), QStringLiteral("B"));  // the box keeps its text
+
+    click(e.button("cmdAdd"));
+    QCOMPARE(rowTexts(names), QStringList({"A", "C", "New Bone"}));
+    QCOMPARE(names->currentRow(), 2);
+    QCOMPARE(name->text(), QStringLiteral("New Bone"));
+    type(name, QStringLiteral("X"));
+    click(e.button("cmdApply"));
+    QCOMPARE(rowTexts(names), QStringList({"A", "C", "X"}));
+    QVERIFY(e.mesh.boneNames == std::vector<std::string>({"A", "", "C", "X"}));
+}
+
+void BoneEditorTest::emptyNamesAreNotListed() {
+    Editor e(meshWith({"Root", "", "Arm"}, {}));
+    QListWidget* names = e.list("lstBoneNames");
+    QCOMPARE(rowTexts(names), QStringList({"Root", "Arm"}));
+    clickRow(names, 1);
+    type(e.box("txtBoneName"), QStringLiteral("Hand"));
+    click(e.button("cmdApply"));
+    QVERIFY(e.mesh.boneNames == std::vector<std::string>({"Root", "", "Hand"}));
+    // Applying an empty name stores it: the bone is gone for the writers.
+    clickRow(names, 0);
+    type(e.box("txtBoneName"), QString());
+    click(e.button("cmdApply"));
+    QVERIFY(e.mesh.boneNames == std::vector<std::string>({"", "", "Hand"}));
+}
+
+void BoneEditorTest::withoutWeightListsOnlyNamesAreUsable() {
+    Editor e(meshWith({"Root"}, {}));
+    QVERIFY(!e.tabs()->isTabEnabled(1));
+    e.toWeights();
+    QCOMPARE(e.tabs()->currentIndex(), 0);
+}
+
+void BoneEditorTest::weightRowsAndButtonStates() {
+    Editor e(meshWith({"Root"}, {{{1, 1.0f}}, {{2, 0.75f}, {5, 0.25f}}, {}}));
+    QVERIFY(e.tabs()->isTabEnabled(1));
+    e.toWeights();
+    QListWidget* lists = e.list("lstBoneWeights");
+    QListWidget* entries = e.list("lstBoneWeightEntry");
+    // Vertices count from 1 here; list 1 is selected on opening.
+    QCOMPARE(rowTexts(lists), QStringList({"1", "2", "3"}));
+    QCOMPARE(lists->currentRow(), 0);
+    QCOMPARE(rowTexts(entries), QStringList({"1 1"}));
+    QVERIFY(e.button("cmdAddEntry")->isEnabled());
+    QVERIFY(e.button("cmdDelEntry")->isEnabled());
+    QVERIFY(!e.button("cmdApplyWeight")->isEnabled());
+
+    clickRow(lists, 1);
+    QCOMPARE(rowTexts(entries), QStringList({"2 0.75", "5 0.25"}));
+    clickRow(entries, 1);
+    QCOMPARE(e.box("txtBoneWeightEntry1")->text(), QStringLiteral("5"));
+    QCOMPARE(e.box("txtBoneWeightEntry2")->text(), QStringLiteral("0.25"));
+    QVERIFY(e.button("cmdApplyWeight")->isEnabled());
+
+    // Another list drops what was typed; Apply stays usable.
+    type(e.box("txtBoneWeightEntry1"), QStringLiteral("9"));
+    clickRow(lists, 2);
+    QCOMPARE(rowTexts(entries), QStringList());
+    QVERIFY(e.button("cmdApplyWeight")->isEnabled());
+    QVERIFY(e.mesh.boneWeights[1].entries == std::vector<qmc::BoneWeight>({{2, 0.75f}, {5, 0.25f}}));
+}
+
+void BoneEditorTest::entryAddDelApply() {
+    Editor e(meshWith({"Root"}, {{{1, 0.5f}, {2, 0.3f}}}));
+    e.toWeights();
+    QListWidget* entries = e.list("lstBoneWeightEntry");
+
+    click(e.button("cmdAddEntry"));
+    QCOMPARE(rowTexts(entries), QStringList({"1 0.5", "2 0.3", "0 0"}));
+    QCOMPARE(entries->currentRow(), 2);
+    QCOMPARE(e.box("txtBoneWeightEntry1")->text(), QStringLiteral("0"));
+    QCOMPARE(e.box("txtBoneWeightEntry2")->text(), QStringLiteral("0"));
+    QVERIFY(e.button("cmdApplyWeight")->isEnabled());
+    QVERIFY(e.mesh.boneWeights[0].entries == std::vector<qmc::BoneWeight>({{1, 0.5f}, {2, 0.3f}, {0, 0.0f}}));
+
+    type(e.box("txtBoneWeightEntry1"), QStringLiteral("3.5"));
+    type(e.box("txtBoneWeightEntry2"), QStringLiteral("0.2"));
+    click(e.button("cmdApplyWeight"));
+    QCOMPARE(rowTexts(entries), QStringList({"1 0.5", "2 0.3", "4 0.2"}));
+    QVERIFY(e.mesh.boneWeights[0].entries == std::vector<qmc::BoneWeight>({{1, 0.5f}, {2, 0.3f}, {4, 0.2f}}));
+
+    clickRow(entries, 1);
+    click(e.button("cmdDelEntry"));
+    QCOMPARE(rowTexts(entries), QStringList({"1 0.5", "4 0.2"}));
+    QCOMPARE(entries->currentRow(), -1);
+    QVERIFY(e.mesh.boneWeights[0].entries == std::vector<qmc::BoneWeight>({{1, 0.5f}, {4, 0.2f}}));
+
+    // Deleting the last entries leaves an empty list.
+    clickRow(entries, 0);
+    click(e.button("cmdDelEntry"));
+    clickRow(entries, 0);
+    click(e.button("cmdDelEntry"));
+    QVERIFY(e.mesh.boneWeights[0].entries.empty());
+    QCOMPARE(e.feedback.messages.size(), std::size_t(0));
+}
+
+void BoneEditorTest::entryOutOfRangeIsReportedAndChangesNothing() {
+    Editor e(meshWith({"Root"}, {{{1, 0.5f}}}));
+    e.toWeights();
+    QListWidget* entries = e.list("lstBoneWeightEntry");
+    clickRow(entries, 0);
+    type(e.box("txtBoneWeightEntry1"), QStringLiteral("7"));
+    type(e.box("txtBoneWeightEntry2"), QStringLiteral("1e39"));
+    click(e.button("cmdApplyWeight"));
+    QCOMPARE(e.feedback.messages.size(), std::size_t(1));
+    QCOMPARE(rowTexts(entries), QStringList({"1 0.5"}));
+    QVERIFY(e.mesh.boneWeights[0].entries == std::vector<qmc::BoneWeight>({{1, 0.5f}}));
+}
+
+void BoneEditorTest::buttonsWithoutASelectedRowChangeNothing_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("onWeights");
+    QTest::newRow("name del") << "cmdDelete" << false;
+    QTest::newRow("name Apply") << "cmdApply" << false;
+    QTest::newRow("entry del") << "cmdDelEntry" << true;
+    QTest::newRow("entry Apply") << "cmdApplyWeight" << true;
+}
+
+void BoneEditorTest::buttonsWithoutASelectedRowChangeNothing() {
+    QFETCH(QString, button);
+    QFETCH(bool, onWeights);
+    Editor e(meshWith({"A", "B"}, {{{1, 0.5f}, {2, 0.5f}}}));
+    if (onWeights) {
+        e.toWeights();
+        clickRow(e.list("lstBoneWeightEntry"), 0);
+        click(e.button("cmdDelEntry"));  // leaves no row selected
+        type(e.box("txtBoneWeightEntry1"), QStringLiteral("9"));
+    } else {
+        click(e.button("cmdDelete"));  // deletes A, leaves no row selected
+        type(e.box("txtBoneName"), QStringLiteral("Z"));
+    }
+    const qmc::MeshRecord before = e.mesh;
+    const QStringList names = rowTexts(e.list("lstBoneNames"));
+    const QStringList entries = rowTexts(e.list("lstBoneWeightEntry"));
+    click(e.button(button.toLatin1().constData()));
+    QVERIFY(e.mesh == before);
+    QCOMPARE(rowTexts(e.list("lstBoneNames")), names);
+    QCOMPARE(rowTexts(e.list("lstBoneWeightEntry")), entries);
+}
+
+void BoneEditorTest::weightsShowWithAPointAndRebuildFromTheirRows() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    qmc::test::CommaLocale comma;
+    const float precise = 0.12345678f;
+    Editor e(meshWith({"Root"}, {{{3, precise}, {1, 0.5f}, {2, 0.25f}}}));
+    e.toWeights();
+    QListWidget* entries = e.list("lstBoneWeightEntry");
+    QCOMPARE(rowTexts(entries), QStringList({"3 0.1234568", "1 0.5", "2 0.25"}));
+    clickRow(entries, 1);
+    click(e.button("cmdDelEntry"));
+    // The rebuild keeps each weight to the digits its row shows.
+    QVERIFY(e.mesh.boneWeights[0].entries ==
+            std::vector<qmc::BoneWeight>({{3, *qmc::parseFloat32("0.1234568")}, {2, 0.25f}}));
+    QLocale::setDefault(QLocale::c());
+}
+
+QTEST_MAIN(BoneEditorTest)
+#include "tst_bone_editor.moc"

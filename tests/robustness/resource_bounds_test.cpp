@@ -1,0 +1,270 @@
+// Hostile inputs of the kind no editor writes but anyone can make: counts
+// that claim more than the file holds, a million nested braces, a polygon of
+// a million corners, lines of tens of megabytes, a library named ten
+// thousand times. Each must finish in time linear in its size and in memory
+// a small multiple of it. Time is left to the test run's own limits; memory
+// is measured where the platform allows it (see PeakMemory).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "formats/ams/ams_reader.h"
+#include "formats/obj/obj_reader.h"
+#include "formats/wms/wms_reader.h"
+#include "model/mesh_error.h"
+#include "robust_support.h"
+#include "support/mesh_generator.h"
+#include "support/recording_feedback.h"
+#include "support/temp_dir.h"
+#include "support/wms_writer.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace qmc {
+namespace {
+
+using test::kMB;
+
+void putLe32(std::string& bytes, std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string repeat(std::string_view piece, std::size_t times) {
+    std::string s;
+    s.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) s.append(piece);
+    return s;
+}
+
+TEST(RobustBounds, WmsClaimingTwoToTheThirtyOneMaterialsFailsBeforeAllocating) {
+    const std::string empty = test::wmsBytes(MeshRecord{});  // the material count is the last field
+    struct Case {
+        uint32_t count;
+        const char* says;
+    };
+    const Case cases[] = {{0x80000000u, "is negative (-2147483648)"}, {0x7FFFFFFFu, "is 2147483647, more than the"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::string bytes = empty + std::string(400, '\0');
+        putLe32(bytes, empty.size() - 4, c.count);
+        test::PeakMemory peak;
+        test::RecordingFeedback feedback;
+        try {
+            readWMSBytes(bytes, "claims.wms", feedback);
+            ADD_FAILURE() << "read";
+        } catch (const MeshError& e) {
+            EXPECT_EQ(e.path(), "claims.wms");
+            EXPECT_NE(e.detail().find("material count"), std::string::npos) << e.detail();
+            EXPECT_NE(e.detail().find(c.says), std::string::npos) << e.detail();
+        }
+        if (peak.measurable()) {
+            EXPECT_LT(peak.growthBytes(), 4 * kMB);
+        }
+    }
+}
+
+// Every count and length of a real file in turn claims far more than the
+// file holds: each must fail on its own check, not on an allocation.
+TEST(RobustBounds, EveryWmsCountClaimingTooMuchFailsBeforeAllocating) {
+    const std::string good = test::wmsBytes(test::generateCharacter({2, 3, 5, true, true}));
+    const uint32_t claims[] = {0x80000000u, 0x7FFFFFFFu, 0x40000000u, 0xFFFFFFFFu, 0x00100000u};
+    test::PeakMemory peak;
+    int failed = 0;
+    // Every field starts at an even offset: fields are 4 bytes, characters 2.
+    for (std::size_t at = 0; at + 4 <= good.size(); at += 2)
+        for (const uint32_t claim : claims) {
+            std::string bytes = good;
+            putLe32(bytes, at, claim);
+            SilentFeedback quiet;
+            try {
+                readWMSBytes(bytes, "claims.wms", quiet);
+            } catch (const MeshError& e) {
+                ++failed;
+                if (e.path() != "claims.wms") ADD_FAILURE() << "offset " << at << ": " << e.what();
+            }
+        }
+    EXPECT_GT(failed, 0);
+    if (peak.measurable()) {
+        EXPECT_LT(peak.growthBytes(), 16 * kMB);
+    }
+}
+
+// Depth is a counter, not recursion: a million blocks deep and back, then
+// a million closed too many, is a long file that reads like a short one.
+TEST(RobustBounds, AmsMillionNestedBracesReadInLinearTimeAndLittleMemory) {
+    test::TempDir dir;
+    const std::size_t n = 1000000;
+    const std::string text = "Tarvokine::MVFMesh object\r\n{\r\n\tdeep\r\n" + repeat("{\r\n", n) + "0 = 1 2 3\r\n" +
+                             repeat("}\r\n", n) + "\tpositionVertex\r\n\t{\r\n\t\t0 = 4 5 6\r\n\t}\r\n}\r\n" +
+                             repeat("}\r\n", n) + "\tpositionVertex\r\n\t{\r\n\t\t0 = 7 8 9\r\n";
+    const std::string path = dir.file("deep.ams");
+    test::writeBytes(path, text);
+    test::PeakMemory peak;
+    SilentFeedback quiet;
+    const MeshRecord mesh = readAMS(path, quiet);
+    EXPECT_EQ(mesh.positionVertices, (std::vector<Vector3>{{4, 5, 6}}));
+    if (peak.measurable()) {
+        EXPECT_LT(peak.growthBytes(), 32 * kMB) << "input " << text.size();
+    }
+}
+
+// A polygon becomes a fan: n corners give n - 2 triangles, however many.
+TEST(RobustBounds, ObjFaceWithAMillionCornersGivesAFanOfNMinusTwo) {
+    test::TempDir dir;
+    const std::size_t corners = 1000000;
+    const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1" + repeat(" 2/1/1 3/1/1", (corners - 1) / 2) +
+                             " 2/1/1\nf 1 2 3\n";
+    const std::string path = dir.file("fan.obj");
+    test::writeBytes(path, text);
+    test::PeakMemory peak;
+    SilentFeedback quiet;
+    MeshRecord mesh;
+    readOBJ(path, mesh, quiet);
+    ASSERT_EQ(mesh.numTriangles(), static_cast<int32_t>(corners - 2 + 1));
+    ASSERT_EQ(mesh.textureTriangleArrays[0].entries.size(), corners - 2 + 1);
+    EXPECT_EQ(mesh.triangles[0].positionVertexNr, (std::array<int32_t, 3>{0, 1, 2}));
+    EXPECT_EQ(mesh.triangles[1].positionVertexNr, (std::array<int32_t, 3>{0, 2, 1}));
+    EXPECT_EQ(mesh.triangles.back().positionVertexNr, (std::array<int32_t, 3>{0, 1, 2}));
+    // The triangles themselves take 44 bytes per two corners of input; the
+    // bound leaves room for the arrays' growth by doubling.
+    const std::size_t made = mesh.triangles.size() * (sizeof(Triangle) + sizeof(TextureTriangle));
+    if (peak.measurable()) {
+        EXPECT_LT(peak.growthBytes(), 3 * made + 2 * text.size() + 16 * kMB);
+    }
+}
+
+// Lines of 64 MB in every text reader: a number of 64 MB of digits, a
+// name, a comment. Each reads, or fails with a message of a sensible
+// length, in memory a few times the line. (The sanitizer build, which
+// cannot measure memory, checks the same on lines of 16 MB.)
+TEST(RobustBounds, LinesOfTensOfMegabytes) {
+#ifdef QMC_TEST_UNDER_ASAN
+    const std::size_t size = 16 * kMB;
+#else
+    const std::size_t size = 64 * kMB;
+#endif
+    const std::string digits(size, '7');
+    const std::string letters(size, 'x');
+    struct Case {
+        const char* name;
+        std::string obj;  // the OBJ text, or the game mesh text when ams is set
+        std::string mtl;  // the library "lib.mtl" beside the OBJ file
+        bool ams;
+        bool fails;
+    };
+    const std::string amsHead = "Tarvokine::MVFMesh object\r\n{\r\n\tpositionVertex\r\n\t{\r\n\t\t0 = ";
+    const std::string boneHead = "Tarvokine::MVFMesh object\r\n{\r\n\tboneName\r\n\t{\r\n\t\t0 = ";
+    const std::string triangleHead = amsHead + "1 2 3\r\n\t}\r\n\ttriangle\r\n\t{\r\n\t\t0\r\n\t\t{\r\n\t\t\tmaterialNr = ";
+    const Case cases[] = {
+        {"ams number", amsHead + digits + " 1 2\r\n\t}\r\n}\r\n", "", true, true},
+        {"ams whole number", triangleHead + digits + "\r\n", "", true, true},
+        {"ams bone name", boneHead + letters + "\r\n\t}\r\n}\r\n", "", true, false},
+        {"obj number", "v 1 2 " + digits + "\n", "", false, true},
+        {"obj face number", "v 1 2 3\nf 1 1 " + digits + "\n", "", false, true},
+        {"obj comment", "# " + letters + "\nv 1 2 3\n", "", false, false},
+        {"obj library name", "mtllib " + letters + "\nv 1 2 3\n", "", false, false},
+        {"mtl colour", "mtllib lib.mtl\n", "newmtl a\nKd 1 " + digits + " 1\n", false, true},
+        {"mtl name", "mtllib lib.mtl\n", "newmtl " + letters + "\nKd 1 1 1\n", false, false},
+    };
+    test::TempDir dir;
+    const std::string ams = dir.file("long.ams");
+    const std::string obj = dir.file("long.obj");
+    const std::string mtl = dir.file("lib.mtl");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& path = c.ams ? ams : obj;
+        test::writeBytes(path, c.obj);
+        test::writeBytes(mtl, c.mtl);
+        const std::size_t inputSize = c.obj.size() + c.mtl.size();
+        test::PeakMemory peak;
+        test::RecordingFeedback feedback;
+        MeshRecord mesh;
+        try {
+            if (c.ams)
+                mesh = readAMS(path, feedback);
+            else
+                readOBJ(path, mesh, feedback);
+            EXPECT_FALSE(c.fails) << "read";
+        } catch (const MeshError& e) {
+            EXPECT_TRUE(c.fails) << e.what();
+            EXPECT_TRUE(test::namesFile(e, path) || test::namesFile(e, mtl)) << std::string(e.what()).substr(0, 200);
+            EXPECT_LT(std::string(e.what()).size(), 1000u) << "a message quoting the whole line";
+        }
+        if (peak.measurable()) {
+            EXPECT_LT(peak.growthBytes(), 8 * inputSize) << "input " << inputSize;
+        }
+    }
+}
+
+// Memory in proportion to the file also for small files: reading a few
+// hundred bytes must not cost a block of megabytes.
+TEST(RobustBounds, SmallFilesCostLittleMemory) {
+    test::TempDir dir;
+    test::writeBytes(dir.file("small.obj"), "mtllib small.mtl\nv 1 2 3\nv 4 5 6\nusemtl a\nf 1 2 1\n");
+    test::writeBytes(dir.file("small.mtl"), "newmtl a\nKd 1 1 1\n");
+    test::writeBytes(dir.file("small.ams"), "Tarvokine::MVFMesh object\r\n{\r\n\tpositionVertex\r\n\t{\r\n\t\t0 = 1 2 3\r\n\t}\r\n}\r\n");
+    test::writeBytes(dir.file("small.wms"), test::wmsBytes(test::generateCharacter({1, 3, 1, false})));
+    test::PeakMemory peak;
+    SilentFeedback quiet;
+    for (int i = 0; i < 3; ++i) {
+        MeshRecord mesh;
+        readOBJ(dir.file("small.obj"), mesh, quiet);
+        EXPECT_EQ(mesh.numMaterials(), 1);
+        EXPECT_EQ(readAMS(dir.file("small.ams"), quiet).numPositionVertices(), 1);
+        EXPECT_GT(readWMS(dir.file("small.wms"), quiet).numPositionVertices(), 0);
+    }
+    if (peak.measurable()) {
+        EXPECT_LT(peak.growthBytes(), test::kMB);
+    }
+}
+
+// Naming the same library again and again reads it once: otherwise a 150 KB
+// OBJ file and a 1 KB library make a million materials.
+TEST(RobustBounds, ALibraryNamedTenThousandTimesIsReadOnce) {
+    test::TempDir dir;
+    test::writeBytes(dir.file("lib.mtl"), repeat("newmtl m\nKd 1 1 1\n", 100));
+    test::writeBytes(dir.file("many.obj"), repeat("mtllib lib.mtl\n", 5000) + repeat("mtllib ./lib.mtl lib.mtl\n", 5000) +
+                                               "v 1 2 3\nusemtl m\nf 1 1 1\n");
+    test::PeakMemory peak;
+    test::RecordingFeedback feedback;
+    MeshRecord mesh;
+    readOBJ(dir.file("many.obj"), mesh, feedback);
+    EXPECT_EQ(mesh.numMaterials(), 100);
+    EXPECT_EQ(mesh.triangles.at(0).materialNr, 0);
+    EXPECT_TRUE(feedback.messages.empty());
+    if (peak.measurable()) {
+        EXPECT_LT(peak.growthBytes(), 16 * kMB);
+    }
+}
+
+#ifndef _WIN32
+// A library name can point anywhere: at a device that never ends or a pipe
+// that never opens. Such a "file" is reported like an unreadable one, and
+// the load goes on.
+TEST(RobustBounds, ALibraryThatIsADeviceOrAPipeIsNotRead) {
+    test::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("pipe.mtl").c_str(), 0600), 0);
+    const std::string libraries[] = {"/dev/zero", dir.file("pipe.mtl")};
+    for (const std::string& library : libraries) {
+        SCOPED_TRACE(library);
+        test::writeBytes(dir.file("dev.obj"), "mtllib " + library + "\nv 1 2 3\n");
+        const int code = test::inChild(
+            [&] {
+                test::RecordingFeedback feedback;
+                MeshRecord mesh;
+                readOBJ(dir.file("dev.obj"), mesh, feedback);
+                const bool reported = feedback.messages.size() == 1 &&
+                                      feedback.messages[0].find("Path/File access error: " + library) != std::string::npos;
+                return reported && mesh.numPositionVertices() == 1 && mesh.numMaterials() == 0 ? 42 : 1;
+            },
+            RLIM_INFINITY, 20);
+        EXPECT_EQ(code, 42);
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace qmc
