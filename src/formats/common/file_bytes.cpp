@@ -73,7 +73,7 @@ bool ChunkedLines::next(std::string_view& chunk) {
         if (capacity_ - size_ < blockSize_) {  // a line longer than the buffer: grow it
             const std::size_t capacity = std::max(2 * capacity_, size_ + blockSize_);
             std::unique_ptr<char[]> bigger(new char[capacity]);
-            std::memcpy(bigger.get(), data_.get(), size_);
+            if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
             data_ = std::move(bigger);
             capacity_ = capacity;
         }
