@@ -32,13 +32,18 @@ seconds="$2"
 
 command -v clang++ >/dev/null || { echo "fuzz/run.sh: clang++ is not installed" >&2; exit 1; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DQMC_BUILD_FUZZ=ON -DQMC_BUILD_GUI=OFF -DQMC_BUILD_TESTS=OFF -DQMC_WITH_SETTINGS=OFF >/dev/null
-cmake --build "$build" --target "${targets[@]/#/fuzz_}" -- -j "$(nproc)" >/dev/null
+mkdir -p "$build/logs"
+if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+           -DQMC_BUILD_FUZZ=ON -DQMC_BUILD_GUI=OFF -DQMC_BUILD_TESTS=OFF -DQMC_WITH_SETTINGS=OFF &&
+       cmake --build "$build" --target "${targets[@]/#/fuzz_}" -- -j "$(nproc)"; } >"$build/logs/build.log" 2>&1; then
+    tail -n 40 "$build/logs/build.log"
+    echo "fuzz/run.sh: the build failed (all of it in $build/logs/build.log)" >&2
+    exit 1
+fi
 
 status=0
 for t in "${targets[@]}"; do
-    mkdir -p "$build/corpus/$t" "$build/artifacts/$t" "$build/logs"
+    mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
     log="$build/logs/$t.log"
     echo "== fuzz $t for $seconds s"
     if nice -n 10 "$build/fuzz/fuzz_$t" \

@@ -28,6 +28,9 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
+# A heading with the seconds since the start.
+step() { echo "== [${SECONDS}s] $*"; }
+
 # Runs a command quietly; shows its output only when it fails.
 quiet() {
     local log="$BUILD/last-step.log"
@@ -47,16 +50,19 @@ if command -v wine64 >/dev/null 2>&1; then WINE=wine64; else WINE=wine; fi
 export WINEPREFIX="$BUILD/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine decodes the command line by the Unix locale: a UTF-8 one keeps the
+# file names outside ASCII below intact.
+export LC_ALL=C.UTF-8
 WINESERVER="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "== Creating the Wine prefix (once)"
+    step "Creating the Wine prefix (once)"
     "$WINE" wineboot -i >/dev/null 2>&1 || true
     "$WINESERVER" -w
     [ -f "$WINEPREFIX/system.reg" ] || { echo "wineboot did not create $WINEPREFIX" >&2; exit 1; }
 fi
 
-echo "== Windows build (mingw-w64, static) into build-windows/"
+step "Windows build (mingw-w64, static) into build-windows/"
 # CLI11 is header-only; handing over its folder alone keeps the rest of the
 # build machine's /usr/include away from the Windows compiler.
 mkdir -p "$BUILD/cli11-include"
@@ -69,19 +75,19 @@ quiet cmake -S "$ROOT" -B "$BUILD" -G Ninja \
     -DCLI11_INCLUDE_DIR="$BUILD/cli11-include"
 quiet nice -n 10 cmake --build "$BUILD" -j "$JOBS"
 
-echo "== Linux build of the command-line tool, for comparison (build-windows/linux/)"
+step "Linux build of the command-line tool, for comparison (build-windows/linux/)"
 quiet cmake -S "$ROOT" -B "$BUILD/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQMC_BUILD_GUI=OFF -DQMC_WITH_SETTINGS=OFF -DQMC_BUILD_TESTS=OFF -DQMC_BUILD_BENCH=OFF
 quiet nice -n 10 cmake --build "$BUILD/linux" -j "$JOBS" --target quorvex-mesh
 
-echo "== Core tests under Wine"
+step "Core tests under Wine"
 # Run from inside the project so that the Linux paths compiled into the tests
 # (the examples folder) resolve on Wine's drive Z:.
 # A failure here still lets the conversions below run and report.
 core_status=0
 (cd "$BUILD" && "$WINE" bin/qmc_core_tests.exe --gtest_brief=1) || core_status=$?
 
-echo "== End-to-end conversions under Wine, compared with the Linux build"
+step "End-to-end conversions under Wine, compared with the Linux build"
 E2E="$BUILD/e2e"
 rm -rf "$E2E"
 MESHES="my.meshes"
@@ -151,4 +157,4 @@ if [ "$core_status" -ne 0 ]; then
     echo "Windows: the core tests FAILED under Wine; the conversions agree with the Linux build" >&2
     exit "$core_status"
 fi
-echo "Windows: core tests passed under Wine; the ${#expected[@]} files written by quorvex-mesh.exe under Wine are byte-identical to the Linux build's"
+echo "Windows: core tests passed under Wine; the ${#expected[@]} files written by quorvex-mesh.exe under Wine are byte-identical to the Linux build's (${SECONDS}s)"

@@ -1,9 +1,11 @@
-// What the windows ask of the desktop: the file-open dialog, message boxes
-// and modal dialogs. The program passes SystemDesktop; tests pass a stand-in
+// What the windows ask of the desktop: the file-open dialog, message boxes,
+// yes/no questions, the colour dialog and modal dialogs. The program passes SystemDesktop; tests pass a stand-in
 // that answers from a script, so that nothing waits for a user.
 #pragma once
 
+#include <QColor>
 #include <QString>
+#include <optional>
 
 #include "file_open_dialog.h"
 
@@ -25,6 +27,14 @@ public:
     // a lone CR) as the core writes them.
     virtual void showMessage(QWidget* owner, const QString& title, const QString& text) = 0;
 
+    // A modal question with "Yes" and "No"; true for "Yes". Line breaks as
+    // in showMessage.
+    virtual bool ask(QWidget* owner, const QString& title, const QString& question) = 0;
+
+    // The platform's colour dialog, opened on initial. nullopt when the user
+    // cancelled.
+    virtual std::optional<QColor> chooseColour(QWidget* owner, const QColor& initial, const QString& title) = 0;
+
     // Shows the dialog modal and returns once it is hidden.
     virtual void runModal(QDialog& dialog) = 0;
 };
@@ -33,6 +43,8 @@ class SystemDesktop final : public Desktop {
 public:
     QString chooseFile(QWidget* owner, const QString& filter) override;
     void showMessage(QWidget* owner, const QString& title, const QString& text) override;
+    bool ask(QWidget* owner, const QString& title, const QString& question) override;
+    std::optional<QColor> chooseColour(QWidget* owner, const QColor& initial, const QString& title) override;
     void runModal(QDialog& dialog) override;
 
 private:

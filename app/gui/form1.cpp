@@ -29,6 +29,7 @@
 #include "model/mesh_paths.h"
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
+#include "operations/mesh_edit.h"
 
 #ifndef QMC_VERSION
 #define QMC_VERSION "0.0.0"
@@ -82,7 +83,6 @@ Form1::Form1(Desktop& desktop, QWidget* parent)
     buildMenu();
     setWindowTitle(caption());
     form2_ = new Form2(this);
-    SSTab1_->setTabEnabled(kEditTab, false);
     SSTab1_->setCurrentIndex(kImportTab);
     updateControls();
 
@@ -156,18 +156,30 @@ void Form1::buildControls() {
     importGrid->setColumnStretch(3, 1);
     importGrid->setRowStretch(3, 1);
 
-    // "Edit Meshes": the same places as on "Export Meshes", no function.
-    auto* txtInputFileEdit = new QLineEdit;
-    txtInputFileEdit->setObjectName(QStringLiteral("txtInputFileEdit"));
-    txtInputFileEdit->setEnabled(false);
+    // "Edit Meshes": a game mesh opened, edited and saved in its text form.
+    cmdBrowseEdit_ = button("cmdBrowseEdit", QStringLiteral("browse"));
+    txtInputFileEdit_ = new QLineEdit;
+    txtInputFileEdit_->setObjectName(QStringLiteral("txtInputFileEdit"));
+    txtInputFileEdit_->setEnabled(false);
+    cmdEditBonesEdit_ = button("cmdEditBonesEdit", QStringLiteral("Edit Bones"));
+    cmdSaveEdit_ = button("cmdSaveEdit", QStringLiteral("Save"));
+    connect(cmdBrowseEdit_, &QPushButton::clicked, this, &Form1::cmdBrowseEdit_Click);
+    connect(cmdEditBonesEdit_, &QPushButton::clicked, this, &Form1::cmdEditBonesEdit_Click);
+    connect(cmdSaveEdit_, &QPushButton::clicked, this, &Form1::cmdSaveEdit_Click);
+
     auto* editTab = new QWidget;
     auto* editLayout = new QVBoxLayout(editTab);
     auto* editRow = new QHBoxLayout;
     editRow->addWidget(label(QStringLiteral("Select Mesh file to convert:")));
     editRow->addStretch();
-    editRow->addWidget(button("cmdBrowseEdit", QStringLiteral("browse")));
+    editRow->addWidget(cmdBrowseEdit_);
     editLayout->addLayout(editRow);
-    editLayout->addWidget(txtInputFileEdit);
+    editLayout->addWidget(txtInputFileEdit_);
+    auto* editButtons = new QHBoxLayout;
+    editButtons->addWidget(cmdEditBonesEdit_);
+    editButtons->addWidget(cmdSaveEdit_);
+    editButtons->addStretch();
+    editLayout->addLayout(editButtons);
     editLayout->addStretch();
 
     SSTab1_ = new QTabWidget;
@@ -228,10 +240,17 @@ void Form1::updateControls() {
     cmdLoadBones_->setEnabled(meshLoaded_);
     cmdImportRadiosity_->setEnabled(meshLoaded_);
     cmdEditBones_->setEnabled(bonesImported_);
-    materialPanel_->setFrameEnabled(meshLoaded_);
-    materialPanel_->setListEnabled(meshHasMaterials_);
+    cmdEditBonesEdit_->setEnabled(editMeshOpen_);
+    cmdSaveEdit_->setEnabled(editMeshOpen_);
+    // The panel shows the mesh of the selected tab; on "Export Meshes",
+    // where it is hidden, it keeps the one it had.
+    const int tab = SSTab1_->currentIndex();
+    if (tab != kExportTab) materialPanel_->setMesh(tab == kEditTab ? editMesh_ : currentMesh_);
+    const bool editing = materialPanel_->isShowing(editMesh_);
+    materialPanel_->setFrameEnabled(editing ? editMeshOpen_ : meshLoaded_);
+    materialPanel_->setListEnabled(editing ? !editMesh_.materials.empty() : meshHasMaterials_);
     // The tab rule: the debug box belongs to "Export Meshes" only.
-    lowerArea_->setCurrentIndex(SSTab1_->currentIndex() == kExportTab ? 0 : 1);
+    lowerArea_->setCurrentIndex(tab == kExportTab ? 0 : 1);
 }
 
 template <class Operation>
@@ -293,7 +312,7 @@ void Form1::loadObj(const QString& path) {
     }
     meshLoaded_ = true;
     meshHasMaterials_ = !currentMesh_.materials.empty();
-    materialPanel_->fill();
+    materialPanel_->meshReplaced(currentMesh_);
     lblFilename_->setText(path);
     lblStatus_->setText(QStringLiteral("Loaded!"));
     updateControls();
@@ -338,6 +357,43 @@ void Form1::cmdSaveToAMS_Click() {
 void Form1::cmdImportRadiosity_Click() {
     const QString path = desktop_.chooseFile(this, kSourceMeshFilter);
     if (!path.isEmpty()) run([&] { importRadiosity(pathBytes(path), currentMesh_, *this); });
+}
+
+void Form1::cmdBrowseEdit_Click() {
+    const QString path = desktop_.chooseFile(this, kGameMeshFilter);
+    if (path.isEmpty()) return;
+    // Read into a mesh of its own first: a file that cannot be read leaves
+    // the one being edited as it was.
+    MeshRecord opened;
+    if (!run([&] { opened = readGameMesh(pathBytes(path), *this); })) return;
+    editMesh_ = std::move(opened);
+    editMeshOpen_ = true;
+    txtInputFileEdit_->setText(path);
+    materialPanel_->meshReplaced(editMesh_);
+    updateControls();
+}
+
+void Form1::cmdEditBonesEdit_Click() {
+    frmBones editor(editMesh_, *this, this);
+    desktop_.runModal(editor);
+}
+
+// The text form beside the opened file: an ".ams" is saved over itself, a
+// ".wms" gets an ".ams" of the same name.
+QString Form1::editSavePath() const {
+    const QString opened = txtInputFileEdit_->text();
+    if (hasExtension(pathBytes(opened), ".ams")) return opened;
+    return opened.left(opened.size() - 4) + QStringLiteral(".ams");
+}
+
+void Form1::cmdSaveEdit_Click() {
+    const QString target = editSavePath();
+    if (QFileInfo::exists(target) &&
+        !desktop_.ask(this, programTitle(),
+                      target + QStringLiteral(" exists already.\r\nReplace it? The old file is kept as ") + target +
+                          QStringLiteral(".bak.")))
+        return;
+    run([&] { saveWithBackup(pathBytes(target), editMesh_, *this); });
 }
 
 void Form1::SSTab1_Click() { updateControls(); }

@@ -1,8 +1,11 @@
-// Form1, the main window: the "Export Meshes" and "Import Meshes" tabs, the
-// debug box, the material panel and the menu. It owns currentMesh for the
-// whole run and is the Feedback through which the core's operations talk to
-// the user: debug lines go into the debug box (newest on top), messages into
-// message boxes with the program's title.
+// Form1, the main window: the "Export Meshes", "Import Meshes" and "Edit
+// Meshes" tabs, the debug box, the material panel and the menu. It owns two
+// meshes for the whole run: currentMesh, loaded from an OBJ file on "Import
+// Meshes", and editMesh, the game mesh opened on "Edit Meshes"; the material
+// panel and "Edit Bones" work on the one of the selected tab. It is the
+// Feedback through which the core's operations talk to the user: debug lines
+// go into the debug box (newest on top), messages into message boxes with the
+// program's title.
 //
 // Every button runs one operation of the core; a failure (MeshError) is
 // reported in a message box and leaves currentMesh as it was. The enabled
@@ -48,6 +51,7 @@ public:
     void message(std::string_view text) override;
 
     MeshRecord& currentMesh() { return currentMesh_; }
+    MeshRecord& editMesh() { return editMesh_; }
     Form2& scalingOptions() { return *form2_; }
 
 protected:
@@ -64,6 +68,9 @@ private slots:
     void cmdEditBones_Click();
     void cmdSaveToAMS_Click();
     void cmdImportRadiosity_Click();
+    void cmdBrowseEdit_Click();
+    void cmdEditBonesEdit_Click();
+    void cmdSaveEdit_Click();
     void SSTab1_Click();
     void mnuFileScale_Click();
     void mnuHelpAbout_Click();
@@ -76,12 +83,14 @@ private:
     void updateControls();
     void chooseInputFile(const QString& path);
     void loadObj(const QString& path);
+    QString editSavePath() const;
     template <class Operation>
     bool run(Operation&& operation);
     static QString droppedFile(const QMimeData* data);
 
     Desktop& desktop_;
     MeshRecord currentMesh_;
+    MeshRecord editMesh_;
     Form2* form2_ = nullptr;
     QElapsedTimer sinceRepaint_;
 
@@ -91,6 +100,7 @@ private:
     bool meshLoaded_ = false;
     bool meshHasMaterials_ = false;
     bool bonesImported_ = false;
+    bool editMeshOpen_ = false;
 
     QTabWidget* SSTab1_ = nullptr;
     QPushButton* cmdBrowse_ = nullptr;
@@ -104,6 +114,10 @@ private:
     QPushButton* cmdImportRadiosity_ = nullptr;
     QLabel* lblStatus_ = nullptr;
     QLabel* lblFilename_ = nullptr;
+    QPushButton* cmdBrowseEdit_ = nullptr;
+    QLineEdit* txtInputFileEdit_ = nullptr;
+    QPushButton* cmdEditBonesEdit_ = nullptr;
+    QPushButton* cmdSaveEdit_ = nullptr;
     QStackedWidget* lowerArea_ = nullptr;
     QPlainTextEdit* Text1_ = nullptr;
     MaterialPanel* materialPanel_ = nullptr;

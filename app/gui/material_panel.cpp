@@ -4,8 +4,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,10 +39,33 @@ QPushButton* button(const char* name, const QString& caption) {
 
 std::string boxText(const QLineEdit* box) { return box->text().toStdString(); }
 
+// The three colour buttons, in the order of MaterialPanel::colours_.
+struct ColourField {
+    const char* name;
+    const char* caption;
+    Colour MaterialPanelText::*field;
+};
+constexpr std::array<ColourField, 3> kColourFields = {{
+    {"cmdAmbient", "Ambient", &MaterialPanelText::ambient},
+    {"cmdDiffuse", "Diffuse", &MaterialPanelText::diffuse},
+    {"cmdSpecular", "Specular", &MaterialPanelText::specular},
+}};
+
+QColor swatchColour(const Colour& colour) {
+    const ColourBytes rgb = colourBytes(colour);
+    return QColor(rgb[0], rgb[1], rgb[2]);
+}
+
+QIcon swatch(const QColor& colour) {
+    QPixmap square(16, 16);
+    square.fill(colour);
+    return QIcon(square);
+}
+
 }  // namespace
 
 MaterialPanel::MaterialPanel(MeshRecord& mesh, Feedback& feedback, Desktop& desktop, QWidget* parent)
-    : QWidget(parent), mesh_(mesh), feedback_(feedback), desktop_(desktop) {
+    : QWidget(parent), mesh_(&mesh), feedback_(feedback), desktop_(desktop) {
     buildControls();
     flagsDialog_ = new frmMatTypes(feedback_, this);
     connect(flagsDialog_, &frmMatTypes::flagsApplied, this, &MaterialPanel::storeFlagWord);
@@ -65,6 +90,16 @@ void MaterialPanel::buildControls() {
     vOffset_ = numberBox("vOffset");
     uRepeat_ = numberBox("uRepeat");
     vRepeat_ = numberBox("vRepeat");
+    txtTexture_ = new QLineEdit;
+    txtTexture_->setObjectName(QStringLiteral("txtTexture"));
+    auto* colourRow = new QHBoxLayout;
+    for (std::size_t i = 0; i < kColourFields.size(); ++i) {
+        QPushButton* b = button(kColourFields[i].name, QString::fromLatin1(kColourFields[i].caption));
+        connect(b, &QPushButton::clicked, this, [this, i] { chooseColour(static_cast<int>(i)); });
+        colourButtons_[i] = b;
+        colourRow->addWidget(b);
+    }
+    colourRow->addStretch();
     cmdShowFlags_ = button("cmdShowFlags", QStringLiteral("Flags..."));
     cmdMatApply_ = button("cmdMatApply", QStringLiteral("Apply"));
     connect(cmdShowFlags_, &QPushButton::clicked, this, &MaterialPanel::cmdShowFlags_Click);
@@ -92,7 +127,11 @@ void MaterialPanel::buildControls() {
     grid->addWidget(new QLabel(QStringLiteral("Repeat:")), 4, 2, Qt::AlignRight);
     grid->addWidget(uRepeat_, 4, 3);
     grid->addWidget(vRepeat_, 4, 4);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Texture:")), 5, 0);
+    grid->addWidget(txtTexture_, 5, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Colours:")), 6, 0);
+    grid->addLayout(colourRow, 6, 1, 1, 3);
+    grid->setRowStretch(7, 1);
     grid->addWidget(cmdMatApply_, 6, 4);
     grid->setColumnStretch(2, 1);
 
@@ -110,23 +149,39 @@ void MaterialPanel::buildControls() {
 void MaterialPanel::setFrameEnabled(bool enabled) { frameMatProps_->setEnabled(enabled); }
 void MaterialPanel::setListEnabled(bool enabled) { materialList_->setEnabled(enabled); }
 
-void MaterialPanel::fill() {
+void MaterialPanel::setMesh(MeshRecord& mesh) {
+    if (&mesh == mesh_) return;
+    rowOf_.insert(mesh_, materialList_->currentIndex());
+    mesh_ = &mesh;
+    fill(rowOf_.value(mesh_, 0));
+}
+
+void MaterialPanel::meshReplaced(const MeshRecord& mesh) {
+    rowOf_.remove(&mesh);
+    if (&mesh == mesh_) fill(0);
+}
+
+void MaterialPanel::fill(int row) {
     materialList_->clear();
-    for (const Material& m : mesh_.materials) materialList_->addItem(meshText(m.name));
+    for (const Material& m : mesh_->materials) materialList_->addItem(meshText(m.name));
     // A mesh without materials leaves nothing behind from the one before.
-    if (mesh_.materials.empty()) {
-        for (QLineEdit* box : {txtName_, txtSrcBlend_, txtDstBlend_, txtPower_, uOffset_, vOffset_, uRepeat_, vRepeat_})
+    if (mesh_->materials.empty()) {
+        for (QLineEdit* box :
+             {txtName_, txtSrcBlend_, txtDstBlend_, txtPower_, uOffset_, vOffset_, uRepeat_, vRepeat_, txtTexture_})
             box->clear();
         lblFlags_->clear();
+        colours_ = {};
+        for (QPushButton* b : colourButtons_) b->setIcon({});
         return;
     }
-    materialList_->setCurrentIndex(0);
-    showMaterial(0);
+    if (row < 0 || row >= mesh_->numMaterials()) row = 0;
+    materialList_->setCurrentIndex(row);
+    showMaterial(row);
 }
 
 void MaterialPanel::showMaterial(int row) {
-    if (row < 0 || row >= mesh_.numMaterials()) return;
-    const MaterialPanelText text = materialPanelText(mesh_.materials[static_cast<std::size_t>(row)]);
+    if (row < 0 || row >= mesh_->numMaterials()) return;
+    const MaterialPanelText text = materialPanelText(mesh_->materials[static_cast<std::size_t>(row)]);
     txtName_->setText(meshText(text.name));
     lblFlags_->setText(QString::fromStdString(text.flags));
     txtSrcBlend_->setText(QString::fromStdString(text.srcBlend));
@@ -136,18 +191,28 @@ void MaterialPanel::showMaterial(int row) {
     vOffset_->setText(QString::fromStdString(text.vOffset));
     uRepeat_->setText(QString::fromStdString(text.uRepeat));
     vRepeat_->setText(QString::fromStdString(text.vRepeat));
+    txtTexture_->setText(meshText(text.texture));
+    for (std::size_t i = 0; i < kColourFields.size(); ++i) colours_[i] = text.*kColourFields[i].field;
+    showColours();
+}
+
+void MaterialPanel::showColours() {
+    for (std::size_t i = 0; i < kColourFields.size(); ++i) colourButtons_[i]->setIcon(swatch(swatchColour(colours_[i])));
 }
 
 MaterialPanelText MaterialPanel::panelText() const {
-    return {meshBytes(txtName_->text()),
-            lblFlags_->text().toStdString(),
-            boxText(txtSrcBlend_),
-            boxText(txtDstBlend_),
-            boxText(txtPower_),
-            boxText(uOffset_),
-            boxText(vOffset_),
-            boxText(uRepeat_),
-            boxText(vRepeat_)};
+    MaterialPanelText text{meshBytes(txtName_->text()),
+                           lblFlags_->text().toStdString(),
+                           boxText(txtSrcBlend_),
+                           boxText(txtDstBlend_),
+                           boxText(txtPower_),
+                           boxText(uOffset_),
+                           boxText(vOffset_),
+                           boxText(uRepeat_),
+                           boxText(vRepeat_),
+                           meshBytes(txtTexture_->text())};
+    for (std::size_t i = 0; i < kColourFields.size(); ++i) text.*kColourFields[i].field = colours_[i];
+    return text;
 }
 
 void MaterialPanel::materialList_Click(int row) { showMaterial(row); }
@@ -155,18 +220,18 @@ void MaterialPanel::materialList_Click(int row) { showMaterial(row); }
 void MaterialPanel::cmdMatApply_Click() {
     const int row = materialList_->currentIndex();
     try {
-        if (!applyMaterialPanel(mesh_, row, panelText())) return;
+        if (!applyMaterialPanel(*mesh_, row, panelText())) return;
     } catch (const MeshError& e) {
         feedback_.message(e.what());
         return;
     }
-    materialList_->setItemText(row, meshText(mesh_.materials[static_cast<std::size_t>(row)].name));
+    materialList_->setItemText(row, meshText(mesh_->materials[static_cast<std::size_t>(row)].name));
 }
 
 void MaterialPanel::cmdShowFlags_Click() {
     const int row = materialList_->currentIndex();
-    if (row < 0 || row >= mesh_.numMaterials()) return;
-    flagsDialog_->setValueText(QString::fromStdString(intText(mesh_.materials[static_cast<std::size_t>(row)].flags)));
+    if (row < 0 || row >= mesh_->numMaterials()) return;
+    flagsDialog_->setValueText(QString::fromStdString(intText(mesh_->materials[static_cast<std::size_t>(row)].flags)));
     flagsDialog_->setMaterialName(txtName_->text());
     flagsApplied_ = false;
     desktop_.runModal(*flagsDialog_);
@@ -174,9 +239,19 @@ void MaterialPanel::cmdShowFlags_Click() {
     if (flagsApplied_) lblFlags_->setText(flagsDialog_->valueText());
 }
 
+void MaterialPanel::chooseColour(int which) {
+    const auto i = static_cast<std::size_t>(which);
+    if (materialList_->currentIndex() < 0 || materialList_->currentIndex() >= mesh_->numMaterials()) return;
+    const QString title = QString::fromLatin1(kColourFields[i].caption) + QStringLiteral(" colour of ") + txtName_->text();
+    const std::optional<QColor> chosen = desktop_.chooseColour(this, swatchColour(colours_[i]), title);
+    if (!chosen) return;
+    colours_[i] = chosenColour(colours_[i], {chosen->red(), chosen->green(), chosen->blue()});
+    showColours();
+}
+
 void MaterialPanel::storeFlagWord(const QString& valueText) {
     try {
-        applyFlagWord(mesh_, materialList_->currentIndex(), valueText.toStdString());
+        applyFlagWord(*mesh_, materialList_->currentIndex(), valueText.toStdString());
         flagsApplied_ = true;
     } catch (const MeshError& e) {
         feedback_.message(e.what());

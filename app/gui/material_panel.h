@@ -1,10 +1,15 @@
 // The material panel of the main window: the material list, the frame with
-// one box per editable field, "Flags..." and "Apply". It edits the materials
-// of the main window's currentMesh; row r of the list is materials[r].
-// Edits live in the boxes until "Apply"; choosing another row drops them.
+// one box per editable field, the texture name, three colour buttons,
+// "Flags..." and "Apply". It edits the materials of the mesh the main
+// window gives it (the imported OBJ on "Import Meshes", the opened game mesh
+// on "Edit Meshes"); row r of the list is materials[r] of that mesh.
+// Edits live in the boxes and on the colour buttons until "Apply"; choosing
+// another row, or showing the other mesh, drops them.
 #pragma once
 
+#include <QHash>
 #include <QWidget>
+#include <array>
 
 #include "operations/material_edit.h"
 
@@ -30,10 +35,14 @@ class MaterialPanel final : public QWidget {
 public:
     MaterialPanel(MeshRecord& mesh, Feedback& feedback, Desktop& desktop, QWidget* parent = nullptr);
 
-    // After "Load OBJ File": the list holds every material's name; the first
-    // row is selected and shown. The list is usable only when there is one.
-    void fill();
-    // Puts material row into the boxes.
+    // Shows the materials of mesh, on the row last chosen in it (row 0 the
+    // first time). Nothing happens when mesh is the one shown.
+    void setMesh(MeshRecord& mesh);
+    bool isShowing(const MeshRecord& mesh) const { return &mesh == mesh_; }
+    // After mesh was loaded anew: its first row is the one to show; at once
+    // when it is the mesh shown.
+    void meshReplaced(const MeshRecord& mesh);
+    // Puts material row into the boxes and onto the colour buttons.
     void showMaterial(int row);
 
     void setFrameEnabled(bool enabled);
@@ -49,13 +58,22 @@ private slots:
 
 private:
     void buildControls();
+    // The colour button `which` (ambient, diffuse, specular) clicked.
+    void chooseColour(int which);
+    void fill(int row);
+    void showColours();
     MaterialPanelText panelText() const;
 
-    MeshRecord& mesh_;
+    MeshRecord* mesh_;
+    // The row last chosen in the mesh not shown.
+    QHash<const MeshRecord*, int> rowOf_;
     Feedback& feedback_;
     Desktop& desktop_;
     frmMatTypes* flagsDialog_ = nullptr;
     bool flagsApplied_ = false;
+    // What the colour buttons stand for, exactly: a colour the user leaves
+    // alone is applied unchanged, not through the 8 bits its swatch shows.
+    std::array<Colour, 3> colours_{};
 
     QComboBox* materialList_ = nullptr;
     QGroupBox* frameMatProps_ = nullptr;
@@ -69,6 +87,8 @@ private:
     QLineEdit* vOffset_ = nullptr;
     QLineEdit* uRepeat_ = nullptr;
     QLineEdit* vRepeat_ = nullptr;
+    QLineEdit* txtTexture_ = nullptr;
+    std::array<QPushButton*, 3> colourButtons_{};
     QPushButton* cmdMatApply_ = nullptr;
 };
 

@@ -1,6 +1,5 @@
 #include "mesh_text.h"
 
-#include <QFile>
 #include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
@@ -73,6 +72,9 @@ QString displayText(std::string_view bytes) {
     return utf8.hasError() ? meshText(bytes) : text;
 }
 
-std::string pathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// The core opens files by UTF-8 paths on every platform (wide-character
+// calls on Windows), so the path goes over as UTF-8, not in the local
+// 8-bit encoding, which would lose names outside the code page.
+std::string pathBytes(const QString& path) { return path.toUtf8().toStdString(); }
 
 }  // namespace qmc::gui

@@ -26,6 +26,8 @@ public:
     explicit SampleDesktop(QString sample) : sample_(std::move(sample)) {}
     QString chooseFile(QWidget*, const QString&) override { return sample_; }
     void showMessage(QWidget*, const QString&, const QString&) override {}
+    bool ask(QWidget*, const QString&, const QString&) override { return false; }
+    std::optional<QColor> chooseColour(QWidget*, const QColor&, const QString&) override { return std::nullopt; }
     void runModal(QDialog&) override {}
 
 private:

@@ -1,7 +1,9 @@
 #include "operations/material_edit.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "formats/ams/ams_writer.h"
 #include "model/mesh_error.h"
 #include "model/number_parse.h"
 #include "model/number_text.h"
@@ -91,7 +93,11 @@ MaterialPanelText materialPanelText(const Material& m) {
             floatText(m.uOffset),
             floatText(m.vOffset),
             floatText(m.uRepeat),
-            floatText(m.vRepeat)};
+            floatText(m.vRepeat),
+            amsTextureName(m.texture),
+            m.ambient,
+            m.diffuse,
+            m.specular};
 }
 
 namespace {
@@ -109,6 +115,19 @@ int32_t intField(const char* field, std::string_view text) {
     if (const std::optional<int32_t> v = parseInt32(text)) return *v;
     throw MeshError({}, std::string(field) + " \"" + std::string(text) +
                             "\" is not a whole number from -2147483648 to 2147483647; the material was not changed");
+}
+
+// The form rule is on applyMaterialPanel. The readers make every texture
+// of a game mesh "..\texture\<name>.png" and every library texture a bare
+// name without "." or "\", which tells the two forms apart.
+std::string textureField(const std::string& text, const std::string& current) {
+    if (text == amsTextureName(current)) return current;
+    if (text.find_first_of(".\\") != std::string::npos)
+        throw MeshError({}, "The texture \"" + text +
+                                "\" is not a bare name: the game looks for ..\\texture\\<name>.png itself, so the "
+                                "name has no folder and no extension; the material was not changed");
+    const bool gameForm = current.find_first_of(".\\") != std::string::npos;
+    return gameForm ? "..\\texture\\" + text + ".png" : text;
 }
 
 Material* materialAt(MeshRecord& mesh, int32_t row) {
@@ -131,8 +150,28 @@ bool applyMaterialPanel(MeshRecord& mesh, int32_t row, const MaterialPanelText& 
     m.dstBlend = intField("dstBlend", text.dstBlend);
     m.power = floatField("Power", text.power, m.power);
     m.flags = intField("The flag word", text.flags);
+    m.texture = textureField(text.texture, m.texture);
+    m.ambient = text.ambient;
+    m.diffuse = text.diffuse;
+    m.specular = text.specular;
     *target = std::move(m);
     return true;
+}
+
+ColourBytes colourBytes(const Colour& colour) {
+    ColourBytes rgb{};
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        const float c = std::isnan(colour[i]) ? 0.0f : std::clamp(colour[i], 0.0f, 1.0f);
+        rgb[i] = static_cast<int>(std::lround(c * 255.0f));
+    }
+    return rgb;
+}
+
+Colour chosenColour(const Colour& current, const ColourBytes& rgb) {
+    if (rgb == colourBytes(current)) return current;
+    Colour c = current;
+    for (std::size_t i = 0; i < rgb.size(); ++i) c[i] = static_cast<float>(std::clamp(rgb[i], 0, 255)) / 255.0f;
+    return c;
 }
 
 bool applyFlagWord(MeshRecord& mesh, int32_t row, std::string_view valueText) {

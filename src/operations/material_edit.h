@@ -1,11 +1,12 @@
-// Editing one material of the loaded mesh: the texts of the material panel
-// and the flag word behind the flags dialog.
+// Editing one material of the loaded mesh: the texts of the material panel,
+// its texture name and colours, and the flag word behind the flags dialog.
 //
 // Rows are the 0-based rows of the material list: row r is materials[r].
 // Panel numbers are shown with the locale-independent number text ("."),
 // and read back by number parsing, so that a value shown and applied
 // unchanged keeps its value in every locale. Applying is all or nothing: a
-// number out of its field's range throws MeshError and changes no field.
+// number out of its field's range, or a texture name the game could not
+// find, throws MeshError and changes no field.
 #pragma once
 
 #include <array>
@@ -53,7 +54,9 @@ std::optional<FlagBoxes> flagBoxes(int32_t value);
 // The flag word of the checked boxes: 0 to 2^30 - 1.
 int32_t reCalcFlags(const FlagBoxes& boxes);
 
-// What the panel's boxes hold for a material, as text.
+// What the panel shows for a material: its boxes as text, and the colours
+// its three colour buttons stand for (kept as Float32, so that a colour the
+// user left alone is stored back exactly).
 struct MaterialPanelText {
     std::string name;
     std::string flags;
@@ -64,6 +67,11 @@ struct MaterialPanelText {
     std::string vOffset;
     std::string uRepeat;
     std::string vRepeat;
+    // The bare name the game uses ("wood"), whatever form the mesh keeps.
+    std::string texture{};
+    Colour ambient{};
+    Colour diffuse{};
+    Colour specular{};
     friend bool operator==(const MaterialPanelText&, const MaterialPanelText&) = default;
 };
 
@@ -71,8 +79,30 @@ MaterialPanelText materialPanelText(const Material& material);
 
 // The panel's "Apply": stores every field into material row. Does nothing and
 // returns false when row is not a material (no row selected). Throws
-// MeshError, changing nothing, when a number is out of its field's range.
+// MeshError, changing nothing, when a number is out of its field's range or
+// the texture name holds a folder or an extension.
+//
+// The texture: a name still as shown keeps the stored text untouched (a
+// binary mesh's "dark.wood", kept as "..\texture\dark.wood.png", shows
+// "dark" and must not lose ".wood" by being applied). A new name takes the form of
+// the texture it replaces: a mesh read from a game file keeps every texture
+// as "..\texture\<name>.png" (the empty name too, "..\texture\.png"), a
+// material from a material library as the bare name (empty when it has
+// none). So every mesh stays in the one form its reader gave it; the text
+// writer takes both (amsTextureName), and the OBJ writer's "map_Kd" keeps
+// pointing where it did for the other materials.
 bool applyMaterialPanel(MeshRecord& mesh, int32_t row, const MaterialPanelText& text);
+
+// A colour as the 8-bit red, green and blue of a colour button: each channel
+// clamped to 0..1 (NaN as 0) and rounded to 0..255.
+using ColourBytes = std::array<int, 3>;
+ColourBytes colourBytes(const Colour& colour);
+
+// What a colour button holds after the colour dialog answered rgb. A colour
+// the dialog gives back as it was shown keeps its Float32 values exactly;
+// another becomes rgb / 255 as Float32. Alpha stays as it was: the dialog
+// has none.
+Colour chosenColour(const Colour& current, const ColourBytes& rgb);
 
 // The flags dialog's "Apply": the value box's number becomes the flag word of
 // material row. Same rules as applyMaterialPanel.

@@ -25,6 +25,28 @@ QString ScriptedDesktop::chooseFile(QWidget*, const QString& filter) {
 
 void ScriptedDesktop::showMessage(QWidget*, const QString& title, const QString& text) { messages.push_back({title, text}); }
 
+bool ScriptedDesktop::ask(QWidget*, const QString&, const QString& question) {
+    questions << question;
+    if (answers.empty()) {
+        unexpected += QStringLiteral("question ") + question + QStringLiteral("; ");
+        return false;
+    }
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+}
+
+std::optional<QColor> ScriptedDesktop::chooseColour(QWidget*, const QColor& initial, const QString& title) {
+    coloursOffered << initial;
+    if (colours.empty()) {
+        unexpected += QStringLiteral("colour dialog ") + title + QStringLiteral("; ");
+        return std::nullopt;
+    }
+    const std::optional<QColor> chosen = colours.front();
+    colours.pop_front();
+    return chosen;
+}
+
 void ScriptedDesktop::runModal(QDialog& dialog) {
     dialogsRun << dialog.objectName();
     if (dialogScripts.empty()) {
@@ -100,7 +122,7 @@ QStringList boxLines(const QString& text) {
 QStringList enabledControls(const QWidget* mainWindow) {
     static const char* const names[] = {"cmdBrowse",    "cmdConvertObj", "cmdConvertMS",       "cmdLoadObj",
                                         "cmdLoadBones", "cmdEditBones",  "cmdImportRadiosity", "cmdSaveToAMS",
-                                        "frameMatProps", "materialList"};
+                                        "cmdEditBonesEdit", "cmdSaveEdit", "frameMatProps", "materialList"};
     QStringList enabled;
     for (const char* name : names) {
         const QWidget* w = find<QWidget>(mainWindow, QString::fromLatin1(name));

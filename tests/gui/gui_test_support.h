@@ -31,15 +31,24 @@ public:
     // What each modal dialog does while it is shown, in order. A script that
     // leaves the dialog open ends with its close box.
     std::deque<std::function<void(QDialog&)>> dialogScripts;
+    // Answers to yes/no questions, in order.
+    std::deque<bool> answers;
+    // Answers of the colour dialog, in order; nullopt is a cancel.
+    std::deque<std::optional<QColor>> colours;
 
     QStringList filtersAsked;
     QList<ShownMessage> messages;
+    QStringList questions;
+    // The colour each colour dialog opened on.
+    QList<QColor> coloursOffered;
     QStringList dialogsRun;
     // Requests nobody scripted; a test expects it empty.
     QString unexpected;
 
     QString chooseFile(QWidget* owner, const QString& filter) override;
     void showMessage(QWidget* owner, const QString& title, const QString& text) override;
+    bool ask(QWidget* owner, const QString& title, const QString& question) override;
+    std::optional<QColor> chooseColour(QWidget* owner, const QColor& initial, const QString& title) override;
     void runModal(QDialog& dialog) override;
 
     QStringList messageTexts() const;

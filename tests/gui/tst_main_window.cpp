@@ -54,7 +54,7 @@ void MainWindowTest::startState() {
     QCOMPARE(tabs->tabText(0), QStringLiteral("Export Meshes"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Import Meshes"));
     QCOMPARE(tabs->tabText(2), QStringLiteral("Edit Meshes"));
-    QVERIFY(!tabs->isTabEnabled(2));
+    QVERIFY(tabs->isTabEnabled(2));
     QCOMPARE(tabs->currentIndex(), 1);
 
     QCOMPARE(enabledControls(&form), QStringList({"cmdBrowse", "cmdLoadObj"}));
@@ -70,10 +70,8 @@ void MainWindowTest::startState() {
     QVERIFY(frame->isVisible());
     QMC_FIND(QPlainTextEdit, debugBox, &form, "Text1");
     QVERIFY(!debugBox->isVisible());
-
-    // The edit tab has its controls but no function.
-    QMC_FIND(QPushButton, browseEdit, &form, "cmdBrowseEdit");
-    click(browseEdit);
+    QMC_FIND(QLineEdit, inputFileEdit, &form, "txtInputFileEdit");
+    QVERIFY(!inputFileEdit->isEnabled());
     QCOMPARE(desktop.unexpected, QString());
 }
 
@@ -95,8 +93,12 @@ void MainWindowTest::tabRuleSwapsDebugBoxAndMaterialPanel() {
     clickTab(tabs, 1);
     QVERIFY(!debugBox->isVisible());
     QVERIFY(frame->isVisible() && materials->isVisible());
-    clickTab(tabs, 2);  // unavailable
-    QCOMPARE(tabs->currentIndex(), 1);
+    clickTab(tabs, 2);
+    QCOMPARE(tabs->currentIndex(), 2);
+    QVERIFY(!debugBox->isVisible());
+    QVERIFY(frame->isVisible() && materials->isVisible());
+    clickTab(tabs, 0);
+    QVERIFY(debugBox->isVisible() && !frame->isVisible());
     QCOMPARE(form.size(), size);
 }
 

@@ -306,6 +306,12 @@ public:
     void showMessage(QWidget* owner, const QString& title, const QString& text) override {
         answers.showMessage(owner, title, text);
     }
+    bool ask(QWidget* owner, const QString& title, const QString& question) override {
+        return answers.ask(owner, title, question);
+    }
+    std::optional<QColor> chooseColour(QWidget* owner, const QColor& initial, const QString& title) override {
+        return answers.chooseColour(owner, initial, title);
+    }
     void runModal(QDialog& dialog) override { dialog.exec(); }
 };
 

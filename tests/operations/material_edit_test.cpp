@@ -107,12 +107,15 @@ Material sampleMaterial() {
     m.vOffset = -0.25f;
     m.uRepeat = 1.5f;
     m.vRepeat = 1e-7f;
+    m.texture = "..\\texture\\rust.png";
+    m.diffuse = {0.8f, 0.1f, 0.1f, 1.0f};
     return m;
 }
 
 TEST(MaterialPanel, ShowsNumbersWithAPointInACommaLocale) {
     test::CommaLocale comma;
-    const MaterialPanelText expected{"Red Metal", "5", "2", "-7", "12.5", "0.1", "-0.25", "1.5", "1E-07"};
+    const MaterialPanelText expected{"Red Metal", "5",   "2",  "-7", "12.5", "0.1", "-0.25",
+                                     "1.5",       "1E-07", "rust", {},  {0.8f, 0.1f, 0.1f, 1.0f}, {}};
     EXPECT_EQ(materialPanelText(sampleMaterial()), expected);
 }
 
@@ -124,6 +127,9 @@ TEST(MaterialPanel, ApplyingTheShownTextUnchangedKeepsEveryValue) {
     m.uOffset = 16777217.0f - 2.0f;
     m.vRepeat = std::numeric_limits<float>::max();
     m.uRepeat = 0.12345678f;
+    // Shown as "dark"; and colours no 8-bit button shows exactly.
+    m.texture = "..\\texture\\dark.wood.png";
+    m.ambient = {0.123456789f, 1.5f, -0.25f, 0.5f};
     MeshRecord mesh;
     mesh.materials = {m};
     ASSERT_TRUE(applyMaterialPanel(mesh, 0, materialPanelText(m)));
@@ -150,6 +156,8 @@ TEST(MaterialPanel, ApplyReadsEachBoxByNumberParsing) {
          [](Material& m) { m.name = " Blue  Glass "; }},
         {"flag word from the label", [](MaterialPanelText& t) { t.flags = "1073741825"; },
          [](Material& m) { m.flags = 1073741825; }},
+        {"colours as the buttons hold them", [](MaterialPanelText& t) { t.specular = {1, 0.2f, 0, 0.5f}; },
+         [](Material& m) { m.specular = {1, 0.2f, 0, 0.5f}; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -172,6 +180,8 @@ TEST(MaterialPanel, NumberOutOfRangeChangesNothing) {
         {"Power", [](MaterialPanelText& t) { t.power = "1E39"; }},
         {"Repeat V", [](MaterialPanelText& t) { t.vRepeat = "-4e38"; }},
         {"flag word", [](MaterialPanelText& t) { t.flags = "3e9"; }},
+        {"texture", [](MaterialPanelText& t) { t.texture = "oak.png"; }},
+        {"texture", [](MaterialPanelText& t) { t.texture = "..\\texture\\oak"; }},
     };
     for (const auto& [field, edit] : cases) {
         SCOPED_TRACE(field);
@@ -182,6 +192,7 @@ TEST(MaterialPanel, NumberOutOfRangeChangesNothing) {
         text.name = "Renamed";
         text.uOffset = "9";
         text.power = "99";
+        text.diffuse = {1, 1, 1, 1};
         edit(text);
         try {
             applyMaterialPanel(mesh, 0, text);
@@ -191,6 +202,61 @@ TEST(MaterialPanel, NumberOutOfRangeChangesNothing) {
         }
         EXPECT_EQ(mesh.materials[0], sampleMaterial());
     }
+}
+
+TEST(MaterialPanel, ANewTextureNameTakesTheFormItsMeshKeeps) {
+    struct Case {
+        const char* stored;
+        const char* typed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Read from a game mesh.
+        {"..\\texture\\wood.png", "oak", "..\\texture\\oak.png"},
+        {"..\\texture\\.png", "oak", "..\\texture\\oak.png"},
+        {"..\\texture\\wood.png", "", "..\\texture\\.png"},
+        {"..\\texture\\wood.png", "Old Oak/bark", "..\\texture\\Old Oak/bark.png"},
+        // From a material library, with or without a map.
+        {"wood", "oak", "oak"},
+        {"", "oak", "oak"},
+        {"wood", "", ""},
+        // Shown as stored: kept byte for byte, even where the shown name is shorter.
+        {"..\\texture\\dark.wood.png", "dark", "..\\texture\\dark.wood.png"},
+        {"..\\texture\\wood.png", "wood", "..\\texture\\wood.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " typed " << c.typed);
+        MeshRecord mesh;
+        mesh.materials = {sampleMaterial()};
+        mesh.materials[0].texture = c.stored;
+        MaterialPanelText text = materialPanelText(mesh.materials[0]);
+        text.texture = c.typed;
+        ASSERT_TRUE(applyMaterialPanel(mesh, 0, text));
+        EXPECT_EQ(mesh.materials[0].texture, c.expected);
+    }
+}
+
+TEST(MaterialColour, ButtonShowsEightBitChannels) {
+    const std::pair<Colour, ColourBytes> cases[] = {
+        {{0, 0.5f, 1, 0}, {0, 128, 255}},
+        {{0.2f, 0.8f, 0.1f, 1}, {51, 204, 26}},
+        {{-1, 2, std::nanf(""), 1}, {0, 255, 0}},
+    };
+    for (const auto& [colour, bytes] : cases) {
+        SCOPED_TRACE(testing::Message() << colour[0] << " " << colour[1] << " " << colour[2]);
+        EXPECT_EQ(colourBytes(colour), bytes);
+    }
+}
+
+TEST(MaterialColour, OnlyAChangedColourLeavesItsFloatValues) {
+    const Colour stored = {0.123456789f, 0.987654321f, 1.5f, 0.25f};
+    // The dialog answered what the button showed: nothing to round.
+    EXPECT_EQ(chosenColour(stored, colourBytes(stored)), stored);
+    const Colour chosen = chosenColour(stored, {255, 0, 51});
+    EXPECT_EQ(chosen, (Colour{1.0f, 0.0f, 0.2f, 0.25f}));
+    // One channel changed: the others take the 8-bit value as well.
+    const Colour oneChanged = chosenColour(stored, {31, 252, 254});
+    EXPECT_EQ(oneChanged, (Colour{31.0f / 255.0f, 252.0f / 255.0f, 254.0f / 255.0f, 0.25f}));
 }
 
 TEST(MaterialPanel, NoSelectedRowChangesNoMaterial) {

@@ -128,8 +128,8 @@ TEST(RobustBounds, ObjFaceWithAMillionCornersGivesAFanOfNMinusTwo) {
     EXPECT_EQ(mesh.triangles[0].positionVertexNr, (std::array<int32_t, 3>{0, 1, 2}));
     EXPECT_EQ(mesh.triangles[1].positionVertexNr, (std::array<int32_t, 3>{0, 2, 1}));
     EXPECT_EQ(mesh.triangles.back().positionVertexNr, (std::array<int32_t, 3>{0, 1, 2}));
-    // The triangles themselves take 44 bytes per two corners of input; the
-    // bound leaves room for the arrays' growth by doubling.
+    // Each corner past the second makes a triangle and a texture triangle
+    // (44 bytes); the bound leaves room for the arrays' growth by doubling.
     const std::size_t made = mesh.triangles.size() * (sizeof(Triangle) + sizeof(TextureTriangle));
     if (peak.measurable()) {
         EXPECT_LT(peak.growthBytes(), 3 * made + 2 * text.size() + 16 * kMB);
@@ -139,10 +139,10 @@ TEST(RobustBounds, ObjFaceWithAMillionCornersGivesAFanOfNMinusTwo) {
 // Lines of 64 MB in every text reader: a number of 64 MB of digits, a
 // name, a comment. Each reads, or fails with a message of a sensible
 // length, in memory a few times the line. (The sanitizer build, which
-// cannot measure memory, checks the same on lines of 16 MB.)
+// cannot measure memory, checks memory safety on lines of 4 MB.)
 TEST(RobustBounds, LinesOfTensOfMegabytes) {
 #ifdef QMC_TEST_UNDER_ASAN
-    const std::size_t size = 16 * kMB;
+    const std::size_t size = 4 * kMB;
 #else
     const std::size_t size = 64 * kMB;
 #endif

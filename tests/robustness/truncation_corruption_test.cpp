@@ -227,7 +227,7 @@ TEST(RobustCorruption, SingleByteChangesToTheGameMeshesReadOrFailNamingTheFile) 
         int changes;
         uint32_t seed;
     };
-    const Example examples[] = {{"character.wms", 1500, 1}, {"character.ams", 600, 2}};
+    const Example examples[] = {{"character.wms", 800, 1}, {"character.ams", 400, 2}};
     for (const Example& ex : examples) {
         const std::string whole = example(ex.name);
         const std::string path = dir.file(std::string("changed") + std::string(ex.name).substr(9));

@@ -3,21 +3,24 @@
 //
 // Face numbers are stored 0-based as the file gives them, less one; they are
 // not shifted by what the mesh held before. Relative (negative) numbers count
-// back from what this file has read so far. The walk runs on views into the
-// file's bytes; nothing is allocated per line.
+// back from what this file has read so far. The file is read a block of
+// whole lines at a time (see ObjPiece for how a block is parsed on its own).
 #include "formats/obj/obj_reader.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "formats/common/file_bytes.h"
 #include "formats/obj/line_loader.h"
+#include "formats/obj/obj_chunk_parser.h"
 #include "formats/obj/mtl_reader.h"
 #include "formats/obj/obj_words.h"
 #include "model/mesh_error.h"
@@ -27,8 +30,6 @@
 
 namespace qmc {
 namespace {
-
-constexpr int32_t kNone = -1;
 
 bool isAbsolute(std::string_view path) {
     return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() >= 2 && path[1] == ':');
@@ -61,11 +62,9 @@ private:
     std::size_t indexed_ = 0;
 };
 
-struct Corner {
-    int32_t position = kNone;
-    int32_t texture = kNone;
-    int32_t normal = kNone;
-};
+// Big files are parsed by two threads, each taking half of a block of whole
+// lines; small ones stay on the calling thread.
+constexpr std::size_t kSplitFrom = 1 << 16;
 
 class ObjReader {
 public:
@@ -81,111 +80,82 @@ public:
                 mesh_.textureVertexArrays.emplace_back();
                 mesh_.textureTriangleArrays.emplace_back();
                 uvSet_ = mesh_.textureVertexArrays.size() - 1;
-                uvFaceSet_ = mesh_.textureTriangleArrays.size() - 1;
                 started = true;
             }
-            LineCursor lines(chunk);
-            std::string_view line;
-            while (lines.next(line)) {
-                ++lineNumber_;
-                handle(skipSeparators(line));
+            if (chunk.size() < kSplitFrom) {
+                parseObjPiece(chunk, first_);
+                append(first_);
+                continue;
             }
+            const std::size_t middle = lineStartAfter(chunk, chunk.size() / 2);
+            std::exception_ptr helperFailure;
+            std::thread helper([&] {
+                try {
+                    parseObjPiece(chunk.substr(middle), second_);
+                } catch (...) {
+                    helperFailure = std::current_exception();
+                }
+            });
+            try {
+                parseObjPiece(chunk.substr(0, middle), first_);
+            } catch (...) {
+                helper.join();
+                throw;
+            }
+            helper.join();
+            if (helperFailure) std::rethrow_exception(helperFailure);
+            append(first_);
+            append(second_);
         }
     }
 
 private:
-    void handle(std::string_view line) {
-        Words words(line);
-        const std::string_view keyword = words.next();
-        if (equalsLower(keyword, "v")) {
-            mesh_.positionVertices.push_back(vector(words));
-            ++positionsRead_;
-        } else if (equalsLower(keyword, "vt")) {
-            // v is kept in the game's orientation, the reverse of OBJ's.
-            const float u = real(words.next());
-            const float v = real(words.next());
-            mesh_.textureVertexArrays[uvSet_].entries.push_back({u, -v, 0});
-        } else if (equalsLower(keyword, "vn")) {
-            mesh_.normalVertices.push_back(vector(words));
-            ++normalsRead_;
-        } else if (equalsLower(keyword, "f")) {
-            face(words);
-        } else if (equalsLower(keyword, "usemtl")) {
-            material_ = materials_.find(mesh_, restAfterKeyword(line));
-        } else if (equalsLower(keyword, "mtllib")) {
-            libraries(restAfterKeyword(line));
+    // The start of the line after the one that holds position at.
+    static std::size_t lineStartAfter(std::string_view text, std::size_t at) {
+        std::size_t i = at;
+        while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+        if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        return i < text.size() ? i + 1 : text.size();
+    }
+
+    // Adds a piece to the mesh in file order, settling what it left open:
+    // relative face numbers, each face's material, the libraries.
+    void append(ObjPiece& piece) {
+        auto& positions = mesh_.positionVertices;
+        auto& normals = mesh_.normalVertices;
+        auto& textureVertices = mesh_.textureVertexArrays[uvSet_].entries;
+        auto& textureTriangles = mesh_.textureTriangleArrays[uvSet_].entries;
+        const std::size_t countsBefore[3] = {positionsRead_, textureVertices.size(), normalsRead_};
+        for (const ObjPiece::Fixup& f : piece.fixups) {
+            const int64_t global = static_cast<int64_t>(countsBefore[f.field / 3]) + f.local;
+            const int32_t number = global < 0 || global > INT32_MAX ? -1 : static_cast<int32_t>(global);
+            Triangle& t = piece.triangles[f.triangle];
+            const int corner = f.field % 3;
+            if (f.field < 3) t.positionVertexNr[corner] = number;
+            else if (f.field < 6) piece.textureTriangles[f.triangle].textureVertexNr[corner] = number;
+            else t.normalVertexNr[corner] = number;
         }
-    }
-
-    [[noreturn]] void fail(const std::string& what) const {
-        throw MeshError(path_, "line " + std::to_string(lineNumber_) + ": " + what);
-    }
-
-    float real(std::string_view w) const {
-        const auto v = parseFloat32(w);
-        if (!v) fail("the number " + excerpt(w) + " is too large");
-        return *v;
-    }
-
-    Vector3 vector(Words& words) const {
-        const float x = real(words.next());
-        const float y = real(words.next());
-        return {x, y, real(words.next())};
-    }
-
-    // n > 0 is element n; n < 0 counts back from the last element this file
-    // has read; 0, an empty part, or a count reaching before the first is none.
-    int32_t index(std::string_view part, std::size_t readSoFar) const {
-        if (part.empty()) return kNone;
-        // Plain element numbers are by far the most common: no parser needed.
-        if (part.size() <= 9) {
-            int32_t n = 0;
-            std::size_t i = 0;
-            while (i < part.size() && part[i] >= '0' && part[i] <= '9') n = n * 10 + (part[i++] - '0');
-            if (i == part.size()) return n > 0 ? n - 1 : kNone;
+        std::size_t from = 0;
+        auto assignMaterial = [&](std::size_t to) {
+            for (; from < to; ++from) piece.triangles[from].materialNr = material_ - 1;
+        };
+        for (const ObjPiece::Event& e : piece.events) {
+            assignMaterial(e.trianglesBefore);
+            if (e.library) libraries(e.text);
+            else material_ = materials_.find(mesh_, e.text);
         }
-        const auto n = parseInt32(part);
-        if (!n) fail("the face number " + excerpt(part) + " is out of range");
-        if (*n > 0) return *n - 1;
-        if (*n == 0) return kNone;
-        const int64_t back = static_cast<int64_t>(readSoFar) + *n;
-        return back < 0 || back > INT32_MAX ? kNone : static_cast<int32_t>(back);
-    }
+        assignMaterial(piece.triangles.size());
 
-    // "p", "p/t", "p//n", "p/t/n"; parts after a third "/" are ignored.
-    Corner corner(std::string_view token) const {
-        std::string_view parts[3];
-        const char* p = token.data();
-        const char* end = p + token.size();
-        for (int i = 0; i < 3; ++i) {
-            const char* slash = p;
-            while (slash != end && *slash != '/') ++slash;
-            parts[i] = std::string_view(p, static_cast<std::size_t>(slash - p));
-            if (slash == end) break;
-            p = slash + 1;
-        }
-        return {index(parts[0], positionsRead_), index(parts[1], mesh_.textureVertexArrays[uvSet_].entries.size()),
-                index(parts[2], normalsRead_)};
-    }
-
-    // A polygon becomes a fan of triangles around its first corner.
-    void face(Words& words) {
-        corners_.clear();
-        for (std::string_view token = words.next(); !token.empty(); token = words.next()) corners_.push_back(corner(token));
-        auto& uvFaces = mesh_.textureTriangleArrays[uvFaceSet_].entries;
-        for (std::size_t k = 1; k + 1 < corners_.size(); ++k) {
-            const Corner* c[3] = {&corners_[0], &corners_[k], &corners_[k + 1]};
-            Triangle t;
-            t.materialNr = material_ - 1;
-            TextureTriangle uv;
-            for (int i = 0; i < 3; ++i) {
-                t.positionVertexNr[i] = c[i]->position;
-                t.normalVertexNr[i] = c[i]->normal;
-                uv.textureVertexNr[i] = c[i]->texture;
-            }
-            mesh_.triangles.push_back(t);
-            uvFaces.push_back(uv);
-        }
+        positions.insert(positions.end(), piece.positions.begin(), piece.positions.end());
+        normals.insert(normals.end(), piece.normals.begin(), piece.normals.end());
+        textureVertices.insert(textureVertices.end(), piece.textureVertices.begin(), piece.textureVertices.end());
+        mesh_.triangles.insert(mesh_.triangles.end(), piece.triangles.begin(), piece.triangles.end());
+        textureTriangles.insert(textureTriangles.end(), piece.textureTriangles.begin(), piece.textureTriangles.end());
+        positionsRead_ += piece.positions.size();
+        normalsRead_ += piece.normals.size();
+        if (piece.failure)
+            throw MeshError(path_, "line " + std::to_string(linesBefore_ + piece.failure->first) + ": " + piece.failure->second);
+        linesBefore_ += piece.lines;
     }
 
     std::string besideObj(std::string_view library) const {
@@ -219,13 +189,12 @@ private:
     Feedback& feedback_;
     MaterialIndex materials_;
     std::unordered_set<std::string> librariesRead_;
-    std::vector<Corner> corners_;
+    ObjPiece first_, second_;  // kept between blocks so that their memory is reused
     std::size_t uvSet_ = 0;
-    std::size_t uvFaceSet_ = 0;
     std::size_t positionsRead_ = 0;
     std::size_t normalsRead_ = 0;
+    std::size_t linesBefore_ = 0;
     int32_t material_ = 0;
-    std::size_t lineNumber_ = 0;
 };
 
 }  // namespace
