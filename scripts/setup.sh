@@ -9,18 +9,7 @@ QMC_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenc
 # For the fuzz run of ./test.sh only: clang with its libFuzzer runtime.
 QMC_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
-qmc_install_missing() {
-    local missing=()
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-}
+source "$QMC_ROOT/scripts/packages.sh"
 
 # qmc_build DIR [cmake options...]
 qmc_build() {

@@ -15,18 +15,7 @@ BUILD="$ROOT/build-windows"
 JOBS="${QMC_JOBS:-2}"
 PACKAGES=(cmake ninja-build g++ libcli11-dev googletest g++-mingw-w64-x86-64-posix wine wine64)
 
-install_missing() {
-    local missing=() p
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-}
+source "$ROOT/scripts/packages.sh"
 
 # A heading with the seconds since the start.
 step() { echo "== [${SECONDS}s] $*"; }
@@ -41,7 +30,7 @@ quiet() {
     fi
 }
 
-install_missing "${PACKAGES[@]}"
+qmc_install_missing "${PACKAGES[@]}"
 mkdir -p "$BUILD"
 
 # Wine: a prefix of our own inside the build folder, no debug chatter, and no
