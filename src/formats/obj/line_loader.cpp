@@ -53,10 +53,10 @@ std::string readLines(const std::string& path) {
     return bytes;
 }
 
-LineLoader::LineLoader(const std::string& path) : path_(path) {
+LineLoader::LineLoader(const std::string& path, std::size_t blockSize) : path_(path) {
     checkLoadable(path);
     try {
-        chunks_.emplace(path);
+        chunks_.emplace(path, blockSize);
     } catch (const MeshError&) {
         throw LineLoadError(path, kAccess, "Path/File access error");
     }

@@ -62,14 +62,12 @@ private:
     std::size_t indexed_ = 0;
 };
 
-// Big files are parsed by two threads, each taking half of a block of whole
-// lines; small ones stay on the calling thread.
-constexpr std::size_t kSplitFrom = 1 << 16;
-
 class ObjReader {
 public:
-    ObjReader(const std::string& path, MeshRecord& mesh, Feedback& feedback)
-        : path_(path), folder_(path.substr(0, fileNameStart(path))), mesh_(mesh), feedback_(feedback) {}
+    // Big blocks are parsed by two threads, each taking half of the block's
+    // lines; small ones stay on the calling thread.
+    ObjReader(const std::string& path, MeshRecord& mesh, Feedback& feedback, std::size_t splitFrom)
+        : path_(path), folder_(path.substr(0, fileNameStart(path))), mesh_(mesh), feedback_(feedback), splitFrom_(splitFrom) {}
 
     void read(LineLoader& in) {
         std::string_view chunk;
@@ -82,7 +80,7 @@ public:
                 uvSet_ = mesh_.textureVertexArrays.size() - 1;
                 started = true;
             }
-            if (chunk.size() < kSplitFrom) {
+            if (chunk.size() < splitFrom_) {
                 parseObjPiece(chunk, first_);
                 append(first_);
                 continue;
@@ -187,6 +185,7 @@ private:
     const std::string folder_;
     MeshRecord& mesh_;
     Feedback& feedback_;
+    const std::size_t splitFrom_;
     MaterialIndex materials_;
     std::unordered_set<std::string> librariesRead_;
     ObjPiece first_, second_;  // kept between blocks so that their memory is reused
@@ -199,9 +198,11 @@ private:
 
 }  // namespace
 
-void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback) {
-    LineLoader in(path);
-    ObjReader(path, mesh, feedback).read(in);
+void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback) { readOBJ(path, mesh, feedback, {}); }
+
+void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options) {
+    LineLoader in(path, options.blockSize);
+    ObjReader(path, mesh, feedback, options.splitFrom).read(in);
 }
 
 int32_t findMaterial(const MeshRecord& mesh, std::string_view name) {

@@ -1,6 +1,7 @@
 // Reads a Wavefront OBJ file (and the material libraries it names).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,15 @@ namespace qmc {
 // number beyond its field's range; a library that cannot be loaded is reported
 // through feedback.message and the load goes on.
 void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback);
+
+// How readOBJ cuts the work: blocks of whole lines of about blockSize bytes,
+// each parsed by two threads when it holds at least splitFrom bytes. The
+// result never depends on them; tests vary them to prove it.
+struct ObjReadOptions {
+    std::size_t blockSize = 1 << 22;
+    std::size_t splitFrom = 1 << 16;
+};
+void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options);
 
 // 1-based number of the first material named exactly name, 0 if none.
 int32_t findMaterial(const MeshRecord& mesh, std::string_view name);

@@ -1,0 +1,84 @@
+// The OBJ reader cuts big files into blocks and parses each in two halves on
+// two threads. Whatever the cut, the mesh must be the one a single pass over
+// the whole file gives: relative face numbers, materials named before a cut
+// and libraries met after one all settle the same way.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "formats/obj/obj_reader.h"
+#include "model/mesh_error.h"
+#include "support/recording_feedback.h"
+#include "support/temp_dir.h"
+
+namespace qmc {
+namespace {
+
+// An OBJ text that uses everything whose meaning depends on earlier lines.
+std::string trickyObj(uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string text = "usemtl Late\r\n";  // before its library: no material
+    int positions = 0, uvs = 0, normals = 0;
+    for (int block = 0; block < 400; ++block) {
+        for (int i = 0; i < 4; ++i, ++positions)
+            text += "v " + std::to_string(block) + "." + std::to_string(i) + " " + std::to_string(random() % 100) + " -1\r\n";
+        text += "vt 0.5 0." + std::to_string(block % 10) + "\nvn 0 1 0\r";
+        ++uvs;
+        ++normals;
+        switch (random() % 6) {
+            case 0: text += "f -1/-1/-1 -2/-1/-1 -3//-1 -4\r\n"; break;             // relative, quad
+            case 1: text += "f 1/1/1 2/1 3 4 5 6\r\n"; break;                         // absolute n-gon
+            case 2: text += "usemtl Stone Wall\r\n  f -4 -3 -2\r\n"; break;           // indented, named
+            case 3: text += "usemtl Missing\r\nf " + std::to_string(positions) + " -2 -9999\r\n"; break;
+            case 4: text += "mtllib lib" + std::to_string(block % 3) + ".mtl\r\nusemtl Late\r\nf -1 -2 -3\r\n"; break;
+            default: text += "# a comment\r\ng group\r\nf -1/-1 -2/-1 -3/-1\r\n"; break;
+        }
+    }
+    return text;
+}
+
+TEST(ReadOBJBlocks, EveryCutGivesTheSameMesh) {
+    test::TempDir dir;
+    test::writeBytes(dir.file("lib0.mtl"), "newmtl Stone Wall\r\nKd 0.5 0.5 0.5\r\n");
+    test::writeBytes(dir.file("lib1.mtl"), "newmtl Late\r\nmap_Kd late.png\r\n");
+    test::writeBytes(dir.file("lib2.mtl"), "newmtl Stone Wall\r\n");
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        test::writeBytes(dir.file("m.obj"), trickyObj(seed));
+        test::RecordingFeedback feedback;
+        MeshRecord whole;
+        readOBJ(dir.file("m.obj"), whole, feedback, {1u << 30, SIZE_MAX});  // one block, one thread
+        ASSERT_GT(whole.numTriangles(), 400);
+        ASSERT_EQ(whole.numMaterials(), 3);  // each library read once
+        for (const ObjReadOptions cut : {ObjReadOptions{1u << 30, 1}, ObjReadOptions{4096, 1}, ObjReadOptions{997, 1},
+                                          ObjReadOptions{64, 1}, ObjReadOptions{1u << 22, 1u << 16}}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << " block " << cut.blockSize);
+            MeshRecord pieces;
+            readOBJ(dir.file("m.obj"), pieces, feedback, cut);
+            EXPECT_EQ(pieces, whole);
+        }
+    }
+}
+
+TEST(ReadOBJBlocks, AFailureNamesTheSameLineWhateverTheCut) {
+    test::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "v 1 2 3\r\nf 1 2 3\r\n";
+    text += "vn 1e99 0 0\r\n";
+    for (int i = 0; i < 100; ++i) text += "v 1 2 3\r\n";
+    test::writeBytes(dir.file("bad.obj"), text);
+    for (const ObjReadOptions cut : {ObjReadOptions{1u << 30, SIZE_MAX}, ObjReadOptions{1u << 30, 1}, ObjReadOptions{1000, 1}}) {
+        SCOPED_TRACE(cut.blockSize);
+        test::RecordingFeedback feedback;
+        MeshRecord mesh;
+        try {
+            readOBJ(dir.file("bad.obj"), mesh, feedback, cut);
+            ADD_FAILURE() << "no failure";
+        } catch (const MeshError& e) {
+            EXPECT_NE(e.detail().find("line 6001:"), std::string::npos) << e.detail();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qmc
