@@ -5,7 +5,8 @@
 #   fuzz/run.sh all SECONDS        each target in turn, SECONDS each
 #
 # Builds the targets with clang into build-fuzz/ first. Seeds come from
-# fuzz/corpus/TARGET (left as it is); what the fuzzer learns is kept in
+# fuzz/corpus/TARGET and the kept findings in tests/robustness/inputs/TARGET
+# (both left as they are); what the fuzzer learns is kept in
 # build-fuzz/corpus/TARGET, so that later runs go on from there. A crash, a
 # leak, an input that takes more than 1 s or more than 512 MB is saved under
 # build-fuzz/artifacts/TARGET/ and the script fails; make it a regression
@@ -45,11 +46,14 @@ status=0
 for t in "${targets[@]}"; do
     mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
     log="$build/logs/$t.log"
+    # Only folders that exist: git keeps no empty folder of kept findings.
+    seeds=()
+    for d in "$root/fuzz/corpus/$t" "$root/tests/robustness/inputs/$t"; do [ -d "$d" ] && seeds+=("$d"); done
     echo "== fuzz $t for $seconds s"
     if nice -n 10 "$build/fuzz/fuzz_$t" \
         -max_total_time="$seconds" -rss_limit_mb=512 -timeout=1 -max_len="$max_len" \
         -dict="$root/fuzz/dict/$t.dict" -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 \
-        "$build/corpus/$t" "$root/fuzz/corpus/$t" >"$log" 2>&1; then
+        "$build/corpus/$t" "${seeds[@]}" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         echo "   ${runs:-?} inputs, no failure"
         echo "$(date -u +%FT%TZ) $t $seconds ${runs:-0}" >>"$build/fuzz-history.txt"
