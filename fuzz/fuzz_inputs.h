@@ -52,6 +52,17 @@ inline std::string wmsInput(std::string_view bytes) {
     return {};
 }
 
+// How a read of the OBJ file ended: empty, or the failure's message.
+inline std::string objOutcome(const std::string& path, MeshRecord& mesh, const ObjReadOptions& options) {
+    SilentFeedback feedback;
+    try {
+        readOBJ(path, mesh, feedback, options);
+    } catch (const MeshError& e) {
+        return e.what();
+    }
+    return {};
+}
+
 // The input is split at its first zero byte: the part before becomes the
 // OBJ file, the part after its library "lib.mtl" beside it in folder. The
 // OBJ file's first line names the library, so both readers run.
@@ -68,14 +79,16 @@ inline std::string objInput(std::string_view bytes, const std::filesystem::path&
         lib << mtl;
         if (!out || !lib) return "cannot write the input files into " + folder.string();
     }
-    SilentFeedback feedback;
-    MeshRecord mesh;
-    try {
-        readOBJ(objPath, mesh, feedback);
-    } catch (const MeshError& e) {
-        if (std::string(e.what()).find(mtlPath) != std::string::npos) return {};
-        return unnamed(e, objPath);
-    }
+    // Read once as a whole and once cut into many small blocks, each parsed
+    // by two threads: both must end alike, with the same mesh.
+    MeshRecord whole, cut;
+    const std::string wholeEnd = objOutcome(objPath, whole, {});
+    const std::string cutEnd = objOutcome(objPath, cut, {512, 1});
+    if (wholeEnd != cutEnd) return "a cut read ended otherwise: \"" + wholeEnd + "\" against \"" + cutEnd + "\"";
+    if (wholeEnd.empty() && !(whole == cut)) return "a cut read gave another mesh";
+    if (wholeEnd.find("changed while") != std::string::npos) return "the counting pass disagreed with the parse";
+    if (!wholeEnd.empty() && wholeEnd.find(mtlPath) == std::string::npos && wholeEnd.find(objPath) == std::string::npos)
+        return "a failure without the file's name: " + wholeEnd;
     return {};
 }
 

@@ -7,7 +7,9 @@
 #include <random>
 #include <string>
 
+#include "formats/obj/obj_element_count.h"
 #include "formats/obj/obj_reader.h"
+#include "formats/obj/obj_run_parser.h"
 #include "model/mesh_error.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
@@ -22,17 +24,30 @@ std::string trickyObj(uint32_t seed) {
     int positions = 0, uvs = 0, normals = 0;
     for (int block = 0; block < 400; ++block) {
         for (int i = 0; i < 4; ++i, ++positions)
-            text += "v " + std::to_string(block) + "." + std::to_string(i) + " " + std::to_string(random() % 100) + " -1\r\n";
+            text += "v " + std::to_string(block) + "." + std::to_string(i) + " " + std::to_string(random() % 100) +
+                    " -1\r\n";
         text += "vt 0.5 0." + std::to_string(block % 10) + "\nvn 0 1 0\r";
         ++uvs;
         ++normals;
         switch (random() % 6) {
-            case 0: text += "f -1/-1/-1 -2/-1/-1 -3//-1 -4\r\n"; break;             // relative, quad
-            case 1: text += "f 1/1/1 2/1 3 4 5 6\r\n"; break;                         // absolute n-gon
-            case 2: text += "usemtl Stone Wall\r\n  f -4 -3 -2\r\n"; break;           // indented, named
-            case 3: text += "usemtl Missing\r\nf " + std::to_string(positions) + " -2 -9999\r\n"; break;
-            case 4: text += "mtllib lib" + std::to_string(block % 3) + ".mtl\r\nusemtl Late\r\nf -1 -2 -3\r\n"; break;
-            default: text += "# a comment\r\ng group\r\nf -1/-1 -2/-1 -3/-1\r\n"; break;
+            case 0:
+                text += "f -1/-1/-1 -2/-1/-1 -3//-1 -4\r\n";
+                break;  // relative, quad
+            case 1:
+                text += "f 1/1/1 2/1 3 4 5 6\r\n";
+                break;  // absolute n-gon
+            case 2:
+                text += "usemtl Stone Wall\r\n  f -4 -3 -2\r\n";
+                break;  // indented, named
+            case 3:
+                text += "usemtl Missing\r\nf " + std::to_string(positions) + " -2 -9999\r\n";
+                break;
+            case 4:
+                text += "mtllib lib" + std::to_string(block % 3) + ".mtl\r\nusemtl Late\r\nf -1 -2 -3\r\n";
+                break;
+            default:
+                text += "# a comment\r\ng group\r\nf -1/-1 -2/-1 -3/-1\r\n";
+                break;
         }
     }
     return text;
@@ -51,7 +66,7 @@ TEST(ReadOBJBlocks, EveryCutGivesTheSameMesh) {
         ASSERT_GT(whole.numTriangles(), 400);
         ASSERT_EQ(whole.numMaterials(), 3);  // each library read once
         for (const ObjReadOptions cut : {ObjReadOptions{1u << 30, 1}, ObjReadOptions{4096, 1}, ObjReadOptions{997, 1},
-                                          ObjReadOptions{64, 1}, ObjReadOptions{1u << 22, 1u << 16}}) {
+                                         ObjReadOptions{64, 1}, ObjReadOptions{1u << 22, 1u << 16}}) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << " block " << cut.blockSize);
             MeshRecord pieces;
             readOBJ(dir.file("m.obj"), pieces, feedback, cut);
@@ -67,7 +82,8 @@ TEST(ReadOBJBlocks, AFailureNamesTheSameLineWhateverTheCut) {
     text += "vn 1e99 0 0\r\n";
     for (int i = 0; i < 100; ++i) text += "v 1 2 3\r\n";
     test::writeBytes(dir.file("bad.obj"), text);
-    for (const ObjReadOptions cut : {ObjReadOptions{1u << 30, SIZE_MAX}, ObjReadOptions{1u << 30, 1}, ObjReadOptions{1000, 1}}) {
+    for (const ObjReadOptions cut :
+         {ObjReadOptions{1u << 30, SIZE_MAX}, ObjReadOptions{1u << 30, 1}, ObjReadOptions{1000, 1}}) {
         SCOPED_TRACE(cut.blockSize);
         test::RecordingFeedback feedback;
         MeshRecord mesh;
@@ -77,6 +93,65 @@ TEST(ReadOBJBlocks, AFailureNamesTheSameLineWhateverTheCut) {
         } catch (const MeshError& e) {
             EXPECT_NE(e.detail().find("line 6001:"), std::string::npos) << e.detail();
         }
+    }
+}
+
+// Arrays sized for exactly `room`, and a target over them.
+struct RunArrays {
+    explicit RunArrays(const ObjCounts& room)
+        : positions(room.positions),
+          normals(room.normals),
+          uvs(room.textureVertices),
+          triangles(room.triangles),
+          uvTriangles(room.triangles) {
+        target = {positions.data(), uvs.data(), normals.data(), triangles.data(), uvTriangles.data(), room, {}};
+    }
+    std::vector<Vector3> positions, normals;
+    std::vector<TextureVertex> uvs;
+    std::vector<Triangle> triangles;
+    std::vector<TextureTriangle> uvTriangles;
+    ObjRunTarget target;
+};
+
+// Lines built from the pieces where counting and parsing could part ways:
+// keywords in any case, tabs, blank runs, CR, LF and CR LF, faces of every
+// size, words that only look like keywords.
+std::string scrambledObj(std::mt19937& random) {
+    static const char* const pieces[] = {"v",  "V",      "vt",  "VT",     "vn",  "vN", "f",  "F",    "fo",
+                                         "vx", "usemtl", " ",   "  ",     "\t",  "\r", "\n", "\r\n", "1",
+                                         "-1", "2/2",    "//3", "1/-1/1", "0.5", "#",  "x"};
+    std::string text;
+    const int n = static_cast<int>(random() % 200);
+    for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
+    return text;
+}
+
+TEST(ReadOBJBlocks, CountingFindsWhatParsingMakes) {
+    std::mt19937 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = scrambledObj(random);
+        const ObjCounts counts = countObjElements(text);
+        RunArrays arrays(counts);
+        const ObjRun run = parseObjRun(text, arrays.target);
+        ASSERT_FALSE(run.overflow) << text;
+        if (!run.failure) {
+            ASSERT_EQ(run.made, counts) << text;
+        }
+    }
+}
+
+// A run whose text makes more than it was given room for (the file changed
+// after it was counted) stops at the room's end and says so.
+TEST(ReadOBJBlocks, ARunNeverWritesPastItsRoom) {
+    const std::string text = "v 1 2 3\nvt 0 1\nvn 0 0 1\nf 1 2 3 4 5\n";
+    const ObjCounts full = countObjElements(text);
+    ASSERT_EQ(full, (ObjCounts{1, 1, 1, 3}));
+    for (ObjCounts room :
+         {ObjCounts{0, 1, 1, 3}, ObjCounts{1, 0, 1, 3}, ObjCounts{1, 1, 0, 3}, ObjCounts{1, 1, 1, 2}}) {
+        RunArrays arrays(room);  // exactly room: a write beyond it is caught by the
+                                 // address sanitizer
+        const ObjRun run = parseObjRun(text, arrays.target);
+        EXPECT_TRUE(run.overflow);
     }
 }
 

@@ -3,8 +3,7 @@
 //
 // Face numbers are stored 0-based as the file gives them, less one; they are
 // not shifted by what the mesh held before. Relative (negative) numbers count
-// back from what this file has read so far. The file is read a block of
-// whole lines at a time (see ObjPiece for how a block is parsed on its own).
+// back from what this file has read so far.
 #include "formats/obj/obj_reader.h"
 
 #include <cstdint>
@@ -18,10 +17,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "formats/common/bulk_array.h"
 #include "formats/common/file_bytes.h"
 #include "formats/obj/line_loader.h"
-#include "formats/obj/obj_chunk_parser.h"
 #include "formats/obj/mtl_reader.h"
+#include "formats/obj/obj_element_count.h"
+#include "formats/obj/obj_run_parser.h"
 #include "formats/obj/obj_words.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
@@ -62,99 +63,167 @@ private:
     std::size_t indexed_ = 0;
 };
 
+// Runs first on a thread of its own and second on this one, and waits for
+// both; the first failure of either is rethrown here.
+template <class First, class Second>
+void inParallel(First first, Second second) {
+    std::exception_ptr firstFailure;
+    std::thread helper([&] {
+        try {
+            first();
+        } catch (...) {
+            firstFailure = std::current_exception();
+        }
+    });
+    try {
+        second();
+    } catch (...) {
+        helper.join();
+        throw;
+    }
+    helper.join();
+    if (firstFailure) std::rethrow_exception(firstFailure);
+}
+
+// The start of the line after the one that holds position at.
+std::size_t lineStartAfter(std::string_view text, std::size_t at) {
+    std::size_t i = at;
+    while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+    if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    return i < text.size() ? i + 1 : text.size();
+}
+
+// Reads in two passes over the file, a block of whole lines at a time: the
+// first counts what each block makes, so that the mesh's arrays grow once to
+// their final size; the second parses each block straight into its place.
+// Big blocks are cut in two runs of lines, one for each of two threads, in
+// both passes alike.
 class ObjReader {
 public:
-    // Big blocks are parsed by two threads, each taking half of the block's
-    // lines; small ones stay on the calling thread.
-    ObjReader(const std::string& path, MeshRecord& mesh, Feedback& feedback, std::size_t splitFrom)
-        : path_(path), folder_(path.substr(0, fileNameStart(path))), mesh_(mesh), feedback_(feedback), splitFrom_(splitFrom) {}
+    ObjReader(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options)
+        : path_(path),
+          folder_(path.substr(0, fileNameStart(path))),
+          mesh_(mesh),
+          feedback_(feedback),
+          options_(options) {}
 
-    void read(LineLoader& in) {
-        std::string_view chunk;
-        bool started = false;
-        while (in.next(chunk)) {
-            if (!started) {
-                // This load's UV set, added once the file turned out readable.
-                mesh_.textureVertexArrays.emplace_back();
-                mesh_.textureTriangleArrays.emplace_back();
-                uvSet_ = mesh_.textureVertexArrays.size() - 1;
-                started = true;
-            }
-            if (chunk.size() < splitFrom_) {
-                parseObjPiece(chunk, first_);
-                append(first_);
-                continue;
-            }
-            const std::size_t middle = lineStartAfter(chunk, chunk.size() / 2);
-            std::exception_ptr helperFailure;
-            std::thread helper([&] {
-                try {
-                    parseObjPiece(chunk.substr(middle), second_);
-                } catch (...) {
-                    helperFailure = std::current_exception();
-                }
-            });
-            try {
-                parseObjPiece(chunk.substr(0, middle), first_);
-            } catch (...) {
-                helper.join();
-                throw;
-            }
-            helper.join();
-            if (helperFailure) std::rethrow_exception(helperFailure);
-            append(first_);
-            append(second_);
-        }
+    void read() {
+        count();
+        makeRoom();
+        parse();
     }
 
 private:
-    // The start of the line after the one that holds position at.
-    static std::size_t lineStartAfter(std::string_view text, std::size_t at) {
-        std::size_t i = at;
-        while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
-        if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        return i < text.size() ? i + 1 : text.size();
+    struct Run {
+        std::size_t bytes;
+        ObjCounts counts;
+    };
+    struct Block {
+        std::size_t bytes;
+        std::size_t runs;  // 1 or 2
+    };
+
+    void count() {
+        LineLoader in(path_, options_.blockSize);
+        std::string_view chunk;
+        while (in.next(chunk)) {
+            const std::size_t cut =
+                chunk.size() >= options_.splitFrom ? lineStartAfter(chunk, chunk.size() / 2) : chunk.size();
+            ObjCounts first, second;
+            if (cut == chunk.size()) {
+                first = countObjElements(chunk);
+            } else {
+                inParallel([&] { second = countObjElements(chunk.substr(cut)); },
+                           [&] { first = countObjElements(chunk.substr(0, cut)); });
+            }
+            runs_.push_back({cut, first});
+            if (cut < chunk.size()) runs_.push_back({chunk.size() - cut, second});
+            blocks_.push_back({chunk.size(), cut < chunk.size() ? 2u : 1u});
+        }
     }
 
-    // Adds a piece to the mesh in file order, settling what it left open:
-    // relative face numbers, each face's material, the libraries.
-    void append(ObjPiece& piece) {
-        auto& positions = mesh_.positionVertices;
-        auto& normals = mesh_.normalVertices;
-        auto& textureVertices = mesh_.textureVertexArrays[uvSet_].entries;
-        auto& textureTriangles = mesh_.textureTriangleArrays[uvSet_].entries;
-        const std::size_t countsBefore[3] = {positionsRead_, textureVertices.size(), normalsRead_};
-        for (const ObjPiece::Fixup& f : piece.fixups) {
-            const int64_t global = static_cast<int64_t>(countsBefore[f.field / 3]) + f.local;
-            const int32_t number = global < 0 || global > INT32_MAX ? -1 : static_cast<int32_t>(global);
-            Triangle& t = piece.triangles[f.triangle];
-            const int corner = f.field % 3;
-            if (f.field < 3) t.positionVertexNr[corner] = number;
-            else if (f.field < 6) piece.textureTriangles[f.triangle].textureVertexNr[corner] = number;
-            else t.normalVertexNr[corner] = number;
+    // This load's UV set, and room for everything the file makes. The two
+    // threads each take their share of the fresh memory.
+    void makeRoom() {
+        ObjCounts total;
+        for (const Run& r : runs_) total += r.counts;
+        mesh_.textureVertexArrays.emplace_back();
+        mesh_.textureTriangleArrays.emplace_back();
+        uvSet_ = mesh_.textureVertexArrays.size() - 1;
+        inParallel(
+            [&] {
+                to_.triangles = extendBy(mesh_.triangles, total.triangles);
+                to_.positions = extendBy(mesh_.positionVertices, total.positions);
+            },
+            [&] {
+                to_.textureTriangles = extendBy(mesh_.textureTriangleArrays[uvSet_].entries, total.triangles);
+                to_.textureVertices = extendBy(mesh_.textureVertexArrays[uvSet_].entries, total.textureVertices);
+                to_.normals = extendBy(mesh_.normalVertices, total.normals);
+            });
+    }
+
+    void parse() {
+        LineLoader in(path_, options_.blockSize);
+        std::string_view chunk;
+        std::size_t run = 0;
+        for (const Block& block : blocks_) {
+            if (!in.next(chunk) || chunk.size() != block.bytes) changed();
+            const ObjRunTarget first = target(runs_[run]);
+            if (block.runs == 1) {
+                settle(parseObjRun(chunk, first), runs_[run]);
+            } else {
+                const ObjRunTarget second = target(runs_[run + 1], runs_[run].counts);
+                ObjRun a, b;
+                inParallel([&] { b = parseObjRun(chunk.substr(runs_[run].bytes), second); },
+                           [&] { a = parseObjRun(chunk.substr(0, runs_[run].bytes), first); });
+                settle(a, runs_[run]);
+                settle(b, runs_[run + 1]);
+            }
+            run += block.runs;
         }
+        if (in.next(chunk)) changed();
+    }
+
+    // Where a run writes: after everything the runs before it made (and
+    // after `also`, made by a run parsed alongside it).
+    ObjRunTarget target(const Run& run, const ObjCounts& also = {}) const {
+        ObjRunTarget t;
+        t.before = made_;
+        t.before += also;
+        t.room = run.counts;
+        t.positions = to_.positions + t.before.positions;
+        t.textureVertices = to_.textureVertices + t.before.textureVertices;
+        t.normals = to_.normals + t.before.normals;
+        t.triangles = to_.triangles + t.before.triangles;
+        t.textureTriangles = to_.textureTriangles + t.before.triangles;
+        return t;
+    }
+
+    // Takes a parsed run into the mesh in file order: each face's material,
+    // the libraries, then the run's failure if it had one.
+    void settle(const ObjRun& run, const Run& counted) {
+        Triangle* const triangles = to_.triangles + made_.triangles;
         std::size_t from = 0;
         auto assignMaterial = [&](std::size_t to) {
-            for (; from < to; ++from) piece.triangles[from].materialNr = material_ - 1;
+            for (; from < to; ++from) triangles[from].materialNr = material_ - 1;
         };
-        for (const ObjPiece::Event& e : piece.events) {
+        for (const ObjRun::Event& e : run.events) {
             assignMaterial(e.trianglesBefore);
-            if (e.library) libraries(e.text);
-            else material_ = materials_.find(mesh_, e.text);
+            if (e.library)
+                libraries(e.text);
+            else
+                material_ = materials_.find(mesh_, e.text);
         }
-        assignMaterial(piece.triangles.size());
-
-        positions.insert(positions.end(), piece.positions.begin(), piece.positions.end());
-        normals.insert(normals.end(), piece.normals.begin(), piece.normals.end());
-        textureVertices.insert(textureVertices.end(), piece.textureVertices.begin(), piece.textureVertices.end());
-        mesh_.triangles.insert(mesh_.triangles.end(), piece.triangles.begin(), piece.triangles.end());
-        textureTriangles.insert(textureTriangles.end(), piece.textureTriangles.begin(), piece.textureTriangles.end());
-        positionsRead_ += piece.positions.size();
-        normalsRead_ += piece.normals.size();
-        if (piece.failure)
-            throw MeshError(path_, "line " + std::to_string(linesBefore_ + piece.failure->first) + ": " + piece.failure->second);
-        linesBefore_ += piece.lines;
+        assignMaterial(run.made.triangles);
+        if (run.failure)
+            throw MeshError(path_,
+                            "line " + std::to_string(linesBefore_ + run.failure->first) + ": " + run.failure->second);
+        if (run.overflow || run.made != counted.counts) changed();
+        made_ += run.made;
+        linesBefore_ += run.lines;
     }
+
+    [[noreturn]] void changed() const { throw MeshError(path_, "the file changed while it was being read"); }
 
     std::string besideObj(std::string_view library) const {
         return isAbsolute(library) ? std::string(library) : folder_ + std::string(library);
@@ -185,13 +254,14 @@ private:
     const std::string folder_;
     MeshRecord& mesh_;
     Feedback& feedback_;
-    const std::size_t splitFrom_;
+    const ObjReadOptions options_;
     MaterialIndex materials_;
     std::unordered_set<std::string> librariesRead_;
-    ObjPiece first_, second_;  // kept between blocks so that their memory is reused
+    std::vector<Run> runs_;
+    std::vector<Block> blocks_;
+    ObjRunTarget to_;  // the first new element of each array; room and before unused
     std::size_t uvSet_ = 0;
-    std::size_t positionsRead_ = 0;
-    std::size_t normalsRead_ = 0;
+    ObjCounts made_;  // by the runs settled so far
     std::size_t linesBefore_ = 0;
     int32_t material_ = 0;
 };
@@ -201,8 +271,7 @@ private:
 void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback) { readOBJ(path, mesh, feedback, {}); }
 
 void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options) {
-    LineLoader in(path, options.blockSize);
-    ObjReader(path, mesh, feedback, options.splitFrom).read(in);
+    ObjReader(path, mesh, feedback, options).read();
 }
 
 int32_t findMaterial(const MeshRecord& mesh, std::string_view name) {

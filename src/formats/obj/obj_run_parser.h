@@ -1,0 +1,56 @@
+// Parses a run of whole OBJ lines straight into the places of the mesh's
+// arrays that the counting pass set aside for it: the piece of work that the
+// OBJ reader hands to each thread.
+//
+// What needs the lines before the run is settled here from the counts alone
+// (relative face numbers) or left for the reader to settle in file order (the
+// material of each face, the libraries: kept as events).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "formats/obj/obj_element_count.h"
+#include "model/mesh_record.h"
+
+namespace qmc {
+
+struct ObjRunTarget {
+    Vector3* positions = nullptr;
+    TextureVertex* textureVertices = nullptr;
+    Vector3* normals = nullptr;
+    Triangle* triangles = nullptr;  // materialNr is left to the reader
+    TextureTriangle* textureTriangles = nullptr;
+    ObjCounts room;    // what counting found in the run: the run writes no more
+    ObjCounts before;  // what the file made before the run: relative face numbers
+                       // count back from here
+};
+
+struct ObjRun {
+    // A "usemtl" or "mtllib" line, with the number of the run's triangles
+    // that come before it.
+    struct Event {
+        std::size_t trianglesBefore;
+        bool library;
+        std::string text;  // the material name or the library names
+    };
+
+    std::vector<Event> events;
+    ObjCounts made;
+    std::size_t lines = 0;
+    // The first failure: its line within the run (from 1) and what is wrong.
+    std::optional<std::pair<std::size_t, std::string>> failure;
+    // The text makes more than there is room for: it is not the text that
+    // was counted (the file changed between the passes).
+    bool overflow = false;
+};
+
+// Parses text (whole lines) into target. Stops at the first number beyond its
+// field's range (run.failure) or when the room runs out (run.overflow).
+ObjRun parseObjRun(std::string_view text, const ObjRunTarget& target);
+
+}  // namespace qmc
