@@ -129,6 +129,43 @@ TEST(ReadWMS, EveryTruncationFailsWithAClearMessage) {
     }
 }
 
+// A file is streamed a block at a time; what it gives, and where a cut of it
+// fails, must be what the same bytes give in memory, block ends included.
+TEST(ReadWMS, AStreamedFileReadsAsItsBytesInMemory) {
+    MeshRecord mesh = test::generateCharacter({80, 120, 9, true});
+    for (Material& m : mesh.materials) m.name = std::string(300000, 'n');  // strings across block ends
+    const std::string bytes = test::wmsBytes(mesh);
+    ASSERT_GT(bytes.size(), 3u << 20);
+    test::TempDir dir;
+    const std::string path = dir.file("big.wms");
+    test::writeBytes(path, bytes);
+    test::RecordingFeedback streamed, inMemory;
+    EXPECT_EQ(readWMS(path, streamed), readWMSBytes(bytes, path, inMemory));
+    EXPECT_EQ(streamed.lines, inMemory.lines);
+
+    std::vector<std::size_t> cuts;
+    for (std::size_t block = 1; block <= 3; ++block)
+        for (std::size_t d = 0; d < 12; ++d) cuts.push_back((block << 20) - 6 + d);
+    for (std::size_t cut = 1; cut < bytes.size(); cut += 65537) cuts.push_back(cut);
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        test::writeBytes(path, bytes.substr(0, cut));
+        std::string fromFile, fromMemory;
+        try {
+            readWMS(path, streamed);
+        } catch (const MeshError& e) {
+            fromFile = e.what();
+        }
+        try {
+            readWMSBytes(std::string_view(bytes).substr(0, cut), path, inMemory);
+        } catch (const MeshError& e) {
+            fromMemory = e.what();
+        }
+        EXPECT_FALSE(fromFile.empty());
+        EXPECT_EQ(fromFile, fromMemory);
+    }
+}
+
 TEST(ReadWMS, ImpossibleCountsFailBeforeAnyAllocation) {
     struct Case {
         const char* name;

@@ -1,59 +1,15 @@
 #include "formats/wms/wms_reader.h"
 
 #include <cstring>
+#include <type_traits>
 
-#include "formats/common/file_bytes.h"
+#include "formats/common/bulk_array.h"
+#include "formats/wms/wms_cursor.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_text.h"
 
 namespace qmc {
-
-void WmsCursor::need(std::size_t n, const char* what) const {
-    if (bytes_.size() - pos_ < n)
-        throw MeshError(path_, "the file ends early at byte offset " + std::to_string(bytes_.size()) + " while reading " +
-                                   what + " at byte offset " + std::to_string(pos_));
-}
-
-int32_t WmsCursor::readInt32(const char* what) {
-    need(4, what);
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + pos_);
-    pos_ += 4;
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-float WmsCursor::readFloat32(const char* what) {
-    const uint32_t bits = static_cast<uint32_t>(readInt32(what));
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-int32_t WmsCursor::readCount(const char* what, std::size_t elementSize) {
-    const std::size_t at = pos_;
-    const int32_t count = readInt32(what);
-    if (count < 0)
-        throw MeshError(path_, "the " + std::string(what) + " at byte offset " + std::to_string(at) + " is negative (" +
-                                   std::to_string(count) + ")");
-    const std::size_t left = bytes_.size() - pos_;
-    if (static_cast<std::size_t>(count) > left / elementSize)
-        throw MeshError(path_, "the " + std::string(what) + " at byte offset " + std::to_string(at) + " is " +
-                                   std::to_string(count) + ", more than the " + std::to_string(left) +
-                                   " bytes left in the file can hold");
-    return count;
-}
-
-std::string WmsCursor::readFixedString(int32_t length, const char* what) {
-    std::string text;
-    if (length == 0) return text;
-    need(static_cast<std::size_t>(length) * 2, what);
-    text.resize(static_cast<std::size_t>(length));
-    const char* p = bytes_.data() + pos_;
-    for (int32_t i = 0; i < length; ++i) text[static_cast<std::size_t>(i)] = p[2 * i];
-    pos_ += static_cast<std::size_t>(length) * 2;
-    return text;
-}
 
 namespace {
 
@@ -62,10 +18,16 @@ namespace {
 // and offsets, four bytes each.
 constexpr std::size_t kMaterialFixedBytes = 100;
 
+// The big arrays are read straight into place: their elements have the
+// file's field layout.
+static_assert(sizeof(Vector3) == 12 && std::is_trivially_copyable_v<Vector3>);
+static_assert(sizeof(BoneWeight) == 8 && std::is_trivially_copyable_v<BoneWeight>);
+static_assert(sizeof(Triangle) == 32 && std::is_trivially_copyable_v<Triangle>);
+static_assert(sizeof(TextureTriangle) == 12 && std::is_trivially_copyable_v<TextureTriangle>);
+
 class WmsReader {
 public:
-    WmsReader(std::string_view bytes, const std::string& path, Feedback& feedback)
-        : in_(bytes, path), feedback_(feedback) {}
+    WmsReader(WmsCursor& in, Feedback& feedback) : in_(in), feedback_(feedback) {}
 
     MeshRecord read(const std::string& path) {
         mesh_.meshName = meshNameOf(path);
@@ -75,25 +37,24 @@ public:
 
         const int32_t vertices = in_.readCount("position vertex count", 12);
         line("No of vertices: " + intText(vertices));
-        mesh_.positionVertices.resize(static_cast<std::size_t>(vertices));
-        for (Vector3& v : mesh_.positionVertices) v = vector("a position vertex");
+        in_.readRecords(extendBy(mesh_.positionVertices, static_cast<std::size_t>(vertices)),
+                        static_cast<std::size_t>(vertices), 12, "a position vertex");
 
         const int32_t lists = in_.readCount("bone weight list count", 4);
         line("Bone Weights: " + intText(lists));
         mesh_.boneWeights.resize(static_cast<std::size_t>(lists));
         for (BoneWeightList& list : mesh_.boneWeights) {
-            list.entries.resize(static_cast<std::size_t>(in_.readCount("bone weight entry count", 8)));
-            for (BoneWeight& w : list.entries) {
-                w.boneNr = in_.readInt32("a bone weight");
-                w.weight = in_.readFloat32("a bone weight");
-            }
+            const auto n = static_cast<std::size_t>(in_.readCount("bone weight entry count", 8));
+            list.entries.resize(n);
+            in_.readRecords(list.entries.data(), n, 8, "a bone weight");
         }
         line(intText(static_cast<int64_t>(in_.position()) + 1));
 
         const int32_t bones = in_.readCount("bone name count", 4);
         line("Number of Bones: " + intText(bones));
         mesh_.boneNames.resize(static_cast<std::size_t>(bones));
-        for (std::string& name : mesh_.boneNames) name = in_.readFixedString(in_.readCount("bone name length", 2), "a bone name");
+        for (std::string& name : mesh_.boneNames)
+            name = in_.readFixedString(in_.readCount("bone name length", 2), "a bone name");
 
         const int32_t uvArrays = in_.readCount("texture vertex array count", 4);
         line("No of Texture Vertex Arrays: " + intText(uvArrays));
@@ -102,27 +63,23 @@ public:
             auto& entries = mesh_.textureVertexArrays[k].entries;
             const int32_t n = in_.readCount("texture vertex count", 8);
             line("  No of uv coords in array " + intText(static_cast<int64_t>(k) + 1) + ": " + intText(n));
-            entries.resize(static_cast<std::size_t>(n));
-            for (TextureVertex& t : entries) {
-                t.u = in_.readFloat32("a texture vertex");
-                t.v = in_.readFloat32("a texture vertex");
-            }
+            TextureVertex* t = extendBy(entries, static_cast<std::size_t>(n));
+            in_.eachRecord(static_cast<std::size_t>(n), 8, "a texture vertex", [&t](const char* p) {
+                std::memcpy(&t->u, p, 4);
+                std::memcpy(&t->v, p + 4, 4);
+                ++t;
+            });
         }
 
         const int32_t normals = in_.readCount("normal count", 12);
         line("Number of Vertex Normals: " + intText(normals));
-        mesh_.normalVertices.resize(static_cast<std::size_t>(normals));
-        for (Vector3& v : mesh_.normalVertices) v = vector("a normal");
+        in_.readRecords(extendBy(mesh_.normalVertices, static_cast<std::size_t>(normals)),
+                        static_cast<std::size_t>(normals), 12, "a normal");
 
         const int32_t triangles = in_.readCount("triangle count", 32);
         line("Number of polygons: " + intText(triangles));
-        mesh_.triangles.resize(static_cast<std::size_t>(triangles));
-        for (Triangle& t : mesh_.triangles) {
-            t.smoothingGroup = in_.readInt32("a triangle");
-            t.materialNr = in_.readInt32("a triangle");
-            for (int32_t& n : t.positionVertexNr) n = in_.readInt32("a triangle");
-            for (int32_t& n : t.normalVertexNr) n = in_.readInt32("a triangle");
-        }
+        in_.readRecords(extendBy(mesh_.triangles, static_cast<std::size_t>(triangles)),
+                        static_cast<std::size_t>(triangles), 32, "a triangle");
 
         const int32_t uvFaceArrays = in_.readCount("texture triangle array count", 4);
         line("Number of texture triangle arrays: " + intText(uvFaceArrays));
@@ -130,9 +87,8 @@ public:
         for (TextureTriangleArray& a : mesh_.textureTriangleArrays) {
             const int32_t n = in_.readCount("texture triangle count", 12);
             line("  Number of texture triangles: " + intText(n));
-            a.entries.resize(static_cast<std::size_t>(n));
-            for (TextureTriangle& t : a.entries)
-                for (int32_t& nr : t.textureVertexNr) nr = in_.readInt32("a texture triangle");
+            in_.readRecords(extendBy(a.entries, static_cast<std::size_t>(n)), static_cast<std::size_t>(n), 12,
+                            "a texture triangle");
         }
 
         const int32_t materials = in_.readCount("material count", kMaterialFixedBytes);
@@ -146,14 +102,6 @@ public:
 
 private:
     void line(std::string_view text) { feedback_.debugLine(text); }
-
-    Vector3 vector(const char* what) {
-        Vector3 v;
-        v.x = in_.readFloat32(what);
-        v.y = in_.readFloat32(what);
-        v.z = in_.readFloat32(what);
-        return v;
-    }
 
     Colour colour() {
         Colour c;
@@ -198,7 +146,7 @@ private:
         line(" vOffset: " + floatText(m.vOffset));
     }
 
-    WmsCursor in_;
+    WmsCursor& in_;
     Feedback& feedback_;
     MeshRecord mesh_;
 };
@@ -206,12 +154,13 @@ private:
 }  // namespace
 
 MeshRecord readWMSBytes(std::string_view bytes, const std::string& path, Feedback& feedback) {
-    return WmsReader(bytes, path, feedback).read(path);
+    WmsCursor in(bytes, path);
+    return WmsReader(in, feedback).read(path);
 }
 
 MeshRecord readWMS(const std::string& path, Feedback& feedback) {
-    const std::string bytes = readFileBytes(path);
-    return readWMSBytes(bytes, path, feedback);
+    WmsCursor in(path);
+    return WmsReader(in, feedback).read(path);
 }
 
 }  // namespace qmc
