@@ -2,6 +2,7 @@
 
 #include "formats/ams/ams_writer.h"
 #include "formats/obj/obj_reader.h"
+#include "model/in_parallel.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_text.h"
@@ -16,6 +17,9 @@ MeshRecord readSource(const std::string& path, Feedback& feedback) {
     if (hasExtension(path, ".wms") || hasExtension(path, ".ams")) return readGameMesh(path, feedback);
     return {};
 }
+
+// Below this many target vertices a second thread costs more than it saves.
+constexpr std::size_t kParallelFrom = 4096;
 
 const BoneWeightList& sourceList(const MeshRecord& source, int32_t vertex, const std::string& path) {
     if (vertex >= source.numBoneWeights())
@@ -38,7 +42,9 @@ std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPa
     std::string output = outputPath;
     if (output.empty()) {
         const auto base = stripExtension(loadedPath);
-        if (!base) throw MeshError(loadedPath, "the file name has no extension, so there is no name for the game mesh to write");
+        if (!base)
+            throw MeshError(loadedPath,
+                            "the file name has no extension, so there is no name for the game mesh to write");
         output = *base + ".ams";
     }
     if (importPercent == "100") {
@@ -54,29 +60,40 @@ std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPa
 BoneMatchCounts matchBoneWeights(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
                                  std::vector<BoneWeightList>& weights, const std::string& sourcePath) {
     const VertexIndex index(source.positionVertices);
+    const std::vector<int32_t> exact = index.exactAll(targetPositions);
     weights.resize(targetPositions.size());
-    BoneMatchCounts counts;
-    for (std::size_t i = 0; i < targetPositions.size(); ++i) {
-        const Vector3& p = targetPositions[i];
-        if (const int32_t j = index.exact(p); j >= 0) {
-            weights[i] = sourceList(source, j, sourcePath);
-            ++counts.exact;
-        } else if (const int32_t k = index.nearest(p); k >= 0) {
-            weights[i] = sourceList(source, k, sourcePath);
-            ++counts.calculated;
+    // Each target vertex is settled on its own: two threads take half each.
+    auto settle = [&](std::size_t from, std::size_t to, BoneMatchCounts& counts) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (const int32_t j = exact[i]; j >= 0) {
+                weights[i] = sourceList(source, j, sourcePath);
+                ++counts.exact;
+            } else if (const int32_t k = index.nearest(targetPositions[i]); k >= 0) {
+                weights[i] = sourceList(source, k, sourcePath);
+                ++counts.calculated;
+            }
         }
+    };
+    const std::size_t n = targetPositions.size();
+    BoneMatchCounts first, second;
+    if (n < kParallelFrom) {
+        settle(0, n, first);
+    } else {
+        inParallel([&] { settle(0, n / 2, first); }, [&] { settle(n / 2, n, second); });
     }
-    return counts;
+    return {first.exact + second.exact, first.calculated + second.calculated};
 }
 
-bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent, Feedback& feedback) {
+bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
+                 Feedback& feedback) {
     const MeshRecord source = readSource(sourcePath, feedback);
     if (source.numBoneNames() <= 0) {
         feedback.message("Please load a mesh with bones! (ie a Character mesh)");
         return false;
     }
-    feedback.message("NumBones: " + intText(source.numBoneNames()) + "\r\nNumVertices: " +
-                     intText(currentMesh.numPositionVertices()) + "\r\nNumBoneWeights: " + intText(source.numBoneWeights()));
+    feedback.message("NumBones: " + intText(source.numBoneNames()) +
+                     "\r\nNumVertices: " + intText(currentMesh.numPositionVertices()) +
+                     "\r\nNumBoneWeights: " + intText(source.numBoneWeights()));
     feedback.debugLine("Calculating bone weights...");
 
     // Match in the game's units: the positions as "Convert" will write them.
@@ -89,7 +106,8 @@ bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::st
 
     currentMesh.boneWeights = std::move(weights);
     currentMesh.boneNames = source.boneNames;
-    feedback.message("Exact weights: " + intText(counts.exact) + "\r\nCalculated weights: " + intText(counts.calculated));
+    feedback.message("Exact weights: " + intText(counts.exact) +
+                     "\r\nCalculated weights: " + intText(counts.calculated));
     return true;
 }
 
@@ -100,7 +118,8 @@ bool importRadiosity(const std::string& sourcePath, MeshRecord& currentMesh, Fee
         return false;
     }
     if (source.numTextureVertexArrays() < 2)
-        throw MeshError(sourcePath, "the mesh has a second set of texture triangles but no second set of texture vertices");
+        throw MeshError(sourcePath,
+                        "the mesh has a second set of texture triangles but no second set of texture vertices");
     currentMesh.textureTriangleArrays.resize(2);
     currentMesh.textureVertexArrays.resize(2);
     currentMesh.textureTriangleArrays[1] = std::move(source.textureTriangleArrays[1]);

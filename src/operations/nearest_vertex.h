@@ -15,24 +15,35 @@ class VertexIndex {
 public:
     explicit VertexIndex(const std::vector<Vector3>& points);
 
-    // Lowest-numbered point at exactly p (0 and -0 count as equal), or -1.
-    int32_t exact(const Vector3& p) const;
+    // For each query, the lowest-numbered point at exactly its position (0
+    // and -0 count as equal), or -1. The queries are sorted too and walked
+    // alongside the points: no search per query.
+    std::vector<int32_t> exactAll(const std::vector<Vector3>& queries) const;
 
     // Lowest-numbered point at the smallest Euclidean distance from p, or -1
     // when there is none (no finite points, or p not finite).
     int32_t nearest(const Vector3& p) const;
 
 private:
-    struct Entry {
-        std::array<uint32_t, 3> key;  // coordinate bits, -0 folded into 0
-        std::array<float, 3> at;
-        int32_t point;  // lowest-numbered point at this position
+    // A position's coordinate bits (-0 folded into 0), packed so that two
+    // keys compare in two steps.
+    struct Key {
+        uint64_t xy;
+        uint32_t z;
+        friend bool operator==(const Key&, const Key&) = default;
+        friend bool operator<(const Key& a, const Key& b) { return a.xy != b.xy ? a.xy < b.xy : a.z < b.z; }
     };
+    struct Entry {
+        Key key;
+        int32_t point;  // lowest-numbered point at this position
+        std::array<float, 3> at;
+    };
+    static Key keyOf(const Vector3& v);
     void build(std::size_t begin, std::size_t end, int axis);
     void search(std::size_t begin, std::size_t end, int axis, const std::array<float, 3>& p, double& best,
                 int32_t& bestPoint) const;
 
-    std::vector<Entry> sorted_;  // distinct positions by key, for exact()
+    std::vector<Entry> sorted_;  // distinct positions by key, for exactAll()
     std::vector<Entry> tree_;    // finite distinct positions as an implicit k-d tree
 };
 

@@ -33,13 +33,13 @@ TEST(MatchBoneWeights, ExactLowestNumberedThenNearest) {
         bool exact;
     };
     const Case cases[] = {
-        {{1, 0, 0}, 1, true},          // two source vertices there: the lower number
-        {{0, 0, -0.0f}, 0, true},      // 0 and -0 are the same position
-        {{0, 0, 2}, 4, true},          // source holds -0
-        {{0.9f, 0.1f, 0}, 1, false},   // nearest, and of the two at (1,0,0) the lower number
-        {{0, 4, 0}, 3, false},         // nearest by Euclidean distance
-        {{0.5f, 0, 0}, 0, false},      // equally far from 0 and 1: the lower number
-        {{100, -100, 3}, 1, false},    // far away still takes the nearest
+        {{1, 0, 0}, 1, true},         // two source vertices there: the lower number
+        {{0, 0, -0.0f}, 0, true},     // 0 and -0 are the same position
+        {{0, 0, 2}, 4, true},         // source holds -0
+        {{0.9f, 0.1f, 0}, 1, false},  // nearest, and of the two at (1,0,0) the lower number
+        {{0, 4, 0}, 3, false},        // nearest by Euclidean distance
+        {{0.5f, 0, 0}, 0, false},     // equally far from 0 and 1: the lower number
+        {{100, -100, 3}, 1, false},   // far away still takes the nearest
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.target.x << " " << c.target.y << " " << c.target.z);
@@ -52,35 +52,44 @@ TEST(MatchBoneWeights, ExactLowestNumberedThenNearest) {
     }
 }
 
-// The index must give what the pairwise scan gives, on a cloud with many ties.
+// The index must give what the pairwise scan gives, on a cloud with many ties;
+// the big case takes the paths that split the work over two threads.
 TEST(MatchBoneWeights, AgreesWithThePairwiseScan) {
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> grid(-4, 4);
-    MeshRecord source;
-    for (int i = 0; i < 400; ++i) {
-        source.positionVertices.push_back({grid(random) * 0.5f, grid(random) * 0.5f, grid(random) * 0.5f});
-        source.boneWeights.push_back({{{i, 1}}});
-    }
-    std::vector<Vector3> targets;
-    std::uniform_real_distribution<float> any(-3, 3);
-    for (int i = 0; i < 300; ++i) targets.push_back({any(random), any(random), any(random)});
-    for (int i = 0; i < 100; ++i) targets.push_back({grid(random) * 0.25f, grid(random) * 0.25f, grid(random) * 0.25f});
-    std::vector<BoneWeightList> weights;
-    matchBoneWeights(source, targets, weights, "src");
-    for (std::size_t t = 0; t < targets.size(); ++t) {
-        std::size_t best = 0;
-        double bestDistance = 1e300;
-        for (std::size_t s = 0; s < source.positionVertices.size(); ++s) {
-            const auto& a = targets[t];
-            const auto& b = source.positionVertices[s];
-            const double d = (double(a.x) - b.x) * (double(a.x) - b.x) + (double(a.y) - b.y) * (double(a.y) - b.y) +
-                             (double(a.z) - b.z) * (double(a.z) - b.z);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = s;
-            }
+    struct Case {
+        int sources, randomTargets, gridTargets, checkEvery, gridHalf;
+    };
+    for (const Case c : {Case{400, 300, 100, 1, 4}, Case{20000, 6000, 2000, 13, 20}}) {
+        SCOPED_TRACE(c.sources);
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> grid(-c.gridHalf, c.gridHalf);
+        MeshRecord source;
+        for (int i = 0; i < c.sources; ++i) {
+            source.positionVertices.push_back({grid(random) * 0.5f, grid(random) * 0.5f, grid(random) * 0.5f});
+            source.boneWeights.push_back({{{i, 1}}});
         }
-        ASSERT_EQ(weights[t], source.boneWeights[best]) << "target " << t;
+        std::vector<Vector3> targets;
+        const float reach = static_cast<float>(c.gridHalf) * 0.75f;
+        std::uniform_real_distribution<float> any(-reach, reach);
+        for (int i = 0; i < c.randomTargets; ++i) targets.push_back({any(random), any(random), any(random)});
+        for (int i = 0; i < c.gridTargets; ++i)
+            targets.push_back({grid(random) * 0.25f, grid(random) * 0.25f, grid(random) * 0.25f});
+        std::vector<BoneWeightList> weights;
+        matchBoneWeights(source, targets, weights, "src");
+        for (std::size_t t = 0; t < targets.size(); t += static_cast<std::size_t>(c.checkEvery)) {
+            std::size_t best = 0;
+            double bestDistance = 1e300;
+            for (std::size_t s = 0; s < source.positionVertices.size(); ++s) {
+                const auto& a = targets[t];
+                const auto& b = source.positionVertices[s];
+                const double d = (double(a.x) - b.x) * (double(a.x) - b.x) + (double(a.y) - b.y) * (double(a.y) - b.y) +
+                                 (double(a.z) - b.z) * (double(a.z) - b.z);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = s;
+                }
+            }
+            ASSERT_EQ(weights[t], source.boneWeights[best]) << "target " << t;
+        }
     }
 }
 

@@ -92,8 +92,10 @@ std::string readFileBytes(const std::string& path) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(openForReading(path), &std::fclose);
     std::string bytes;
     const auto size = std::filesystem::file_size(fsPath, ec);
-    if (!ec) bytes.reserve(static_cast<std::size_t>(size));
     const std::size_t block = blockFor(path, 1 << 20);
+    // Room for the last, short read too: growing past the file's size would
+    // copy the whole file once more.
+    if (!ec) bytes.reserve(static_cast<std::size_t>(size) + block);
     std::size_t used = 0;
     for (;;) {
         bytes.resize(used + block);

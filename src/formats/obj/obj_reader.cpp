@@ -7,12 +7,10 @@
 #include "formats/obj/obj_reader.h"
 
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "formats/obj/obj_element_count.h"
 #include "formats/obj/obj_run_parser.h"
 #include "formats/obj/obj_words.h"
+#include "model/in_parallel.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
@@ -62,28 +61,6 @@ private:
     std::unordered_map<std::string, int32_t, ViewHash, std::equal_to<>> numbers_;
     std::size_t indexed_ = 0;
 };
-
-// Runs first on a thread of its own and second on this one, and waits for
-// both; the first failure of either is rethrown here.
-template <class First, class Second>
-void inParallel(First first, Second second) {
-    std::exception_ptr firstFailure;
-    std::thread helper([&] {
-        try {
-            first();
-        } catch (...) {
-            firstFailure = std::current_exception();
-        }
-    });
-    try {
-        second();
-    } catch (...) {
-        helper.join();
-        throw;
-    }
-    helper.join();
-    if (firstFailure) std::rethrow_exception(firstFailure);
-}
 
 // The start of the line after the one that holds position at.
 std::size_t lineStartAfter(std::string_view text, std::size_t at) {
@@ -133,8 +110,8 @@ private:
             if (cut == chunk.size()) {
                 first = countObjElements(chunk);
             } else {
-                inParallel([&] { second = countObjElements(chunk.substr(cut)); },
-                           [&] { first = countObjElements(chunk.substr(0, cut)); });
+                inParallel([&] { first = countObjElements(chunk.substr(0, cut)); },
+                           [&] { second = countObjElements(chunk.substr(cut)); });
             }
             runs_.push_back({cut, first});
             if (cut < chunk.size()) runs_.push_back({chunk.size() - cut, second});
@@ -174,8 +151,8 @@ private:
             } else {
                 const ObjRunTarget second = target(runs_[run + 1], runs_[run].counts);
                 ObjRun a, b;
-                inParallel([&] { b = parseObjRun(chunk.substr(runs_[run].bytes), second); },
-                           [&] { a = parseObjRun(chunk.substr(0, runs_[run].bytes), first); });
+                inParallel([&] { a = parseObjRun(chunk.substr(0, runs_[run].bytes), first); },
+                           [&] { b = parseObjRun(chunk.substr(runs_[run].bytes), second); });
                 settle(a, runs_[run]);
                 settle(b, runs_[run + 1]);
             }
