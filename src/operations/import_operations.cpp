@@ -1,5 +1,7 @@
 #include "operations/import_operations.h"
 
+#include <algorithm>
+
 #include "formats/ams/ams_writer.h"
 #include "formats/obj/obj_reader.h"
 #include "model/in_parallel.h"
@@ -59,8 +61,9 @@ std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPa
 
 BoneMatchCounts matchBoneWeights(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
                                  std::vector<BoneWeightList>& weights, const std::string& sourcePath) {
-    const VertexIndex index(source.positionVertices);
+    VertexIndex index(source.positionVertices);
     const std::vector<int32_t> exact = index.exactAll(targetPositions);
+    if (std::find(exact.begin(), exact.end(), -1) != exact.end()) index.prepareNearest();
     weights.resize(targetPositions.size());
     // Each target vertex is settled on its own: two threads take half each.
     auto settle = [&](std::size_t from, std::size_t to, BoneMatchCounts& counts) {

@@ -1,10 +1,11 @@
 #include "operations/nearest_vertex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
+#include "formats/common/bulk_array.h"
 #include "model/in_parallel.h"
 
 namespace qmc {
@@ -12,9 +13,7 @@ namespace {
 
 uint32_t bitsOf(float f) {
     if (f == 0) f = 0;  // -0 and 0 are the same position
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
+    return std::bit_cast<uint32_t>(f);
 }
 
 bool hasNaN(const Vector3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
@@ -22,28 +21,63 @@ bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 constexpr std::size_t kParallelFrom = 1 << 14;
 
+template <class Entry>
+bool keyLess(const Entry& a, const Entry& b) {
+    return a.xy != b.xy ? a.xy < b.xy : a.z < b.z;
+}
+template <class Entry>
+bool sameKey(const Entry& a, const Entry& b) {
+    return a.xy == b.xy && a.z == b.z;
+}
+
+// Room for n elements, backed by large pages where the system has them.
+template <class T>
+void reserveLarge(std::vector<T>& v, std::size_t n) {
+    v.reserve(n);
+    adviseLargePages(v.data(), n * sizeof(T));
+}
+
 }  // namespace
 
-VertexIndex::Key VertexIndex::keyOf(const Vector3& v) {
-    return {static_cast<uint64_t>(bitsOf(v.x)) << 32 | bitsOf(v.y), bitsOf(v.z)};
+VertexIndex::Entry VertexIndex::entryOf(const Vector3& v, int32_t point) {
+    return {static_cast<uint64_t>(bitsOf(v.x)) << 32 | bitsOf(v.y), bitsOf(v.z), point};
 }
 
 VertexIndex::VertexIndex(const std::vector<Vector3>& points) {
-    sorted_.reserve(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const Vector3& v = points[i];
-        if (hasNaN(v)) continue;  // NaN is at no position
-        sorted_.push_back({keyOf(v), static_cast<int32_t>(i), {v.x, v.y, v.z}});
-    }
+    reserveLarge(sorted_, points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (!hasNaN(points[i])) sorted_.push_back(entryOf(points[i], static_cast<int32_t>(i)));  // NaN is nowhere
     sortInParallel(sorted_.begin(), sorted_.end(),
-                   [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.point < b.point; });
-    sorted_.erase(
-        std::unique(sorted_.begin(), sorted_.end(), [](const Entry& a, const Entry& b) { return a.key == b.key; }),
-        sorted_.end());
+                   [](const Entry& a, const Entry& b) { return sameKey(a, b) ? a.point < b.point : keyLess(a, b); });
+    sorted_.erase(std::unique(sorted_.begin(), sorted_.end(), sameKey<Entry>), sorted_.end());
+}
 
-    tree_.reserve(sorted_.size());
-    for (const Entry& e : sorted_)
-        if (std::isfinite(e.at[0]) && std::isfinite(e.at[1]) && std::isfinite(e.at[2])) tree_.push_back(e);
+std::vector<int32_t> VertexIndex::exactAll(const std::vector<Vector3>& queries) const {
+    std::vector<Entry> sortedQueries;  // point: the query's number
+    reserveLarge(sortedQueries, queries.size());
+    for (std::size_t i = 0; i < queries.size(); ++i)
+        if (!hasNaN(queries[i])) sortedQueries.push_back(entryOf(queries[i], static_cast<int32_t>(i)));
+    sortInParallel(sortedQueries.begin(), sortedQueries.end(), keyLess<Entry>);
+
+    std::vector<int32_t> found(queries.size(), -1);
+    auto point = sorted_.begin();
+    for (const Entry& q : sortedQueries) {
+        while (point != sorted_.end() && keyLess(*point, q)) ++point;
+        if (point == sorted_.end()) break;
+        if (sameKey(*point, q)) found[static_cast<std::size_t>(q.point)] = point->point;
+    }
+    return found;
+}
+
+void VertexIndex::prepareNearest() {
+    if (!tree_.empty()) return;
+    reserveLarge(tree_, sorted_.size());
+    for (const Entry& e : sorted_) {
+        const Node node{{std::bit_cast<float>(static_cast<uint32_t>(e.xy >> 32)),
+                         std::bit_cast<float>(static_cast<uint32_t>(e.xy)), std::bit_cast<float>(e.z)},
+                        e.point};
+        if (std::isfinite(node.at[0]) && std::isfinite(node.at[1]) && std::isfinite(node.at[2])) tree_.push_back(node);
+    }
     // The two halves under the root are built on two threads: the same tree
     // as one thread builds.
     const std::size_t n = tree_.size();
@@ -53,7 +87,7 @@ VertexIndex::VertexIndex(const std::vector<Vector3>& points) {
     }
     const std::size_t mid = n / 2;
     std::nth_element(tree_.begin(), tree_.begin() + static_cast<std::ptrdiff_t>(mid), tree_.end(),
-                     [](const Entry& a, const Entry& b) { return a.at[0] < b.at[0]; });
+                     [](const Node& a, const Node& b) { return a.at[0] < b.at[0]; });
     inParallel([&] { build(0, mid, 1); }, [&] { build(mid + 1, n, 1); });
 }
 
@@ -63,7 +97,7 @@ void VertexIndex::build(std::size_t begin, std::size_t end, int axis) {
         std::nth_element(tree_.begin() + static_cast<std::ptrdiff_t>(begin),
                          tree_.begin() + static_cast<std::ptrdiff_t>(mid),
                          tree_.begin() + static_cast<std::ptrdiff_t>(end),
-                         [axis](const Entry& a, const Entry& b) { return a.at[axis] < b.at[axis]; });
+                         [axis](const Node& a, const Node& b) { return a.at[axis] < b.at[axis]; });
         const int next = (axis + 1) % 3;
         build(begin, mid, next);
         begin = mid + 1;
@@ -71,41 +105,20 @@ void VertexIndex::build(std::size_t begin, std::size_t end, int axis) {
     }
 }
 
-std::vector<int32_t> VertexIndex::exactAll(const std::vector<Vector3>& queries) const {
-    struct Query {
-        Key key;
-        uint32_t number;
-    };
-    std::vector<Query> sortedQueries;
-    sortedQueries.reserve(queries.size());
-    for (std::size_t i = 0; i < queries.size(); ++i)
-        if (!hasNaN(queries[i])) sortedQueries.push_back({keyOf(queries[i]), static_cast<uint32_t>(i)});
-    sortInParallel(sortedQueries.begin(), sortedQueries.end(),
-                   [](const Query& a, const Query& b) { return a.key < b.key; });
-
-    std::vector<int32_t> found(queries.size(), -1);
-    auto point = sorted_.begin();
-    for (const Query& q : sortedQueries) {
-        while (point != sorted_.end() && point->key < q.key) ++point;
-        if (point == sorted_.end()) break;
-        if (point->key == q.key) found[q.number] = point->point;
-    }
-    return found;
-}
-
 int32_t VertexIndex::nearest(const Vector3& p) const {
     if (!isFinite(p) || tree_.empty()) return -1;
     double best = std::numeric_limits<double>::infinity();
     int32_t bestPoint = -1;
-    search(0, tree_.size(), 0, {p.x, p.y, p.z}, best, bestPoint);
+    const float at[3] = {p.x, p.y, p.z};
+    search(0, tree_.size(), 0, at, best, bestPoint);
     return bestPoint;
 }
 
-void VertexIndex::search(std::size_t begin, std::size_t end, int axis, const std::array<float, 3>& p, double& best,
+void VertexIndex::search(std::size_t begin, std::size_t end, int axis, const float (&p)[3], double& best,
                          int32_t& bestPoint) const {
     while (begin < end) {
         const std::size_t mid = begin + (end - begin) / 2;
-        const Entry& e = tree_[mid];
+        const Node& e = tree_[mid];
         double d = 0;
         for (int k = 0; k < 3; ++k) {
             const double diff = static_cast<double>(p[k]) - static_cast<double>(e.at[k]);

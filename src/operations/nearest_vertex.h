@@ -3,7 +3,6 @@
 // for exact lookups, and a k-d tree over them for the nearest.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,31 +19,34 @@ public:
     // alongside the points: no search per query.
     std::vector<int32_t> exactAll(const std::vector<Vector3>& queries) const;
 
+    // Builds what nearest() searches. Call it once before nearest() is used,
+    // and before sharing the index between threads: a mesh whose vertices
+    // all match exactly never needs it.
+    void prepareNearest();
+
     // Lowest-numbered point at the smallest Euclidean distance from p, or -1
     // when there is none (no finite points, or p not finite).
     int32_t nearest(const Vector3& p) const;
 
 private:
-    // A position's coordinate bits (-0 folded into 0), packed so that two
-    // keys compare in two steps.
-    struct Key {
+    // A position by its coordinate bits (-0 folded into 0), x and y packed
+    // so that two keys compare in two steps; 16 bytes, for quick sorting.
+    struct Entry {
         uint64_t xy;
         uint32_t z;
-        friend bool operator==(const Key&, const Key&) = default;
-        friend bool operator<(const Key& a, const Key& b) { return a.xy != b.xy ? a.xy < b.xy : a.z < b.z; }
-    };
-    struct Entry {
-        Key key;
         int32_t point;  // lowest-numbered point at this position
-        std::array<float, 3> at;
     };
-    static Key keyOf(const Vector3& v);
+    struct Node {
+        float at[3];
+        int32_t point;
+    };
+    static Entry entryOf(const Vector3& v, int32_t point);
     void build(std::size_t begin, std::size_t end, int axis);
-    void search(std::size_t begin, std::size_t end, int axis, const std::array<float, 3>& p, double& best,
+    void search(std::size_t begin, std::size_t end, int axis, const float (&p)[3], double& best,
                 int32_t& bestPoint) const;
 
     std::vector<Entry> sorted_;  // distinct positions by key, for exactAll()
-    std::vector<Entry> tree_;    // finite distinct positions as an implicit k-d tree
+    std::vector<Node> tree_;     // finite distinct positions as an implicit k-d tree
 };
 
 }  // namespace qmc
