@@ -6,17 +6,28 @@
 
 #include <array>
 
+#include "formats/common/bulk_array.h"
 #include "formats/common/file_bytes.h"
 #include "model/mesh_error.h"
+#include "model/mesh_paths.h"
 #include "model/number_parse.h"
 #include "model/number_text.h"
 #include "model/words.h"
-#include "model/mesh_paths.h"
 
 namespace qmc {
 namespace {
 
-enum class Section { None, BoneName, BoneWeight, Material, NormalVertex, PositionVertex, TextureTriangle, TextureVertex, Triangle };
+enum class Section {
+    None,
+    BoneName,
+    BoneWeight,
+    Material,
+    NormalVertex,
+    PositionVertex,
+    TextureTriangle,
+    TextureVertex,
+    Triangle
+};
 
 struct SectionKeyword {
     std::string_view lower;
@@ -137,59 +148,60 @@ private:
     // The whole text after the first "=" and the blanks and tabs that follow it.
     static std::string_view valueAfterEquals(std::string_view line, bool wholeLineWithoutEquals) {
         const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) return wholeLineWithoutEquals ? skipSeparators(line, '\t') : std::string_view{};
+        if (eq == std::string_view::npos)
+            return wholeLineWithoutEquals ? skipSeparators(line, '\t') : std::string_view{};
         return skipSeparators(line.substr(eq + 1), '\t');
     }
 
     void apply(Section section, int depth, bool content, std::string_view line, std::string_view word1) {
         switch (section) {
-        case Section::None:
-            return;
-        case Section::BoneName:
-            if (content && depth == 2) addBoneName(line, word1);
-            return;
-        case Section::BoneWeight:
-            if (!content) return;
-            if (depth == 2) {
-                mesh_.boneWeights.emplace_back();
-            } else if (depth == 3) {
-                if (mesh_.boneWeights.empty()) fail("a bone weight comes before any weight list");
-                mesh_.boneWeights.back().entries.push_back({integer(line, 3), real(line, 4)});
-            }
-            return;
-        case Section::Material:
-            if (!content) return;
-            if (depth == 2) {
-                mesh_.materials.emplace_back().className = classNameOf(line);
-                feedback_.debugLine("Adding Material " + intText(mesh_.numMaterials()));
-            } else if (depth == 3) {
-                materialKey(line, word1);
-            }
-            return;
-        case Section::NormalVertex:
-            if (content && depth == 2) mesh_.normalVertices.push_back(vector(line));
-            return;
-        case Section::PositionVertex:
-            if (depth == 2) mesh_.positionVertices.push_back(vector(line));
-            return;
-        case Section::TextureTriangle:
-            if (depth == 2 && content) {
-                mesh_.textureTriangleArrays.emplace_back();
-            } else if (depth == 3 && !mesh_.textureTriangleArrays.empty()) {
-                mesh_.textureTriangleArrays.back().entries.push_back({triple(line)});
-            }
-            return;
-        case Section::TextureVertex:
-            if (depth == 2 && content) {
-                mesh_.textureVertexArrays.emplace_back();
-                feedback_.debugLine("Adding TextureVertex Array " + intText(mesh_.numTextureVertexArrays()));
-            } else if (depth == 3 && !mesh_.textureVertexArrays.empty()) {
-                mesh_.textureVertexArrays.back().entries.push_back({real(line, 3), real(line, 4), 0});
-            }
-            return;
-        case Section::Triangle:
-            if (depth == 3) triangleKey(line, word1);
-            return;
+            case Section::None:
+                return;
+            case Section::BoneName:
+                if (content && depth == 2) addBoneName(line, word1);
+                return;
+            case Section::BoneWeight:
+                if (!content) return;
+                if (depth == 2) {
+                    appendLarge(mesh_.boneWeights, {});
+                } else if (depth == 3) {
+                    if (mesh_.boneWeights.empty()) fail("a bone weight comes before any weight list");
+                    mesh_.boneWeights.back().entries.push_back({integer(line, 3), real(line, 4)});
+                }
+                return;
+            case Section::Material:
+                if (!content) return;
+                if (depth == 2) {
+                    mesh_.materials.emplace_back().className = classNameOf(line);
+                    feedback_.debugLine("Adding Material " + intText(mesh_.numMaterials()));
+                } else if (depth == 3) {
+                    materialKey(line, word1);
+                }
+                return;
+            case Section::NormalVertex:
+                if (content && depth == 2) appendLarge(mesh_.normalVertices, vector(line));
+                return;
+            case Section::PositionVertex:
+                if (depth == 2) appendLarge(mesh_.positionVertices, vector(line));
+                return;
+            case Section::TextureTriangle:
+                if (depth == 2 && content) {
+                    mesh_.textureTriangleArrays.emplace_back();
+                } else if (depth == 3 && !mesh_.textureTriangleArrays.empty()) {
+                    appendLarge(mesh_.textureTriangleArrays.back().entries, {triple(line)});
+                }
+                return;
+            case Section::TextureVertex:
+                if (depth == 2 && content) {
+                    mesh_.textureVertexArrays.emplace_back();
+                    feedback_.debugLine("Adding TextureVertex Array " + intText(mesh_.numTextureVertexArrays()));
+                } else if (depth == 3 && !mesh_.textureVertexArrays.empty()) {
+                    appendLarge(mesh_.textureVertexArrays.back().entries, {real(line, 3), real(line, 4), 0});
+                }
+                return;
+            case Section::Triangle:
+                if (depth == 3) triangleKey(line, word1);
+                return;
         }
     }
 
@@ -208,9 +220,7 @@ private:
         return mesh_.materials.back();
     }
 
-    void colour(Colour& c, std::string_view line) {
-        c = {real(line, 3), real(line, 4), real(line, 5), real(line, 6)};
-    }
+    void colour(Colour& c, std::string_view line) { c = {real(line, 3), real(line, 4), real(line, 5), real(line, 6)}; }
 
     // Keys match exactly, case included. Every key but "bumpmap" and unknown
     // ones is echoed to the debug output.
@@ -263,7 +273,7 @@ private:
         if (key == "materialNr") {
             Triangle t;
             t.materialNr = integer(line, 3);
-            mesh_.triangles.push_back(t);
+            appendLarge(mesh_.triangles, t);
         } else if (key == "positionVertexNr") {
             if (mesh_.triangles.empty()) fail("\"positionVertexNr\" comes before any \"materialNr\"");
             mesh_.triangles.back().positionVertexNr = triple(line);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace qmc {
@@ -21,6 +22,18 @@ T* extendBy(std::vector<T>& array, std::size_t more) {
     adviseLargePages(array.data() + at, more * sizeof(T));
     array.resize(at + more);
     return array.data() + at;
+}
+
+// array.push_back(value) for arrays that may grow big: capacity doubles as
+// push_back's does, but each new block is advised large pages first.
+template <class T>
+void appendLarge(std::vector<T>& array, T value) {
+    if (array.size() == array.capacity()) {
+        const std::size_t capacity = array.capacity() < 16 ? 16 : 2 * array.capacity();
+        array.reserve(capacity);
+        adviseLargePages(array.data() + array.size(), (capacity - array.size()) * sizeof(T));
+    }
+    array.push_back(std::move(value));
 }
 
 }  // namespace qmc
