@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -271,10 +272,11 @@ void Form1::pText(const QString& message) {
     // out the document again for every line.
     QTextCursor top(Text1_->document());
     top.insertText(message + QLatin1Char('\n'));
-    // Lines show while a long operation runs; painting every one of many
-    // thousands would cost more than the operation.
+    // Lines show while a long operation runs, and the window repaints when
+    // it was covered; painting every one of many thousands of lines would
+    // cost more than the operation. Clicks and keys wait for its end.
     if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= 40) {
-        Text1_->viewport()->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         sinceRepaint_.start();
     }
 }
