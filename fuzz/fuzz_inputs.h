@@ -10,11 +10,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/ams/ams_reader.h"
 #include "formats/obj/obj_reader.h"
@@ -41,14 +43,69 @@ inline std::string amsInput(std::string_view bytes) {
     return {};
 }
 
-inline std::string wmsInput(std::string_view bytes) {
-    static const std::string path = "fuzz.wms";
-    SilentFeedback feedback;
-    try {
-        readWMSBytes(bytes, path, feedback);
-    } catch (const MeshError& e) {
-        return unnamed(e, path);
+// Equal to the bit, NaN included: a binary mesh may hold any float.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+template <class T>
+bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+inline bool sameBits(const Material& a, const Material& b) {
+    return a.classNameLength == b.classNameLength && a.className == b.className && a.unknown1 == b.unknown1 &&
+           a.nameLength == b.nameLength && a.name == b.name && a.flags == b.flags && sameBits(a.ambient, b.ambient) &&
+           sameBits(a.diffuse, b.diffuse) && sameBits(a.specular, b.specular) && sameBits(a.power, b.power) &&
+           a.textureLength == b.textureLength && a.texture == b.texture && a.unknown2 == b.unknown2 &&
+           a.srcBlend == b.srcBlend && a.dstBlend == b.dstBlend && sameBits(a.uRepeat, b.uRepeat) &&
+           sameBits(a.vRepeat, b.vRepeat) && sameBits(a.uOffset, b.uOffset) && sameBits(a.vOffset, b.vOffset);
+}
+template <class List, class Same>
+bool allSame(const List& a, const List& b, Same same) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!same(a[i], b[i])) return false;
+    return true;
+}
+inline bool sameMesh(const MeshRecord& a, const MeshRecord& b) {
+    auto lists = [](const auto& x, const auto& y) { return sameBits(x.entries, y.entries); };
+    auto materials = [](const Material& x, const Material& y) { return sameBits(x, y); };
+    return a.classNameLength == b.classNameLength && a.className == b.className && a.meshName == b.meshName &&
+           a.boneNames == b.boneNames && sameBits(a.positionVertices, b.positionVertices) &&
+           sameBits(a.normalVertices, b.normalVertices) && sameBits(a.triangles, b.triangles) &&
+           allSame(a.boneWeights, b.boneWeights, lists) &&
+           allSame(a.textureVertexArrays, b.textureVertexArrays, lists) &&
+           allSame(a.textureTriangleArrays, b.textureTriangleArrays, lists) &&
+           allSame(a.materials, b.materials, materials);
+}
+
+// The bytes are read in memory and, written to a file in folder, streamed
+// in blocks of a few bytes: both must end alike, with the same mesh and the
+// same failure.
+inline std::string wmsInput(std::string_view bytes, const std::filesystem::path& folder) {
+    const std::string path = (folder / "in.wms").string();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out) return "cannot write the input file into " + folder.string();
     }
+    SilentFeedback feedback;
+    MeshRecord inMemory, streamed;
+    std::string memoryEnd, streamEnd;
+    try {
+        inMemory = readWMSBytes(bytes, path, feedback);
+    } catch (const MeshError& e) {
+        memoryEnd = e.what();
+        if (const std::string problem = unnamed(e, path); !problem.empty()) return problem;
+    }
+    try {
+        streamed = readWMS(path, feedback, 7);
+    } catch (const MeshError& e) {
+        streamEnd = e.what();
+    }
+    if (memoryEnd != streamEnd)
+        return "the streamed read ended otherwise: \"" + streamEnd + "\" against \"" + memoryEnd + "\"";
+    if (memoryEnd.empty() && !sameMesh(inMemory, streamed)) return "the streamed read gave another mesh";
     return {};
 }
 

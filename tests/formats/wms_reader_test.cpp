@@ -140,8 +140,13 @@ TEST(ReadWMS, AStreamedFileReadsAsItsBytesInMemory) {
     const std::string path = dir.file("big.wms");
     test::writeBytes(path, bytes);
     test::RecordingFeedback streamed, inMemory;
-    EXPECT_EQ(readWMS(path, streamed), readWMSBytes(bytes, path, inMemory));
-    EXPECT_EQ(streamed.lines, inMemory.lines);
+    const MeshRecord whole = readWMSBytes(bytes, path, inMemory);
+    for (const std::size_t block : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{7}}) {
+        SCOPED_TRACE(block);
+        streamed.lines.clear();
+        EXPECT_EQ(readWMS(path, streamed, block), whole);
+        EXPECT_EQ(streamed.lines, inMemory.lines);
+    }
 
     std::vector<std::size_t> cuts;
     for (std::size_t block = 1; block <= 3; ++block)

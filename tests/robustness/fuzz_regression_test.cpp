@@ -28,7 +28,7 @@ TEST(RobustFuzzFindings, EveryKeptInputReplaysCleanly) {
     };
     const Target targets[] = {
         {"ams", fuzz::amsInput},
-        {"wms", fuzz::wmsInput},
+        {"wms", [&](std::string_view bytes) { return fuzz::wmsInput(bytes, dir.path()); }},
         {"obj", [&](std::string_view bytes) { return fuzz::objInput(bytes, dir.path()); }},
         {"words", fuzz::wordsInput},
     };

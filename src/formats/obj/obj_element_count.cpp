@@ -8,6 +8,8 @@ namespace qmc {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// 1 for a blank or tab, else 0: arithmetic, not a branch.
+unsigned blankBit(char c) { return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c == '\t'); }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Words of a face line after its keyword: a word starts at each byte that is
@@ -17,7 +19,7 @@ std::size_t wordsAfter(const char* p, const char* end) {
     const std::size_t n = static_cast<std::size_t>(end - p);
     if (n == 0) return 0;
     std::size_t starts = isBlank(p[0]) ? 0 : 1;
-    for (std::size_t i = 1; i < n; ++i) starts += static_cast<std::size_t>(isBlank(p[i - 1]) & !isBlank(p[i]));
+    for (std::size_t i = 1; i < n; ++i) starts += blankBit(p[i - 1]) & (1u - blankBit(p[i]));
     return starts;
 }
 

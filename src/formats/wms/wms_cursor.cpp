@@ -13,8 +13,6 @@
 namespace qmc {
 namespace {
 
-constexpr std::size_t kBlock = std::size_t{1} << 20;
-
 std::FILE* openFile(const std::string& path) {
     std::error_code ec;
     const auto fsPath = toFsPath(path);
@@ -48,7 +46,8 @@ void toHostOrder(void* data, std::size_t bytes) {
 WmsCursor::WmsCursor(std::string_view bytes, const std::string& path)
     : path_(path), window_(bytes), size_(bytes.size()) {}
 
-WmsCursor::WmsCursor(const std::string& path) : path_(path), file_(openFile(path)) {
+WmsCursor::WmsCursor(const std::string& path, std::size_t blockSize)
+    : path_(path), file_(openFile(path)), blockSize_(std::max<std::size_t>(blockSize, 1)) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(toFsPath(path), ec);
     if (ec) {
@@ -72,7 +71,7 @@ void WmsCursor::refill(std::size_t n, const char* what) {
     // What is left of the window moves to the front, then the buffer is
     // filled up to a block (or to n, when a record is bigger than a block).
     const std::size_t left = window_.size() - pos_;
-    const std::size_t wanted = std::max(n, std::min(kBlock, size_ - position()));
+    const std::size_t wanted = std::max(n, std::min(blockSize_, size_ - position()));
     if (capacity_ < wanted) {
         std::unique_ptr<char[]> bigger(new char[wanted]);
         if (left > 0) std::memcpy(bigger.get(), window_.data() + pos_, left);

@@ -18,8 +18,9 @@ class WmsCursor {
 public:
     // All the bytes are in memory.
     WmsCursor(std::string_view bytes, const std::string& path);
-    // Streams the file at path; throws MeshError when it cannot be opened.
-    explicit WmsCursor(const std::string& path);
+    // Streams the file at path in blocks of blockSize bytes; throws
+    // MeshError when it cannot be opened.
+    WmsCursor(const std::string& path, std::size_t blockSize);
     ~WmsCursor();
     WmsCursor(const WmsCursor&) = delete;
     WmsCursor& operator=(const WmsCursor&) = delete;
@@ -68,6 +69,7 @@ private:
     std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
+    std::size_t blockSize_ = 0;
 };
 
 }  // namespace qmc

@@ -159,7 +159,11 @@ MeshRecord readWMSBytes(std::string_view bytes, const std::string& path, Feedbac
 }
 
 MeshRecord readWMS(const std::string& path, Feedback& feedback) {
-    WmsCursor in(path);
+    return readWMS(path, feedback, std::size_t{1} << 20);
+}
+
+MeshRecord readWMS(const std::string& path, Feedback& feedback, std::size_t blockSize) {
+    WmsCursor in(path, blockSize);
     return WmsReader(in, feedback).read(path);
 }
 

@@ -4,6 +4,7 @@
 // before anything is allocated, so a broken or hostile file fails cleanly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ namespace qmc {
 // count, every material field, "Done!"). Throws MeshError naming the file
 // and the byte offset where it ends early or holds an impossible count.
 MeshRecord readWMS(const std::string& path, Feedback& feedback);
+
+// The file is streamed in blocks of about blockSize bytes; the result never
+// depends on it (tests vary it to prove that).
+MeshRecord readWMS(const std::string& path, Feedback& feedback, std::size_t blockSize);
 
 // The same on bytes already in memory; path names them in lines and errors.
 MeshRecord readWMSBytes(std::string_view bytes, const std::string& path, Feedback& feedback);
