@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -173,13 +174,56 @@ BENCHMARK(BM_BoneTransfer)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
+// A character of a million vertices with bones (source.ams, source.wms) and
+// the same mesh as an OBJ file without them, every tenth vertex moved a
+// little (target.obj): the inputs of a bone take-over at that size.
+void generateBoneInputs() {
+    const auto folder = std::filesystem::temp_directory_path() / "qmc-bench-bones";
+    const auto stamp = folder / "complete-1";
+    if (std::filesystem::exists(stamp)) return;
+    std::filesystem::create_directories(folder);
+    MeshRecord mesh = test::generateCharacter({999, 999, 7, true});
+    mesh.meshName = "source";
+    SilentFeedback quiet;
+    writeAMS((folder / "source.ams").string(), mesh, quiet);
+    test::writeWMSFile((folder / "source.wms").string(), mesh);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> jitter(-0.01f, 0.01f);
+    for (std::size_t i = 0; i < mesh.positionVertices.size(); i += 10) {
+        Vector3& v = mesh.positionVertices[i];
+        v = {v.x + jitter(random), v.y + jitter(random), v.z + jitter(random)};
+    }
+    mesh.boneWeights.clear();
+    mesh.boneNames.clear();
+    writeOBJ(mesh, (folder / "target").string(), quiet);
+    std::ofstream(stamp) << "1";
+}
+
 // "qmc_bench --generate" writes the inputs and ends, so that every later
-// benchmark process finds them ready and measures only its own work.
+// benchmark process finds them ready and measures only its own work;
+// "--generate-bones" writes those of the end-to-end bone take-over.
+// "--load LOADER FILE" loads an OBJ file once with another loader (in a
+// process of its own, for end-to-end comparisons).
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--generate") {
         inputs(kSmall);
         inputs(kLarge);
         return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--generate-bones") {
+        generateBoneInputs();
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--load") {
+        const std::string loader = argv[2];
+#ifdef QMC_BENCH_TINYOBJ
+        if (loader == "tinyobjloader") return bench::loadWithTinyobj(argv[3]) > 0 ? 0 : 1;
+#endif
+#ifdef QMC_BENCH_ASSIMP
+        if (loader == "assimp") return bench::loadWithAssimp(argv[3]) > 0 ? 0 : 1;
+#endif
+        std::fprintf(stderr, "qmc_bench: no loader %s in this build\n", loader.c_str());
+        return 2;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

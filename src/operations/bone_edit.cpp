@@ -47,7 +47,8 @@ std::string weightEntryRow(const BoneWeight& entry) { return intText(entry.boneN
 std::vector<std::string> weightEntryRows(const MeshRecord& mesh, int32_t list) {
     std::vector<std::string> rows;
     if (list < 0 || list >= mesh.numBoneWeights()) return rows;
-    for (const BoneWeight& e : mesh.boneWeights[static_cast<std::size_t>(list)].entries) rows.push_back(weightEntryRow(e));
+    for (const BoneWeight& e : mesh.boneWeights[static_cast<std::size_t>(list)].entries)
+        rows.push_back(weightEntryRow(e));
     return rows;
 }
 

@@ -52,7 +52,8 @@ std::string convertToOBJ(const std::string& inputPath, std::string_view exportPe
 }
 
 std::string convertToAMS(const std::string& inputPath, Feedback& feedback) {
-    if (!hasExtension(inputPath, ".wms")) throw MeshError(inputPath, "is not a binary game mesh (the name must end in .wms)");
+    if (!hasExtension(inputPath, ".wms"))
+        throw MeshError(inputPath, "is not a binary game mesh (the name must end in .wms)");
     const MeshRecord mesh = readWMS(inputPath, feedback);
     reportCounts(mesh, feedback);
     const std::string output = *stripExtension(inputPath) + ".ams";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/ams/ams_writer.h"
+#include "formats/common/bulk_array.h"
 #include "formats/obj/obj_reader.h"
 #include "model/in_parallel.h"
 #include "model/mesh_error.h"
@@ -59,37 +60,97 @@ std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPa
     return output;
 }
 
-BoneMatchCounts matchBoneWeights(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
-                                 std::vector<BoneWeightList>& weights, const std::string& sourcePath) {
+namespace {
+
+struct Matches {
+    std::vector<int32_t> chosen;  // of each target vertex, the source vertex whose list it takes, or -1
+    BoneMatchCounts counts;
+};
+
+// Runs work(from, to) over [0, n), in two halves on two threads when n is big.
+template <class Work>
+void overHalves(std::size_t n, Work work) {
+    if (n < kParallelFrom) {
+        work(std::size_t{0}, n);
+        return;
+    }
+    inParallel([&] { work(std::size_t{0}, n / 2); }, [&] { work(n / 2, n); });
+}
+
+Matches matchVertices(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
+                      const std::string& sourcePath) {
     VertexIndex index(source.positionVertices);
-    const std::vector<int32_t> exact = index.exactAll(targetPositions);
-    if (std::find(exact.begin(), exact.end(), -1) != exact.end()) index.prepareNearest();
-    weights.resize(targetPositions.size());
-    // Each target vertex is settled on its own: two threads take half each.
-    auto settle = [&](std::size_t from, std::size_t to, BoneMatchCounts& counts) {
+    Matches m{index.exactAll(targetPositions), {}};
+    if (std::find(m.chosen.begin(), m.chosen.end(), -1) != m.chosen.end()) index.prepareNearest();
+    BoneMatchCounts halves[2];
+    const std::size_t n = targetPositions.size();
+    overHalves(n, [&](std::size_t from, std::size_t to) {
+        BoneMatchCounts& counts = halves[from == 0 ? 0 : 1];
         for (std::size_t i = from; i < to; ++i) {
-            if (const int32_t j = exact[i]; j >= 0) {
-                weights[i] = sourceList(source, j, sourcePath);
+            if (m.chosen[i] >= 0) {
                 ++counts.exact;
-            } else if (const int32_t k = index.nearest(targetPositions[i]); k >= 0) {
-                weights[i] = sourceList(source, k, sourcePath);
+            } else if ((m.chosen[i] = index.nearest(targetPositions[i])) >= 0) {
                 ++counts.calculated;
             }
         }
+    });
+    m.counts = {halves[0].exact + halves[1].exact, halves[0].calculated + halves[1].calculated};
+    // Nothing is taken over before every chosen vertex is known to have a list.
+    for (const int32_t j : m.chosen)
+        if (j >= 0) sourceList(source, j, sourcePath);
+    return m;
+}
+
+void resizeWeights(std::vector<BoneWeightList>& weights, std::size_t n) {
+    if (n > weights.size())
+        extendBy(weights, n - weights.size());
+    else
+        weights.resize(n);
+}
+
+}  // namespace
+
+BoneMatchCounts matchBoneWeights(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
+                                 std::vector<BoneWeightList>& weights, const std::string& sourcePath) {
+    const Matches m = matchVertices(source, targetPositions, sourcePath);
+    resizeWeights(weights, targetPositions.size());
+    overHalves(weights.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if (const int32_t j = m.chosen[i]; j >= 0) weights[i] = source.boneWeights[static_cast<std::size_t>(j)];
+    });
+    return m.counts;
+}
+
+BoneMatchCounts matchBoneWeights(MeshRecord&& source, const std::vector<Vector3>& targetPositions,
+                                 std::vector<BoneWeightList>& weights, const std::string& sourcePath) {
+    const Matches m = matchVertices(source, targetPositions, sourcePath);
+    resizeWeights(weights, targetPositions.size());
+    // The last target vertex to take a list takes it whole; the ones before
+    // it copy it first (most source lists go to one target vertex only).
+    std::vector<int32_t> lastTaker(source.boneWeights.size(), -1);
+    for (std::size_t i = 0; i < m.chosen.size(); ++i)
+        if (const int32_t j = m.chosen[i]; j >= 0) lastTaker[static_cast<std::size_t>(j)] = static_cast<int32_t>(i);
+    auto take = [&](bool moving) {
+        overHalves(weights.size(), [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const int32_t j = m.chosen[i];
+                if (j < 0 || (lastTaker[static_cast<std::size_t>(j)] == static_cast<int32_t>(i)) != moving) continue;
+                BoneWeightList& list = source.boneWeights[static_cast<std::size_t>(j)];
+                if (moving)
+                    weights[i] = std::move(list);
+                else
+                    weights[i] = list;
+            }
+        });
     };
-    const std::size_t n = targetPositions.size();
-    BoneMatchCounts first, second;
-    if (n < kParallelFrom) {
-        settle(0, n, first);
-    } else {
-        inParallel([&] { settle(0, n / 2, first); }, [&] { settle(n / 2, n, second); });
-    }
-    return {first.exact + second.exact, first.calculated + second.calculated};
+    take(false);
+    take(true);
+    return m.counts;
 }
 
 bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
                  Feedback& feedback) {
-    const MeshRecord source = readSource(sourcePath, feedback);
+    MeshRecord source = readSource(sourcePath, feedback);
     if (source.numBoneNames() <= 0) {
         feedback.message("Please load a mesh with bones! (ie a Character mesh)");
         return false;
@@ -105,10 +166,11 @@ bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::st
     scalePositions(target, importPercent);
 
     std::vector<BoneWeightList> weights = currentMesh.boneWeights;
-    const BoneMatchCounts counts = matchBoneWeights(source, target.positionVertices, weights, sourcePath);
+    std::vector<std::string> boneNames = std::move(source.boneNames);
+    const BoneMatchCounts counts = matchBoneWeights(std::move(source), target.positionVertices, weights, sourcePath);
 
     currentMesh.boneWeights = std::move(weights);
-    currentMesh.boneNames = source.boneNames;
+    currentMesh.boneNames = std::move(boneNames);
     feedback.message("Exact weights: " + intText(counts.exact) +
                      "\r\nCalculated weights: " + intText(counts.calculated));
     return true;

@@ -26,7 +26,8 @@ std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPa
 // mesh, matching currentMesh's positions scaled by importPercent. Returns false
 // (after the message "Please load a mesh with bones! ...") when the source has
 // no bones; then currentMesh is unchanged.
-bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent, Feedback& feedback);
+bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
+                 Feedback& feedback);
 
 struct BoneMatchCounts {
     int32_t exact = 0;       // target vertices with a source vertex at exactly their position
@@ -39,6 +40,10 @@ struct BoneMatchCounts {
 // resized to the target's vertex count; lists of unmatched vertices are kept.
 // Throws MeshError (naming sourcePath) when a chosen source vertex has no list.
 BoneMatchCounts matchBoneWeights(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
+                                 std::vector<BoneWeightList>& weights, const std::string& sourcePath);
+// The same for a source that is no longer needed: lists are moved out of it
+// where no other target vertex takes them, instead of copied.
+BoneMatchCounts matchBoneWeights(MeshRecord&& source, const std::vector<Vector3>& targetPositions,
                                  std::vector<BoneWeightList>& weights, const std::string& sourcePath);
 
 // "Import Radiosity": takes UV set 2 over from a game mesh. Returns false

@@ -17,36 +17,36 @@ constexpr FlagColumn R = FlagColumn::right;
 }  // namespace
 
 const std::array<MaterialFlag, kMaterialFlagCount> kMaterialFlags = {{
-    {"Textured", L, 1},               // bit 0
-    {"Bump Map", M, 7},               // bit 1
-    {"Transparency Map", M, 3},       // bit 2
-    {"Transparency", L, 5},           // bit 3
-    {"2 Sided", L, 3},                // bit 4
-    {"Wireframe", L, 2},              // bit 5
-    {"Comic Style", L, 4},            // bit 6
-    {"Specular Map", M, 2},           // bit 7
-    {"Specular", L, 11},              // bit 8
-    {"Flat", L, 10},                  // bit 9
-    {"Phong", L, 9},                  // bit 10
-    {"Metal", L, 8},                  // bit 11
-    {"Skin", L, 7},                   // bit 12
-    {"Reflection Map", M, 6},         // bit 13
-    {"Reflectivity Map", M, 4},       // bit 14
-    {"Diffuse Map", M, 1},            // bit 15
-    {"No Antialias", R, 2},           // bit 16
-    {"Prefer Antialias", R, 3},       // bit 17
-    {"Light map", M, 8},              // bit 18
-    {"Radiosity", M, 10},             // bit 19
-    {"No Lighting", R, 1},            // bit 20
-    {"Texture Clamp", R, 8},          // bit 21
-    {"No Defer", R, 4},               // bit 22
-    {"No Shadow", R, 5},              // bit 23
-    {"Colour and Light Map", M, 5},   // bit 24
-    {"Radiosity 2", M, 11},           // bit 25
-    {"Intern", R, 11},                // bit 26
-    {"Modulo 2X", R, 9},              // bit 27
-    {"Modulo 4X", R, 10},             // bit 28
-    {"No Shadow Cast", R, 6},         // bit 29
+    {"Textured", L, 1},              // bit 0
+    {"Bump Map", M, 7},              // bit 1
+    {"Transparency Map", M, 3},      // bit 2
+    {"Transparency", L, 5},          // bit 3
+    {"2 Sided", L, 3},               // bit 4
+    {"Wireframe", L, 2},             // bit 5
+    {"Comic Style", L, 4},           // bit 6
+    {"Specular Map", M, 2},          // bit 7
+    {"Specular", L, 11},             // bit 8
+    {"Flat", L, 10},                 // bit 9
+    {"Phong", L, 9},                 // bit 10
+    {"Metal", L, 8},                 // bit 11
+    {"Skin", L, 7},                  // bit 12
+    {"Reflection Map", M, 6},        // bit 13
+    {"Reflectivity Map", M, 4},      // bit 14
+    {"Diffuse Map", M, 1},           // bit 15
+    {"No Antialias", R, 2},          // bit 16
+    {"Prefer Antialias", R, 3},      // bit 17
+    {"Light map", M, 8},             // bit 18
+    {"Radiosity", M, 10},            // bit 19
+    {"No Lighting", R, 1},           // bit 20
+    {"Texture Clamp", R, 8},         // bit 21
+    {"No Defer", R, 4},              // bit 22
+    {"No Shadow", R, 5},             // bit 23
+    {"Colour and Light Map", M, 5},  // bit 24
+    {"Radiosity 2", M, 11},          // bit 25
+    {"Intern", R, 11},               // bit 26
+    {"Modulo 2X", R, 9},             // bit 27
+    {"Modulo 4X", R, 10},            // bit 28
+    {"No Shadow Cast", R, 6},        // bit 29
 }};
 
 std::optional<std::string> toBinaryString(int32_t value, int bits) {

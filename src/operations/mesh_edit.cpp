@@ -52,8 +52,10 @@ std::vector<std::size_t> selectMaterials(const MeshRecord& mesh, const std::stri
 
 void applyMaterialEdits(Material& material, const MaterialEdits& edits) {
     if (edits.flags) material.flags = *edits.flags;
-    for (int bit : edits.setFlags) material.flags = static_cast<int32_t>(static_cast<uint32_t>(material.flags) | (1u << bit));
-    for (int bit : edits.clearFlags) material.flags = static_cast<int32_t>(static_cast<uint32_t>(material.flags) & ~(1u << bit));
+    for (int bit : edits.setFlags)
+        material.flags = static_cast<int32_t>(static_cast<uint32_t>(material.flags) | (1u << bit));
+    for (int bit : edits.clearFlags)
+        material.flags = static_cast<int32_t>(static_cast<uint32_t>(material.flags) & ~(1u << bit));
     if (edits.texture) material.texture = "..\\texture\\" + *edits.texture + ".png";
     if (edits.srcBlend) material.srcBlend = *edits.srcBlend;
     if (edits.dstBlend) material.dstBlend = *edits.dstBlend;

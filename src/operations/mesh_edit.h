@@ -14,9 +14,9 @@ namespace qmc {
 
 // What to change in each selected material; an empty field changes nothing.
 struct MaterialEdits {
-    std::optional<int32_t> flags;  // the whole flag word
-    std::vector<int> setFlags;     // bit numbers to set
-    std::vector<int> clearFlags;   // bit numbers to clear
+    std::optional<int32_t> flags;        // the whole flag word
+    std::vector<int> setFlags;           // bit numbers to set
+    std::vector<int> clearFlags;         // bit numbers to clear
     std::optional<std::string> texture;  // the bare name the game uses ("wood")
     std::optional<int32_t> srcBlend;
     std::optional<int32_t> dstBlend;

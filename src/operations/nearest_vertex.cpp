@@ -43,23 +43,33 @@ VertexIndex::Entry VertexIndex::entryOf(const Vector3& v, int32_t point) {
     return {static_cast<uint64_t>(bitsOf(v.x)) << 32 | bitsOf(v.y), bitsOf(v.z), point};
 }
 
-VertexIndex::VertexIndex(const std::vector<Vector3>& points) {
+VertexIndex::VertexIndex(const std::vector<Vector3>& points) : points_(points), lowest_(points.size(), -1) {
     reserveLarge(sorted_, points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
         if (!hasNaN(points[i])) sorted_.push_back(entryOf(points[i], static_cast<int32_t>(i)));  // NaN is nowhere
     sortInParallel(sorted_.begin(), sorted_.end(),
                    [](const Entry& a, const Entry& b) { return sameKey(a, b) ? a.point < b.point : keyLess(a, b); });
+    // Each run of equal positions starts with its lowest-numbered point.
+    for (std::size_t i = 0, first = 0; i < sorted_.size(); ++i) {
+        if (!sameKey(sorted_[i], sorted_[first])) first = i;
+        lowest_[static_cast<std::size_t>(sorted_[i].point)] = sorted_[first].point;
+    }
     sorted_.erase(std::unique(sorted_.begin(), sorted_.end(), sameKey<Entry>), sorted_.end());
 }
 
 std::vector<int32_t> VertexIndex::exactAll(const std::vector<Vector3>& queries) const {
+    std::vector<int32_t> found(queries.size(), -1);
     std::vector<Entry> sortedQueries;  // point: the query's number
-    reserveLarge(sortedQueries, queries.size());
-    for (std::size_t i = 0; i < queries.size(); ++i)
-        if (!hasNaN(queries[i])) sortedQueries.push_back(entryOf(queries[i], static_cast<int32_t>(i)));
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        if (hasNaN(queries[i])) continue;
+        const Entry q = entryOf(queries[i], static_cast<int32_t>(i));
+        if (i < points_.size() && sameKey(q, entryOf(points_[i], 0)))
+            found[i] = lowest_[i];
+        else
+            sortedQueries.push_back(q);
+    }
     sortInParallel(sortedQueries.begin(), sortedQueries.end(), keyLess<Entry>);
 
-    std::vector<int32_t> found(queries.size(), -1);
     auto point = sorted_.begin();
     for (const Entry& q : sortedQueries) {
         while (point != sorted_.end() && keyLess(*point, q)) ++point;

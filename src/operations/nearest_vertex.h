@@ -12,11 +12,14 @@ namespace qmc {
 
 class VertexIndex {
 public:
+    // Keeps a reference to points: they must outlive the index.
     explicit VertexIndex(const std::vector<Vector3>& points);
 
     // For each query, the lowest-numbered point at exactly its position (0
-    // and -0 count as equal), or -1. The queries are sorted too and walked
-    // alongside the points: no search per query.
+    // and -0 count as equal), or -1. A query at the position of the point of
+    // its own number (a mesh edited without reordering its vertices) is
+    // settled at once; the others are sorted too and walked alongside the
+    // points: no search per query.
     std::vector<int32_t> exactAll(const std::vector<Vector3>& queries) const;
 
     // Builds what nearest() searches. Call it once before nearest() is used,
@@ -45,8 +48,10 @@ private:
     void search(std::size_t begin, std::size_t end, int axis, const float (&p)[3], double& best,
                 int32_t& bestPoint) const;
 
-    std::vector<Entry> sorted_;  // distinct positions by key, for exactAll()
-    std::vector<Node> tree_;     // finite distinct positions as an implicit k-d tree
+    const std::vector<Vector3>& points_;
+    std::vector<int32_t> lowest_;  // of each point, the lowest-numbered point at its position (-1: NaN)
+    std::vector<Entry> sorted_;    // distinct positions by key, for exactAll()
+    std::vector<Node> tree_;       // finite distinct positions as an implicit k-d tree
 };
 
 }  // namespace qmc

@@ -53,12 +53,16 @@ TEST(MatchBoneWeights, ExactLowestNumberedThenNearest) {
 }
 
 // The index must give what the pairwise scan gives, on a cloud with many ties;
-// the big case takes the paths that split the work over two threads.
+// the big cases take the paths that split the work over two threads, the
+// last starts from the source's own positions in order (a mesh edited
+// without reordering), where duplicates must still go to the lowest number.
 TEST(MatchBoneWeights, AgreesWithThePairwiseScan) {
     struct Case {
         int sources, randomTargets, gridTargets, checkEvery, gridHalf;
+        bool sourceFirst;
     };
-    for (const Case c : {Case{400, 300, 100, 1, 4}, Case{20000, 6000, 2000, 13, 20}}) {
+    for (const Case c : {Case{400, 300, 100, 1, 4, false}, Case{20000, 6000, 2000, 13, 20, false},
+                         Case{20000, 500, 500, 11, 8, true}}) {
         SCOPED_TRACE(c.sources);
         std::mt19937 random(11);
         std::uniform_int_distribution<int> grid(-c.gridHalf, c.gridHalf);
@@ -68,13 +72,20 @@ TEST(MatchBoneWeights, AgreesWithThePairwiseScan) {
             source.boneWeights.push_back({{{i, 1}}});
         }
         std::vector<Vector3> targets;
+        if (c.sourceFirst) targets = source.positionVertices;
         const float reach = static_cast<float>(c.gridHalf) * 0.75f;
         std::uniform_real_distribution<float> any(-reach, reach);
         for (int i = 0; i < c.randomTargets; ++i) targets.push_back({any(random), any(random), any(random)});
         for (int i = 0; i < c.gridTargets; ++i)
             targets.push_back({grid(random) * 0.25f, grid(random) * 0.25f, grid(random) * 0.25f});
-        std::vector<BoneWeightList> weights;
-        matchBoneWeights(source, targets, weights, "src");
+        std::vector<BoneWeightList> weights, moved;
+        const BoneMatchCounts counts = matchBoneWeights(source, targets, weights, "src");
+        // Taking the lists out of a source no longer needed gives the same.
+        MeshRecord spent = source;
+        const BoneMatchCounts movedCounts = matchBoneWeights(std::move(spent), targets, moved, "src");
+        ASSERT_EQ(moved, weights);
+        ASSERT_EQ(movedCounts.exact, counts.exact);
+        ASSERT_EQ(movedCounts.calculated, counts.calculated);
         for (std::size_t t = 0; t < targets.size(); t += static_cast<std::size_t>(c.checkEvery)) {
             std::size_t best = 0;
             double bestDistance = 1e300;
