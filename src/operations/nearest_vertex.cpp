@@ -20,6 +20,9 @@ bool hasNaN(const Vector3& v) { return std::isnan(v.x) || std::isnan(v.y) || std
 bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 constexpr std::size_t kParallelFrom = 1 << 14;
+// Ranges of this many points are not split further: a short scan costs less
+// than the levels of tree it saves.
+constexpr std::size_t kLeaf = 8;
 
 template <class Entry>
 bool keyLess(const Entry& a, const Entry& b) {
@@ -102,7 +105,7 @@ void VertexIndex::prepareNearest() {
 }
 
 void VertexIndex::build(std::size_t begin, std::size_t end, int axis) {
-    while (end - begin > 1) {
+    while (end - begin > kLeaf) {
         const std::size_t mid = begin + (end - begin) / 2;
         std::nth_element(tree_.begin() + static_cast<std::ptrdiff_t>(begin),
                          tree_.begin() + static_cast<std::ptrdiff_t>(mid),
@@ -126,9 +129,7 @@ int32_t VertexIndex::nearest(const Vector3& p) const {
 
 void VertexIndex::search(std::size_t begin, std::size_t end, int axis, const float (&p)[3], double& best,
                          int32_t& bestPoint) const {
-    while (begin < end) {
-        const std::size_t mid = begin + (end - begin) / 2;
-        const Node& e = tree_[mid];
+    auto consider = [&](const Node& e) {
         double d = 0;
         for (int k = 0; k < 3; ++k) {
             const double diff = static_cast<double>(p[k]) - static_cast<double>(e.at[k]);
@@ -138,6 +139,15 @@ void VertexIndex::search(std::size_t begin, std::size_t end, int axis, const flo
             best = d;
             bestPoint = e.point;
         }
+    };
+    while (begin < end) {
+        if (end - begin <= kLeaf) {  // a leaf: its points in no order
+            for (std::size_t i = begin; i < end; ++i) consider(tree_[i]);
+            return;
+        }
+        const std::size_t mid = begin + (end - begin) / 2;
+        const Node& e = tree_[mid];
+        consider(e);
         const double planeDiff = static_cast<double>(p[axis]) - static_cast<double>(e.at[axis]);
         const int next = (axis + 1) % 3;
         // Near side first; the far side only when it may hold a point as near
