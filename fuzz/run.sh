@@ -50,7 +50,11 @@ for t in "${targets[@]}"; do
     seeds=()
     for d in "$root/fuzz/corpus/$t" "$root/tests/robustness/inputs/$t"; do [ -d "$d" ] && seeds+=("$d"); done
     echo "== fuzz $t for $seconds s"
-    if nice -n 10 "$build/fuzz/fuzz_$t" \
+    # A small quarantine, so that the memory limit measures what the readers
+    # hold and not the freed blocks the address sanitizer keeps watching; the
+    # outer timeout ends a run whose exit hangs.
+    if ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+        timeout -k 10 $((seconds + 300)) nice -n 10 "$build/fuzz/fuzz_$t" \
         -max_total_time="$seconds" -rss_limit_mb=512 -timeout=1 -max_len="$max_len" \
         -dict="$root/fuzz/dict/$t.dict" -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 \
         "$build/corpus/$t" "${seeds[@]}" >"$log" 2>&1; then
