@@ -28,7 +28,12 @@ measure() {
     local name="$1" best="" line
     shift
     for _ in 1 2 3; do
-        line=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+        if ! /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/errors"; then
+            echo "bench-cli.sh: $name failed:" >&2
+            cat "$work/errors" >&2
+            exit 1
+        fi
+        line=$(tail -n 1 "$work/time")
         if [ -z "$best" ] || awk -v a="${line% *}" -v b="${best% *}" 'BEGIN { exit !(a < b) }'; then best="$line"; fi
     done
     echo "$name $best" >>"$results"

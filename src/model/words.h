@@ -13,17 +13,46 @@
 namespace qmc {
 
 // 1-based position of the first tab or separator character in text, 0 if none.
-std::size_t findSeparator(std::string_view text, char separator = ' ');
+inline std::size_t findSeparator(std::string_view text, char separator = ' ') {
+    const char sep = separator == 0 ? ' ' : separator;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == sep || c == '\t') return i + 1;
+    }
+    return 0;
+}
 
 // text without its leading run of blanks, tabs and separator characters.
-std::string_view skipSeparators(std::string_view text, char separator = ' ');
+inline std::string_view skipSeparators(std::string_view text, char separator = ' ') {
+    const char sep = separator == 0 ? ' ' : separator;
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == sep)) ++i;
+    return text.substr(i);
+}
 
 // Word n (from 1) of text, or empty. n == -1 gives empty text. A word that a
 // separator follows loses one trailing ",".
 std::string_view getWord(std::string_view text, int n, char separator = ' ');
 
+// The first word: the keyword of every line, so kept inline.
+inline std::string_view firstWord(std::string_view text, char separator = ' ') {
+    const std::size_t pos = findSeparator(text, separator);
+    if (pos == 0) return text;
+    std::string_view word = text.substr(0, pos - 1);
+    if (!word.empty() && word.back() == ',') word.remove_suffix(1);
+    return word;
+}
+
 // ASCII case-insensitive comparison; b must already be lower case.
-bool equalsLower(std::string_view a, std::string_view lowerB);
+inline bool equalsLower(std::string_view a, std::string_view lowerB) {
+    if (a.size() != lowerB.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerB[i]) return false;
+    }
+    return true;
+}
 
 // The blank- or tab-separated words of a line, one at a time, empty at the
 // end: one pass where repeated getWord calls would rescan the line. Unlike

@@ -78,7 +78,7 @@ public:
                 pendingIncrease_ = false;
             }
             if (line.empty()) continue;
-            const std::string_view word1 = getWord(line, 1);
+            const std::string_view word1 = firstWord(line);
             bool content = true;
             if (const Section s = sectionOf(word1); s != Section::None) {
                 section_ = s;
