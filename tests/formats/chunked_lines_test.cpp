@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,28 @@ std::vector<std::string> linesOf(std::string_view text) {
 // Whatever the block size, the chunks hold the same lines as the whole
 // file: a CR LF split between two blocks stays one line end, and a line
 // longer than a block is handed out whole.
+// The line walk looks at eight bytes a step: line ends at every position
+// within a step, runs of them, and texts of every length up to a few steps
+// must split as a byte-by-byte walk splits them.
+TEST(LineCursor, SplitsAsAByteByByteWalk) {
+    std::mt19937 random(5);
+    const char alphabet[] = {'a',  'b',  ' ',    '\r',
+                             '\n', '\0', '\x8d', '\x8a'};  // CR and LF with the high bit set are no line ends
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 40, ' ');
+        for (char& c : text) c = alphabet[random() % sizeof alphabet];
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < text.size();) {
+            std::size_t j = i;
+            while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
+            expected.push_back(text.substr(i, j - i));
+            if (j < text.size() && text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n') ++j;
+            i = j + 1;
+        }
+        ASSERT_EQ(linesOf(text), expected) << testing::PrintToString(text);
+    }
+}
+
 TEST(ChunkedLines, SameLinesAsTheWholeFileForEveryBlockSize) {
     const std::string texts[] = {
         "a\r\nbb\r\n\r\nccc",

@@ -1,7 +1,9 @@
 // Whole-file reading and line walking for the text readers.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,22 +20,34 @@ std::string readFileBytes(const std::string& path);
 // A path in the form the platform's file API wants (UTF-8 text in).
 std::filesystem::path toFsPath(const std::string& path);
 
+// The first CR or LF in [p, end), or end. Eight bytes a step: lines of text
+// meshes are short, and one pass for both bytes beats a search for each.
+inline const char* findLineEnd(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+        // The high bit of each byte of x that is zero, and of no other.
+        auto zeroBytes = [](uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            const uint64_t hits = zeroBytes(word ^ (kOnes * '\n')) | zeroBytes(word ^ (kOnes * '\r'));
+            if (hits != 0) return p + (std::countr_zero(hits) >> 3);
+            p += 8;
+        }
+    }
+    while (p != end && *p != '\n' && *p != '\r') ++p;
+    return p;
+}
+
 // Walks text line by line. CR LF, LF alone and CR alone all end a line,
 // mixed in one text; a last line without an end is still a line.
 class LineCursor {
 public:
-    explicit LineCursor(std::string_view text) : end_(text.data() + text.size()), p_(text.data()) {
-        nextLf_ = find('\n');
-        nextCr_ = find('\r');
-    }
+    explicit LineCursor(std::string_view text) : end_(text.data() + text.size()), p_(text.data()) {}
 
     bool next(std::string_view& line) {
         if (p_ == end_) return false;
-        // The next LF and the next CR are each looked up once and reused until
-        // passed, so that a file with only one kind of line end stays linear.
-        if (nextLf_ < p_) nextLf_ = find('\n');
-        if (nextCr_ < p_) nextCr_ = find('\r');
-        const char* stop = nextLf_ < nextCr_ ? nextLf_ : nextCr_;
+        const char* stop = findLineEnd(p_, end_);
         line = std::string_view(p_, static_cast<std::size_t>(stop - p_));
         if (stop != end_ && *stop == '\r' && stop + 1 != end_ && stop[1] == '\n') ++stop;
         p_ = stop == end_ ? end_ : stop + 1;
@@ -45,15 +59,8 @@ public:
     std::size_t lineNumber() const { return lineNumber_; }
 
 private:
-    const char* find(char c) const {
-        const void* hit = std::memchr(p_, c, static_cast<std::size_t>(end_ - p_));
-        return hit ? static_cast<const char*>(hit) : end_;
-    }
-
     const char* end_;
     const char* p_;
-    const char* nextLf_;
-    const char* nextCr_;
     std::size_t lineNumber_ = 0;
 };
 
