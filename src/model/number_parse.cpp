@@ -196,7 +196,7 @@ std::optional<float> parseFloat32(std::string_view text) {
     return value;
 }
 
-std::optional<int32_t> parseInt32(std::string_view text) {
+std::optional<int32_t> parseInt32Text(std::string_view text) {
     // Short runs of digits, the usual element numbers, need no parser at all.
     if (!text.empty() && text.size() <= 10) {
         const bool negative = text[0] == '-';

@@ -7,6 +7,7 @@
 // hexadecimal and octal digits. No number at all reads as 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -21,6 +22,18 @@ double parseNumber(std::string_view text);
 std::optional<float> parseFloat32(std::string_view text);
 
 // Rounded half to even; nullopt when the result is outside the Int32 range.
-std::optional<int32_t> parseInt32(std::string_view text);
+std::optional<int32_t> parseInt32Text(std::string_view text);
+
+// The same. Up to nine plain digits, the element numbers that fill the
+// text files, are read here without a call.
+inline std::optional<int32_t> parseInt32(std::string_view text) {
+    if (!text.empty() && text.size() <= 9) {
+        int32_t n = 0;
+        std::size_t i = 0;
+        while (i < text.size() && static_cast<unsigned char>(text[i] - '0') < 10) n = n * 10 + (text[i++] - '0');
+        if (i == text.size()) return n;
+    }
+    return parseInt32Text(text);
+}
 
 }  // namespace qmc

@@ -24,15 +24,20 @@ T* extendBy(std::vector<T>& array, std::size_t more) {
     return array.data() + at;
 }
 
+// Doubles the capacity of a full array (at least 16), the new block advised
+// large pages. Out of line: it runs once per doubling.
+template <class T>
+[[gnu::noinline]] void growLarge(std::vector<T>& array) {
+    const std::size_t capacity = array.capacity() < 16 ? 16 : 2 * array.capacity();
+    array.reserve(capacity);
+    adviseLargePages(array.data() + array.size(), (capacity - array.size()) * sizeof(T));
+}
+
 // array.push_back(value) for arrays that may grow big: capacity doubles as
 // push_back's does, but each new block is advised large pages first.
 template <class T>
 void appendLarge(std::vector<T>& array, T value) {
-    if (array.size() == array.capacity()) {
-        const std::size_t capacity = array.capacity() < 16 ? 16 : 2 * array.capacity();
-        array.reserve(capacity);
-        adviseLargePages(array.data() + array.size(), (capacity - array.size()) * sizeof(T));
-    }
+    if (array.size() == array.capacity()) growLarge(array);
     array.push_back(std::move(value));
 }
 
