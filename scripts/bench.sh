@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmark suite (Release build) and prints a table: throughput and
-# peak memory of each benchmark, each in a process of its own so that the
-# peak belongs to that benchmark alone, and the ratios to the other OBJ
-# loaders when they are installed.
+# peak memory of each benchmark (the best of three rounds), each in a process
+# of its own so that the peak belongs to that benchmark alone, and the ratios
+# to the other OBJ loaders when they are installed.
 #   scripts/bench.sh            every benchmark
 #   scripts/bench.sh Obj        only those whose name contains "Obj"
 set -euo pipefail
@@ -14,16 +14,23 @@ bench="$QMC_ROOT/build-bench/bench/qmc_bench"
 out="$(mktemp -d)"
 filter="${1:-}"
 "$bench" --generate
-for name in $("$bench" --benchmark_list_tests | grep -- "$filter"); do
-    "$bench" --benchmark_filter="^${name}\$" --benchmark_min_time=1 --benchmark_format=json >"$out/$(echo "$name" | tr '/<>:' '____').json" 2>/dev/null
+# Three rounds, each benchmark once per round: on a shared machine whose
+# speed drifts, the best of three interleaved runs compares like with like.
+names=$("$bench" --benchmark_list_tests | grep -- "$filter")
+for round in 1 2 3; do
+    for name in $names; do
+        "$bench" --benchmark_filter="^${name}\$" --benchmark_min_time=1 --benchmark_format=json \
+            >"$out/$(echo "$name" | tr '/<>:' '____').$round.json" 2>/dev/null
+    done
 done
 python3 - "$out" <<'PY'
 import glob, json, sys
-rows = []
+by = {}
 for f in sorted(glob.glob(sys.argv[1] + "/*.json")):
     for b in json.load(open(f))["benchmarks"]:
-        rows.append(b)
-by = {r["name"]: r for r in rows}
+        if b["name"] not in by or b["real_time"] < by[b["name"]]["real_time"]:
+            by[b["name"]] = b
+rows = [by[name] for name in sorted(by)]
 print(f"{'benchmark':<48} {'time ms':>9} {'MB/s':>8} {'Mvert/s':>8} {'peak MB':>8}")
 for r in rows:
     mbs = r.get("bytes_per_second", 0) / 1e6
