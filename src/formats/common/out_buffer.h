@@ -2,6 +2,7 @@
 // to an AtomicFile in big blocks. Lines end in CR LF.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,8 +42,21 @@ public:
     OutBuffer& integer(int64_t v) {
         return number([v](char* p) { return writeInt(p, v); });
     }
+    // Meshes repeat many values (weights, texture coordinates, colours), and
+    // formatting to seven digits costs more than looking the text up: the
+    // texts of recent values are kept in a small table by their bits.
     OutBuffer& real(float v) {
-        return number([v](char* p) { return writeFloat(p, v); });
+        const uint32_t bits = std::bit_cast<uint32_t>(v);
+        Recent& r = recent_[(bits * 2654435761u) >> (32 - kRecentBits)];
+        if (r.length == 0 || r.bits != bits) {
+            char text[kMaxNumberText];
+            const auto length = static_cast<std::size_t>(writeFloat(text, v) - text);
+            if (length > sizeof r.text) return this->text(std::string_view(text, length));
+            r.bits = bits;
+            r.length = static_cast<uint8_t>(length);
+            std::memcpy(r.text, text, length);
+        }
+        return text(std::string_view(r.text, r.length));
     }
     OutBuffer& realDouble(double v) {
         return number([v](char* p) { return writeDouble(p, v); });
@@ -66,8 +80,16 @@ private:
         return *this;
     }
 
+    static constexpr int kRecentBits = 10;
+    struct Recent {
+        uint32_t bits = 0;
+        uint8_t length = 0;  // 0: empty
+        char text[19];
+    };
+
     AtomicFile& file_;
     std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<Recent[]> recent_{new Recent[std::size_t{1} << kRecentBits]};
     std::size_t used_ = 0;
 };
 
