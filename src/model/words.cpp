@@ -1,7 +1,7 @@
 #include "model/words.h"
 
-
 namespace qmc {
+
 std::string_view getWord(std::string_view text, int n, char separator) {
     if (n == -1 || n < 1) return {};
     if (n == 1) return firstWord(text, separator);

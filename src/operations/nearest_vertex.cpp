@@ -33,13 +33,6 @@ bool sameKey(const Entry& a, const Entry& b) {
     return a.xy == b.xy && a.z == b.z;
 }
 
-// Room for n elements, backed by large pages where the system has them.
-template <class T>
-void reserveLarge(std::vector<T>& v, std::size_t n) {
-    v.reserve(n);
-    adviseLargePages(v.data(), n * sizeof(T));
-}
-
 }  // namespace
 
 VertexIndex::Entry VertexIndex::entryOf(const Vector3& v, int32_t point) {

@@ -30,24 +30,24 @@ std::string trickyObj(uint32_t seed) {
         ++uvs;
         ++normals;
         switch (random() % 6) {
-            case 0:
-                text += "f -1/-1/-1 -2/-1/-1 -3//-1 -4\r\n";
-                break;  // relative, quad
-            case 1:
-                text += "f 1/1/1 2/1 3 4 5 6\r\n";
-                break;  // absolute n-gon
-            case 2:
-                text += "usemtl Stone Wall\r\n  f -4 -3 -2\r\n";
-                break;  // indented, named
-            case 3:
-                text += "usemtl Missing\r\nf " + std::to_string(positions) + " -2 -9999\r\n";
-                break;
-            case 4:
-                text += "mtllib lib" + std::to_string(block % 3) + ".mtl\r\nusemtl Late\r\nf -1 -2 -3\r\n";
-                break;
-            default:
-                text += "# a comment\r\ng group\r\nf -1/-1 -2/-1 -3/-1\r\n";
-                break;
+        case 0:
+            text += "f -1/-1/-1 -2/-1/-1 -3//-1 -4\r\n";
+            break;  // relative, quad
+        case 1:
+            text += "f 1/1/1 2/1 3 4 5 6\r\n";
+            break;  // absolute n-gon
+        case 2:
+            text += "usemtl Stone Wall\r\n  f -4 -3 -2\r\n";
+            break;  // indented, named
+        case 3:
+            text += "usemtl Missing\r\nf " + std::to_string(positions) + " -2 -9999\r\n";
+            break;
+        case 4:
+            text += "mtllib lib" + std::to_string(block % 3) + ".mtl\r\nusemtl Late\r\nf -1 -2 -3\r\n";
+            break;
+        default:
+            text += "# a comment\r\ng group\r\nf -1/-1 -2/-1 -3/-1\r\n";
+            break;
         }
     }
     return text;

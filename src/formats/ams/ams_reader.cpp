@@ -155,53 +155,53 @@ private:
 
     void apply(Section section, int depth, bool content, std::string_view line, std::string_view word1) {
         switch (section) {
-            case Section::None:
-                return;
-            case Section::BoneName:
-                if (content && depth == 2) addBoneName(line, word1);
-                return;
-            case Section::BoneWeight:
-                if (!content) return;
-                if (depth == 2) {
-                    appendLarge(mesh_.boneWeights, {});
-                } else if (depth == 3) {
-                    if (mesh_.boneWeights.empty()) fail("a bone weight comes before any weight list");
-                    mesh_.boneWeights.back().entries.push_back({integer(line, 3), real(line, 4)});
-                }
-                return;
-            case Section::Material:
-                if (!content) return;
-                if (depth == 2) {
-                    mesh_.materials.emplace_back().className = classNameOf(line);
-                    feedback_.debugLine("Adding Material " + intText(mesh_.numMaterials()));
-                } else if (depth == 3) {
-                    materialKey(line, word1);
-                }
-                return;
-            case Section::NormalVertex:
-                if (content && depth == 2) appendLarge(mesh_.normalVertices, vector(line));
-                return;
-            case Section::PositionVertex:
-                if (depth == 2) appendLarge(mesh_.positionVertices, vector(line));
-                return;
-            case Section::TextureTriangle:
-                if (depth == 2 && content) {
-                    mesh_.textureTriangleArrays.emplace_back();
-                } else if (depth == 3 && !mesh_.textureTriangleArrays.empty()) {
-                    appendLarge(mesh_.textureTriangleArrays.back().entries, {triple(line)});
-                }
-                return;
-            case Section::TextureVertex:
-                if (depth == 2 && content) {
-                    mesh_.textureVertexArrays.emplace_back();
-                    feedback_.debugLine("Adding TextureVertex Array " + intText(mesh_.numTextureVertexArrays()));
-                } else if (depth == 3 && !mesh_.textureVertexArrays.empty()) {
-                    appendLarge(mesh_.textureVertexArrays.back().entries, {real(line, 3), real(line, 4), 0});
-                }
-                return;
-            case Section::Triangle:
-                if (depth == 3) triangleKey(line, word1);
-                return;
+        case Section::None:
+            return;
+        case Section::BoneName:
+            if (content && depth == 2) addBoneName(line, word1);
+            return;
+        case Section::BoneWeight:
+            if (!content) return;
+            if (depth == 2) {
+                appendLarge(mesh_.boneWeights, {});
+            } else if (depth == 3) {
+                if (mesh_.boneWeights.empty()) fail("a bone weight comes before any weight list");
+                mesh_.boneWeights.back().entries.push_back({integer(line, 3), real(line, 4)});
+            }
+            return;
+        case Section::Material:
+            if (!content) return;
+            if (depth == 2) {
+                mesh_.materials.emplace_back().className = classNameOf(line);
+                feedback_.debugLine("Adding Material " + intText(mesh_.numMaterials()));
+            } else if (depth == 3) {
+                materialKey(line, word1);
+            }
+            return;
+        case Section::NormalVertex:
+            if (content && depth == 2) appendLarge(mesh_.normalVertices, vector(line));
+            return;
+        case Section::PositionVertex:
+            if (depth == 2) appendLarge(mesh_.positionVertices, vector(line));
+            return;
+        case Section::TextureTriangle:
+            if (depth == 2 && content) {
+                mesh_.textureTriangleArrays.emplace_back();
+            } else if (depth == 3 && !mesh_.textureTriangleArrays.empty()) {
+                appendLarge(mesh_.textureTriangleArrays.back().entries, {triple(line)});
+            }
+            return;
+        case Section::TextureVertex:
+            if (depth == 2 && content) {
+                mesh_.textureVertexArrays.emplace_back();
+                feedback_.debugLine("Adding TextureVertex Array " + intText(mesh_.numTextureVertexArrays()));
+            } else if (depth == 3 && !mesh_.textureVertexArrays.empty()) {
+                appendLarge(mesh_.textureVertexArrays.back().entries, {real(line, 3), real(line, 4), 0});
+            }
+            return;
+        case Section::Triangle:
+            if (depth == 3) triangleKey(line, word1);
+            return;
         }
     }
 

@@ -13,24 +13,28 @@ namespace qmc {
 // Only a hint; the memory and its contents stay as they are.
 void adviseLargePages(void* data, std::size_t bytes);
 
+// Room for n elements; the part not yet in use is advised large pages.
+template <class T>
+void reserveLarge(std::vector<T>& array, std::size_t n) {
+    array.reserve(n);
+    adviseLargePages(array.data() + array.size(), (array.capacity() - array.size()) * sizeof(T));
+}
+
 // Makes array `more` elements longer, the new ones default-valued, and
 // returns the first of them.
 template <class T>
 T* extendBy(std::vector<T>& array, std::size_t more) {
     const std::size_t at = array.size();
-    array.reserve(at + more);
-    adviseLargePages(array.data() + at, more * sizeof(T));
+    reserveLarge(array, at + more);
     array.resize(at + more);
     return array.data() + at;
 }
 
-// Doubles the capacity of a full array (at least 16), the new block advised
-// large pages. Out of line: it runs once per doubling.
+// Doubles the capacity of a full array (at least 16). Out of line: it runs
+// once per doubling.
 template <class T>
 [[gnu::noinline]] void growLarge(std::vector<T>& array) {
-    const std::size_t capacity = array.capacity() < 16 ? 16 : 2 * array.capacity();
-    array.reserve(capacity);
-    adviseLargePages(array.data() + array.size(), (capacity - array.size()) * sizeof(T));
+    reserveLarge(array, array.capacity() < 16 ? 16 : 2 * array.capacity());
 }
 
 // array.push_back(value) for arrays that may grow big: capacity doubles as

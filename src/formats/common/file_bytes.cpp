@@ -15,8 +15,6 @@ std::filesystem::path toFsPath(const std::string& path) {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
-namespace {
-
 std::FILE* openForReading(const std::string& path) {
     std::error_code ec;
     const auto fsPath = toFsPath(path);
@@ -29,6 +27,8 @@ std::FILE* openForReading(const std::string& path) {
     if (!file) throw MeshError(path, std::string("cannot open the file: ") + std::strerror(errno));
     return file;
 }
+
+namespace {
 
 // A small file gets a block of its own size: a 300-byte library must not
 // cost a block of megabytes, written full of zeros before it is read into.
@@ -80,7 +80,8 @@ bool ChunkedLines::next(std::string_view& chunk) {
         const std::size_t got = std::fread(data_.get() + size_, 1, blockSize_, file_);
         size_ += got;
         if (got < blockSize_) {
-            if (std::ferror(file_)) throw MeshError(path_, std::string("cannot read the file: ") + std::strerror(errno));
+            if (std::ferror(file_))
+                throw MeshError(path_, std::string("cannot read the file: ") + std::strerror(errno));
             atEnd_ = true;
         }
     }

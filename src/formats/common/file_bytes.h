@@ -17,6 +17,10 @@ namespace qmc {
 // when it cannot be opened or read.
 std::string readFileBytes(const std::string& path);
 
+// Opens the file for binary reading. Throws MeshError naming the file when
+// it is a folder or cannot be opened.
+std::FILE* openForReading(const std::string& path);
+
 // A path in the form the platform's file API wants (UTF-8 text in).
 std::filesystem::path toFsPath(const std::string& path);
 

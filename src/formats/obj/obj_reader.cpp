@@ -64,10 +64,10 @@ private:
 
 // The start of the line after the one that holds position at.
 std::size_t lineStartAfter(std::string_view text, std::size_t at) {
-    std::size_t i = at;
-    while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
-    if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    return i < text.size() ? i + 1 : text.size();
+    const char* end = text.data() + text.size();
+    const char* stop = findLineEnd(text.data() + at, end);
+    if (stop != end && *stop == '\r' && stop + 1 != end && stop[1] == '\n') ++stop;
+    return stop == end ? text.size() : static_cast<std::size_t>(stop - text.data()) + 1;
 }
 
 // Reads in two passes over the file, a block of whole lines at a time: the

@@ -13,19 +13,6 @@
 namespace qmc {
 namespace {
 
-std::FILE* openFile(const std::string& path) {
-    std::error_code ec;
-    const auto fsPath = toFsPath(path);
-    if (std::filesystem::is_directory(fsPath, ec)) throw MeshError(path, "is a folder, not a file");
-#ifdef _WIN32
-    std::FILE* file = _wfopen(fsPath.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(fsPath.c_str(), "rb");
-#endif
-    if (!file) throw MeshError(path, std::string("cannot open the file: ") + std::strerror(errno));
-    return file;
-}
-
 // The fields are little-endian; on a big-endian machine each four-byte
 // field of the records just stored is turned round.
 void toHostOrder(void* data, std::size_t bytes) {
@@ -47,7 +34,7 @@ WmsCursor::WmsCursor(std::string_view bytes, const std::string& path)
     : path_(path), window_(bytes), size_(bytes.size()) {}
 
 WmsCursor::WmsCursor(const std::string& path, std::size_t blockSize)
-    : path_(path), file_(openFile(path)), blockSize_(std::max<std::size_t>(blockSize, 1)) {
+    : path_(path), file_(openForReading(path)), blockSize_(std::max<std::size_t>(blockSize, 1)) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(toFsPath(path), ec);
     if (ec) {
@@ -84,11 +71,13 @@ void WmsCursor::refill(std::size_t n, const char* what) {
     pos_ = 0;
     const std::size_t got = std::fread(buffer_.get() + left, 1, wanted - left, file_);
     window_ = std::string_view(buffer_.get(), left + got);
-    if (window_.size() < n) {
-        if (std::ferror(file_)) throw MeshError(path_, std::string("cannot read the file: ") + std::strerror(errno));
-        size_ = start_ + window_.size();  // it was shortened while being read
-        endsEarly(size_, what);
-    }
+    if (window_.size() < n) shortRead(what);
+}
+
+void WmsCursor::shortRead(const char* what) {
+    if (std::ferror(file_)) throw MeshError(path_, std::string("cannot read the file: ") + std::strerror(errno));
+    size_ = start_ + window_.size();  // it was shortened while being read
+    endsEarly(size_, what);
 }
 
 int32_t WmsCursor::readInt32(const char* what) {
@@ -145,12 +134,7 @@ void WmsCursor::readRecords(void* out, std::size_t count, std::size_t recordSize
         window_ = {};
         const std::size_t got = std::fread(to + fromWindow, 1, rest, file_);
         start_ += got;
-        if (got < rest) {
-            if (std::ferror(file_))
-                throw MeshError(path_, std::string("cannot read the file: ") + std::strerror(errno));
-            size_ = start_;
-            endsEarly(size_, what);
-        }
+        if (got < rest) shortRead(what);
     }
     toHostOrder(out, bytes);
 }

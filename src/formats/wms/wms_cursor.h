@@ -59,6 +59,8 @@ private:
         if (window_.size() - pos_ < n) refill(n, what);
     }
     void refill(std::size_t n, const char* what);
+    // A read from the file gave fewer bytes than its size promised.
+    [[noreturn]] void shortRead(const char* what);
     [[noreturn]] void endsEarly(std::size_t end, const char* what) const;
 
     const std::string& path_;
