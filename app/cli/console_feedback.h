@@ -31,6 +31,10 @@ public:
         }
         std::fputc('\n', stdout);
     }
+    void warning(std::string_view text) override {
+        std::fflush(stdout);
+        std::fprintf(stderr, "quorvex-mesh: warning: %.*s\n", static_cast<int>(text.size()), text.data());
+    }
 
 private:
     bool quiet_;

@@ -19,6 +19,10 @@ public:
     // A message the user must see and acknowledge; lines separated by CR LF
     // (or a lone CR, as the OBJ writer's closing message has it).
     virtual void message(std::string_view text) = 0;
+    // Something the user should know although the operation goes on (a
+    // scale that puts every position at 0, meshes that do not line up). One
+    // line. The command line prints it on stderr; by default it is a message.
+    virtual void warning(std::string_view text) { message(text); }
 };
 
 // Swallows everything: for benchmarks and callers that only want the data.

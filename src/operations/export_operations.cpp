@@ -1,10 +1,13 @@
 #include "operations/export_operations.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "formats/ams/ams_reader.h"
 #include "formats/ams/ams_writer.h"
 #include "formats/common/file_bytes.h"
+#include "formats/common/file_identity.h"
 #include "formats/obj/obj_writer.h"
 #include "formats/wms/wms_reader.h"
 #include "model/mesh_error.h"
@@ -32,32 +35,54 @@ void scalePositions(MeshRecord& mesh, std::string_view percentText) {
     }
 }
 
+void checkScale(const MeshRecord& mesh, std::string_view percentText, const std::string& path, Feedback& feedback) {
+    if (percentText == "100") return;
+    const double percent = parseNumber(percentText);
+    const float factor = static_cast<float>(percent / 100.0);
+    if (!std::isfinite(percent) || !std::isfinite(factor))
+        throw MeshError(path, "the percentage " + excerpt(percentText) + " is too large");
+    float largest = 0;
+    for (const Vector3& v : mesh.positionVertices)
+        for (const float c : {v.x, v.y, v.z})
+            if (std::isfinite(c)) largest = std::max(largest, std::fabs(c));
+    if (std::isinf(largest * std::fabs(factor)))
+        throw MeshError(path, "the percentage " + excerpt(percentText) + " makes the coordinate " + floatText(largest) +
+                                  " too large for its field");
+    if (factor == 0 && !mesh.positionVertices.empty())
+        feedback.warning("the percentage \"" + excerpt(percentText) + "\" is 0 as a number: every position becomes 0");
+}
+
 MeshRecord readGameMesh(const std::string& path, Feedback& feedback) {
     if (hasExtension(path, ".wms")) return readWMS(path, feedback);
     if (hasExtension(path, ".ams")) return readAMS(path, feedback);
     throw MeshError(path, "is not a game mesh (the name must end in .ams or .wms)");
 }
 
-std::string convertToOBJ(const std::string& inputPath, std::string_view exportPercent, Feedback& feedback) {
+std::string convertToOBJ(const std::string& inputPath, std::string_view exportPercent, Feedback& feedback,
+                         Replaced replaced) {
     feedback.clearDebug();
     std::error_code ec;
     if (inputPath.empty() || !std::filesystem::is_regular_file(toFsPath(inputPath), ec))
         throw MeshError(inputPath, "no such file");
     MeshRecord mesh = readGameMesh(inputPath, feedback);
+    const std::string base = *stripExtension(inputPath);
+    refuseToOverwriteInput(base + ".obj", {inputPath});
+    refuseToOverwriteInput(base + ".mtl", {inputPath});
+    checkScale(mesh, exportPercent, inputPath, feedback);
     scalePositions(mesh, exportPercent);
     reportCounts(mesh, feedback);
-    const std::string base = *stripExtension(inputPath);
-    writeOBJ(mesh, base, feedback);
+    writeOBJ(mesh, base, feedback, replaced);
     return base + ".obj";
 }
 
-std::string convertToAMS(const std::string& inputPath, Feedback& feedback) {
+std::string convertToAMS(const std::string& inputPath, Feedback& feedback, Replaced replaced) {
     if (!hasExtension(inputPath, ".wms"))
         throw MeshError(inputPath, "is not a binary game mesh (the name must end in .wms)");
+    const std::string output = *stripExtension(inputPath) + ".ams";
+    refuseToOverwriteInput(output, {inputPath});
     const MeshRecord mesh = readWMS(inputPath, feedback);
     reportCounts(mesh, feedback);
-    const std::string output = *stripExtension(inputPath) + ".ams";
-    writeAMS(output, mesh, feedback);
+    writeAMS(output, mesh, feedback, replaced);
     return output;
 }
 

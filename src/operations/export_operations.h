@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/common/atomic_file.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 
@@ -17,17 +18,25 @@ void reportCounts(const MeshRecord& mesh, Feedback& feedback);
 // Exactly "100" leaves the mesh untouched.
 void scalePositions(MeshRecord& mesh, std::string_view percentText);
 
+// Before scalePositions: throws MeshError naming path when percentText is
+// not a finite number or would make a coordinate of mesh too large for
+// Float32, as any number too large for its field does; warns through
+// feedback when it puts every position at 0 (a percentage that is not a
+// number reads as 0).
+void checkScale(const MeshRecord& mesh, std::string_view percentText, const std::string& path, Feedback& feedback);
+
 // Reads a game mesh by its extension (".wms" binary, ".ams" text, any
 // letter case). Throws MeshError for any other name.
 MeshRecord readGameMesh(const std::string& path, Feedback& feedback);
 
 // "Convert to OBJ": clears the debug output, reads the game mesh, scales a
-// copy by exportPercent and writes ".obj" + ".mtl" beside the input. Returns
-// the OBJ path written.
-std::string convertToOBJ(const std::string& inputPath, std::string_view exportPercent, Feedback& feedback);
+// copy by exportPercent and writes ".obj" + ".mtl" beside the input (both or
+// neither). Returns the OBJ path written.
+std::string convertToOBJ(const std::string& inputPath, std::string_view exportPercent, Feedback& feedback,
+                         Replaced replaced = Replaced::discard);
 
 // "Convert to AMS": a ".wms" becomes a ".ams" beside it, unscaled. Returns
 // the path written.
-std::string convertToAMS(const std::string& inputPath, Feedback& feedback);
+std::string convertToAMS(const std::string& inputPath, Feedback& feedback, Replaced replaced = Replaced::discard);
 
 }  // namespace qmc

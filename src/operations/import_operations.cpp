@@ -4,6 +4,7 @@
 
 #include "formats/ams/ams_writer.h"
 #include "formats/common/bulk_array.h"
+#include "formats/common/file_identity.h"
 #include "formats/obj/obj_reader.h"
 #include "model/in_parallel.h"
 #include "model/mesh_error.h"
@@ -40,22 +41,25 @@ void loadOBJFile(const std::string& objPath, MeshRecord& currentMesh, Feedback& 
     currentMesh = std::move(loaded);
 }
 
+std::string amsOutputPath(const std::string& loadedPath, const std::string& outputPath) {
+    if (!outputPath.empty()) return outputPath;
+    const auto base = stripExtension(loadedPath);
+    if (!base)
+        throw MeshError(loadedPath, "the file name has no extension, so there is no name for the game mesh to write");
+    return *base + ".ams";
+}
+
 std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPath, std::string_view importPercent,
-                      Feedback& feedback, const std::string& outputPath) {
-    std::string output = outputPath;
-    if (output.empty()) {
-        const auto base = stripExtension(loadedPath);
-        if (!base)
-            throw MeshError(loadedPath,
-                            "the file name has no extension, so there is no name for the game mesh to write");
-        output = *base + ".ams";
-    }
+                      Feedback& feedback, const std::string& outputPath, Replaced replaced) {
+    const std::string output = amsOutputPath(loadedPath, outputPath);
+    refuseToOverwriteInput(output, {loadedPath});
+    checkScale(currentMesh, importPercent, loadedPath, feedback);
     if (importPercent == "100") {
-        writeAMS(output, currentMesh, feedback);
+        writeAMS(output, currentMesh, feedback, replaced);
     } else {
         MeshRecord scaled = currentMesh;
         scalePositions(scaled, importPercent);
-        writeAMS(output, scaled, feedback);
+        writeAMS(output, scaled, feedback, replaced);
     }
     return output;
 }
@@ -163,6 +167,8 @@ bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::st
     // Match in the game's units: the positions as "Convert" will write them.
     MeshRecord target;
     target.positionVertices = currentMesh.positionVertices;
+    SilentFeedback toldAtConvert;  // a percentage of 0 is worth one warning, at "Convert"
+    checkScale(target, importPercent, sourcePath, toldAtConvert);
     scalePositions(target, importPercent);
 
     std::vector<BoneWeightList> weights = currentMesh.boneWeights;

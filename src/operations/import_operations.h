@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/common/atomic_file.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 
@@ -16,11 +17,15 @@ namespace qmc {
 // Throws LineLoadError (its text is the message to show) or MeshError.
 void loadOBJFile(const std::string& objPath, MeshRecord& currentMesh, Feedback& feedback);
 
+// Where "Convert" writes: outputPath when given, else the ".ams" beside the
+// OBJ file. Throws MeshError when the OBJ file's name has no extension.
+std::string amsOutputPath(const std::string& loadedPath, const std::string& outputPath = {});
+
 // "Convert": writes a copy of currentMesh scaled by importPercent as a ".ams"
-// beside the OBJ file (or to outputPath when given). currentMesh keeps the
-// positions read from the OBJ file. Returns the path written.
+// at amsOutputPath(). currentMesh keeps the positions read from the OBJ
+// file. The OBJ file itself is never written over. Returns the path written.
 std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPath, std::string_view importPercent,
-                      Feedback& feedback, const std::string& outputPath = {});
+                      Feedback& feedback, const std::string& outputPath = {}, Replaced replaced = Replaced::discard);
 
 // "Import Bones": takes bone names and per-vertex weights over from a game
 // mesh, matching currentMesh's positions scaled by importPercent. Returns false

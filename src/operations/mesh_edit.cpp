@@ -1,10 +1,6 @@
 #include "operations/mesh_edit.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "formats/ams/ams_writer.h"
-#include "formats/common/file_bytes.h"
 #include "model/mesh_error.h"
 #include "model/number_parse.h"
 #include "model/words.h"
@@ -62,21 +58,8 @@ void applyMaterialEdits(Material& material, const MaterialEdits& edits) {
     if (edits.power) material.power = *edits.power;
 }
 
-std::string saveWithBackup(const std::string& path, const MeshRecord& mesh, Feedback& feedback) {
-    const auto target = toFsPath(path);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(target, ec)) {
-        auto backup = target;
-        backup += ".bak";
-        // The old backup goes first rather than through overwrite_existing:
-        // the Windows build's standard library sees every file on the same
-        // drive as the source itself (file numbers are all 0 there) and
-        // refuses to overwrite it.
-        std::filesystem::remove(backup, ec);
-        std::filesystem::copy_file(target, backup, ec);
-        if (ec) throw MeshError(path, "cannot keep a backup copy (" + path + ".bak): " + ec.message());
-    }
-    writeAMS(path, mesh, feedback);
+std::string saveWithBackup(const std::string& path, const MeshRecord& mesh, Feedback& feedback, Replaced replaced) {
+    writeAMS(path, mesh, feedback, replaced);
     return path;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/common/atomic_file.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 
@@ -40,9 +41,10 @@ std::vector<std::size_t> selectMaterials(const MeshRecord& mesh, const std::stri
 
 void applyMaterialEdits(Material& material, const MaterialEdits& edits);
 
-// Writes mesh in the text form to path. When path exists it is first copied
-// to path + ".bak" (replacing an older backup); the new file replaces path
-// only once it is complete. Returns the path written.
-std::string saveWithBackup(const std::string& path, const MeshRecord& mesh, Feedback& feedback);
+// Writes mesh in the text form to path. The file it replaces becomes
+// path + ".bak" (with Replaced::keepAsBackup), an older backup being
+// replaced only once the new file is complete. Returns the path written.
+std::string saveWithBackup(const std::string& path, const MeshRecord& mesh, Feedback& feedback,
+                           Replaced replaced = Replaced::keepAsBackup);
 
 }  // namespace qmc

@@ -11,6 +11,7 @@ namespace qmc::test {
 struct RecordingFeedback final : Feedback {
     std::vector<std::string> lines;     // debug lines, oldest first
     std::vector<std::string> messages;  // message boxes, in order
+    std::vector<std::string> warnings;  // in order
     int clears = 0;
 
     void debugLine(std::string_view line) override { lines.emplace_back(line); }
@@ -19,6 +20,7 @@ struct RecordingFeedback final : Feedback {
         ++clears;
     }
     void message(std::string_view text) override { messages.emplace_back(text); }
+    void warning(std::string_view text) override { warnings.emplace_back(text); }
 };
 
 }  // namespace qmc::test

@@ -2,6 +2,7 @@
 
 #include "formats/common/atomic_file.h"
 #include "formats/common/out_buffer.h"
+#include "formats/common/writable_text.h"
 
 namespace qmc {
 namespace {
@@ -135,12 +136,13 @@ std::string amsTextureName(const std::string& texture) {
     return part.substr(0, part.find('.'));
 }
 
-void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedback) {
+void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedback, Replaced replaced) {
+    checkWritableNames(mesh, path, NamesWritten::gameText);
     AtomicFile file(path);
     OutBuffer out(file);
     writeBody(out, mesh);
     out.flush();
-    file.commit();
+    file.commit(replaced);
     feedback.message(path + " written");
 }
 

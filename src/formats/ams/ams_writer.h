@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "formats/common/atomic_file.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 
@@ -12,7 +13,8 @@ namespace qmc {
 // Writes mesh to path (replacing it only once the new file is complete),
 // then sends the message "<path> written". Throws MeshError on failure,
 // leaving an existing file at path unchanged.
-void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedback);
+void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedback,
+              Replaced replaced = Replaced::discard);
 
 // The name part the text form stores for a texture: "..\texture\wood.png"
 // and "wood" both give "wood".

@@ -5,13 +5,41 @@
 #include <random>
 #include <system_error>
 
-#include "formats/common/file_bytes.h"
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "formats/common/input_file.h"
 #include "model/mesh_error.h"
 
 namespace qmc {
 namespace {
 
-std::FILE* openExclusive(const std::filesystem::path& p) {
+namespace fs = std::filesystem;
+
+std::string errorText(int error) {
+    // The one failure a modder can mend at once, said plainly.
+    if (error == ENOSPC) return "no space left on device";
+    return std::strerror(error);
+}
+
+std::string errorText(const std::error_code& ec) {
+    return ec.category() == std::generic_category() || ec.category() == std::system_category() ? errorText(ec.value())
+                                                                                               : ec.message();
+}
+
+// A fresh name of fixed length in folder: the target's own name may already
+// be as long as the file system allows.
+fs::path tempNameIn(const fs::path& folder) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device seed;
+    std::string name = ".qmc-";
+    for (int i = 0; i < 8; ++i) name += kHex[seed() & 15];
+    return folder / (name + ".tmp");
+}
+
+std::FILE* openExclusive(const fs::path& p) {
 #ifdef _WIN32
     return _wfopen(p.c_str(), L"wbx");
 #else
@@ -19,36 +47,127 @@ std::FILE* openExclusive(const std::filesystem::path& p) {
 #endif
 }
 
+enum class TargetKind { none, file, other, folder };
+
+// What the name is now, without following a link (a link is replaced).
+TargetKind kindOf(const fs::path& target) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(target, ec);
+    if (ec || !fs::exists(status)) return TargetKind::none;
+    if (fs::is_regular_file(status) || fs::is_symlink(status)) return TargetKind::file;
+    return fs::is_directory(status) ? TargetKind::folder : TargetKind::other;
+}
+
+void checkReplaceable(const fs::path& target, const std::string& path) {
+    switch (kindOf(target)) {
+    case TargetKind::folder:
+        throw MeshError(path, "the target is a folder");
+    case TargetKind::other:
+        throw MeshError(path, "the target is a device, pipe or socket, not a file; it is left as it is");
+    default:
+        return;
+    }
+}
+
+// A temporary name in a folder, registered for removal on interruption and
+// removed when dropped unless it was renamed to its final name.
+class TempName {
+public:
+    explicit TempName(const fs::path& folder) : path_(tempNameIn(folder)), pending_(path_) {}
+    ~TempName() {
+        std::error_code ec;
+        if (!gone_) fs::remove(path_, ec);
+    }
+    TempName(const TempName&) = delete;
+    TempName& operator=(const TempName&) = delete;
+
+    const fs::path& path() const { return path_; }
+    // Renames it to target; false (and errno-like ec) when that fails.
+    bool renameTo(const fs::path& target, std::error_code& ec) {
+        fs::rename(path_, target, ec);
+        gone_ = !ec;
+        return gone_;
+    }
+
+private:
+    fs::path path_;
+    PendingFile pending_;
+    bool gone_ = false;
+};
+
+// The file now at target under a temporary name beside it, to become its
+// backup or to be put back: a second link to it (no copy), or a copy where
+// the file system has no links. A symbolic link there is kept as a link
+// when it is to be put back. Null when there is nothing to keep.
+std::unique_ptr<TempName> keepOld(const fs::path& target, const std::string& path, bool linksToo) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(target, ec);
+    const bool link = fs::is_symlink(status);
+    if (!fs::is_regular_file(status) && !(linksToo && link)) return nullptr;
+    auto kept = std::make_unique<TempName>(target.parent_path());
+    // A hard link to a symbolic link is a second symbolic link (not followed).
+    fs::create_hard_link(target, kept->path(), ec);
+    if (!ec) return kept;
+    if (link)
+        fs::copy_symlink(target, kept->path(), ec);
+    else
+        fs::copy_file(target, kept->path(), ec);
+    if (ec) throw MeshError(path, "cannot keep a copy of the file it replaces: " + errorText(ec));
+    return kept;
+}
+
+fs::path backupOf(const fs::path& target) {
+    fs::path backup = target;
+    backup += ".bak";
+    return backup;
+}
+
+// The file at target becomes target.bak, replacing an older backup only now.
+void keepAsBackup(const fs::path& target, const std::string& path) {
+    const fs::path backup = backupOf(target);
+    checkReplaceable(backup, path + ".bak");
+    const auto kept = keepOld(target, path, false);
+    std::error_code ec;
+    if (kept && !kept->renameTo(backup, ec))
+        throw MeshError(path, "cannot keep a backup copy (" + path + ".bak): " + errorText(ec));
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), target_(toFsPath(path_)) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(target_, ec)) fail("the target is a folder", EISDIR);
-    std::random_device seed;
-    std::mt19937_64 random(seed());
+    checkReplaceable(target_, path_);
+    const fs::path folder = target_.parent_path();
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
-        temp_ = target_;
-        temp_ += ".tmp" + std::to_string(random() % 1000000000ull);
+        pending_.reset();
+        temp_ = tempNameIn(folder);
+        pending_ = std::make_unique<PendingFile>(temp_);
         file_ = openExclusive(temp_);
         if (!file_ && errno != EEXIST) break;
     }
-    if (!file_) fail("cannot create the file", errno);
+    if (!file_) {
+        const int error = errno;
+        pending_.reset();
+        temp_.clear();
+        throw MeshError(path_, "cannot create the file: " + errorText(error));
+    }
 }
 
 AtomicFile::~AtomicFile() { discard(); }
 
 void AtomicFile::discard() {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!temp_.empty()) {
         std::error_code ec;
-        std::filesystem::remove(temp_, ec);
+        fs::remove(temp_, ec);
+        temp_.clear();
     }
+    pending_.reset();
 }
 
 void AtomicFile::fail(const std::string& what, int error) {
     discard();
-    throw MeshError(path_, what + ": " + std::strerror(error));
+    throw MeshError(path_, what + ": " + errorText(error));
 }
 
 void AtomicFile::write(std::string_view bytes) {
@@ -56,22 +175,69 @@ void AtomicFile::write(std::string_view bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail("cannot write the file", errno);
 }
 
-void AtomicFile::commit() {
+void AtomicFile::finish() {
+    if (!file_) return;
     if (std::fflush(file_) != 0) fail("cannot write the file", errno);
     const int closed = std::fclose(file_);
-    const int closeError = errno;
     file_ = nullptr;
+    if (closed != 0) fail("cannot write the file", errno);
+}
+
+void AtomicFile::commit(Replaced replaced) {
+    finish();
+    try {
+        if (replaced == Replaced::keepAsBackup) keepAsBackup(target_, path_);
+    } catch (const MeshError&) {
+        discard();
+        throw;
+    }
     std::error_code ec;
-    if (closed != 0) {
-        std::filesystem::remove(temp_, ec);
-        throw MeshError(path_, std::string("cannot write the file: ") + std::strerror(closeError));
-    }
-    std::filesystem::rename(temp_, target_, ec);
+    fs::rename(temp_, target_, ec);
     if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp_, ignored);
-        throw MeshError(path_, "cannot replace the file: " + ec.message());
+        discard();
+        throw MeshError(path_, "cannot replace the file: " + errorText(ec));
     }
+    temp_.clear();
+    pending_.reset();
+}
+
+void commitTogether(AtomicFile& first, AtomicFile& second, Replaced replaced) {
+    std::unique_ptr<TempName> firstBefore;
+    try {
+        first.finish();
+        second.finish();
+        if (replaced == Replaced::keepAsBackup) {
+            keepAsBackup(first.target_, first.path_);
+            keepAsBackup(second.target_, second.path_);
+        }
+        firstBefore = keepOld(first.target_, first.path_, true);
+    } catch (const MeshError&) {
+        first.discard();
+        second.discard();
+        throw;
+    }
+    std::error_code ec;
+    fs::rename(first.temp_, first.target_, ec);
+    if (ec) {
+        first.discard();
+        second.discard();
+        throw MeshError(first.path_, "cannot replace the file: " + errorText(ec));
+    }
+    first.temp_.clear();
+    first.pending_.reset();
+    fs::rename(second.temp_, second.target_, ec);
+    if (ec) {
+        second.discard();
+        std::error_code back;
+        if (firstBefore)
+            firstBefore->renameTo(first.target_, back);
+        else
+            fs::remove(first.target_, back);
+        throw MeshError(second.path_, "cannot replace the file: " + errorText(ec) +
+                                          (back ? "" : " (" + first.path_ + " was put back as it was)"));
+    }
+    second.temp_.clear();
+    second.pending_.reset();
 }
 
 }  // namespace qmc

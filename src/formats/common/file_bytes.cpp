@@ -11,41 +11,20 @@
 
 namespace qmc {
 
-std::filesystem::path toFsPath(const std::string& path) {
-    return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
-
-std::FILE* openForReading(const std::string& path) {
-    std::error_code ec;
-    const auto fsPath = toFsPath(path);
-    if (std::filesystem::is_directory(fsPath, ec)) throw MeshError(path, "is a folder, not a file");
-#ifdef _WIN32
-    std::FILE* file = _wfopen(fsPath.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(fsPath.c_str(), "rb");
-#endif
-    if (!file) throw MeshError(path, std::string("cannot open the file: ") + std::strerror(errno));
-    return file;
-}
-
 namespace {
 
 // A small file gets a block of its own size: a 300-byte library must not
 // cost a block of megabytes, written full of zeros before it is read into.
-std::size_t blockFor(const std::string& path, std::size_t largest) {
+std::size_t blockFor(std::size_t size, std::size_t largest) {
     constexpr std::size_t kSmallest = 4096;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(toFsPath(path), ec);
-    if (ec || size >= largest) return largest;
-    return std::max(static_cast<std::size_t>(size) + 1, std::min(kSmallest, largest));
+    if (size >= largest) return largest;
+    return std::max(size + 1, std::min(kSmallest, largest));
 }
 
 }  // namespace
 
 ChunkedLines::ChunkedLines(const std::string& path, std::size_t blockSize)
-    : path_(path), file_(openForReading(path)), blockSize_(blockFor(path, blockSize)) {}
-
-ChunkedLines::~ChunkedLines() { std::fclose(file_); }
+    : file_(path), blockSize_(blockFor(file_.size(), blockSize)) {}
 
 bool ChunkedLines::next(std::string_view& chunk) {
     // The partial line at the end of the last chunk moves to the front
@@ -77,36 +56,16 @@ bool ChunkedLines::next(std::string_view& chunk) {
             data_ = std::move(bigger);
             capacity_ = capacity;
         }
-        const std::size_t got = std::fread(data_.get() + size_, 1, blockSize_, file_);
+        const std::size_t got = file_.read(data_.get() + size_, blockSize_);
         size_ += got;
-        if (got < blockSize_) {
-            if (std::ferror(file_))
-                throw MeshError(path_, std::string("cannot read the file: ") + std::strerror(errno));
-            atEnd_ = true;
-        }
+        if (got < blockSize_) atEnd_ = true;
     }
 }
 
 std::string readFileBytes(const std::string& path) {
-    std::error_code ec;
-    const auto fsPath = toFsPath(path);
-    std::unique_ptr<FILE, int (*)(FILE*)> file(openForReading(path), &std::fclose);
-    std::string bytes;
-    const auto size = std::filesystem::file_size(fsPath, ec);
-    const std::size_t block = blockFor(path, 1 << 20);
-    // Room for the last, short read too: growing past the file's size would
-    // copy the whole file once more.
-    if (!ec) bytes.reserve(static_cast<std::size_t>(size) + block);
-    std::size_t used = 0;
-    for (;;) {
-        bytes.resize(used + block);
-        const std::size_t got = std::fread(bytes.data() + used, 1, block, file.get());
-        used += got;
-        if (got < block) break;
-    }
-    const bool failed = std::ferror(file.get()) != 0;
-    bytes.resize(used);
-    if (failed) throw MeshError(path, std::string("cannot read the file: ") + std::strerror(errno));
+    InputFile file(path);
+    std::string bytes(file.size(), '\0');
+    bytes.resize(file.read(bytes.data(), bytes.size()));
     return bytes;
 }
 

@@ -11,18 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "formats/common/input_file.h"
+
 namespace qmc {
 
-// Reads the whole file in large blocks. Throws MeshError naming the file
-// when it cannot be opened or read.
+// Reads the whole file (up to the size it had when opened). Throws
+// MeshError naming the file when it cannot be opened or read.
 std::string readFileBytes(const std::string& path);
-
-// Opens the file for binary reading. Throws MeshError naming the file when
-// it is a folder or cannot be opened.
-std::FILE* openForReading(const std::string& path);
-
-// A path in the form the platform's file API wants (UTF-8 text in).
-std::filesystem::path toFsPath(const std::string& path);
 
 // The first CR or LF in [p, end), or end. Eight bytes a step: lines of text
 // meshes are short, and one pass for both bytes beats a search for each.
@@ -79,7 +74,6 @@ class ChunkedLines {
 public:
     // Throws MeshError naming the file when it cannot be opened.
     explicit ChunkedLines(const std::string& path, std::size_t blockSize = 1 << 22);
-    ~ChunkedLines();
     ChunkedLines(const ChunkedLines&) = delete;
     ChunkedLines& operator=(const ChunkedLines&) = delete;
 
@@ -88,8 +82,7 @@ public:
     bool next(std::string_view& chunk);
 
 private:
-    std::string path_;
-    std::FILE* file_ = nullptr;
+    InputFile file_;
     std::unique_ptr<char[]> data_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;

@@ -8,6 +8,7 @@
 
 #include "formats/common/atomic_file.h"
 #include "formats/common/out_buffer.h"
+#include "formats/common/writable_text.h"
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
 #include "model/number_text.h"
@@ -140,8 +141,9 @@ void writeMtlBody(OutBuffer& out, const MeshRecord& mesh) {
 
 }  // namespace
 
-void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback) {
+void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback, Replaced replaced) {
     for (Material& m : mesh.materials) nameFromTexture(m);
+    checkWritableNames(mesh, basePath + ".obj", NamesWritten::wavefront);
 
     // Both files are complete before either replaces what is on disk, so a
     // failure cannot leave an OBJ file beside a library that does not match.
@@ -157,8 +159,7 @@ void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback)
         writeMtlBody(out, mesh);
         out.flush();
     }
-    objFile.commit();
-    mtlFile.commit();
+    commitTogether(objFile, mtlFile, replaced);
     feedback.message("File written as: \r" + basePath + ".obj");
 }
 

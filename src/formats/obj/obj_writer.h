@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "formats/common/atomic_file.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 
@@ -12,6 +13,6 @@ namespace qmc {
 // replaces an existing file), then sends the message "File written as: ",
 // CR, basePath, ".obj". A material without a name is named from its texture,
 // in mesh itself. Throws MeshError when a file cannot be written.
-void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback);
+void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback, Replaced replaced = Replaced::discard);
 
 }  // namespace qmc

@@ -34,19 +34,11 @@ WmsCursor::WmsCursor(std::string_view bytes, const std::string& path)
     : path_(path), window_(bytes), size_(bytes.size()) {}
 
 WmsCursor::WmsCursor(const std::string& path, std::size_t blockSize)
-    : path_(path), file_(openForReading(path)), blockSize_(std::max<std::size_t>(blockSize, 1)) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(toFsPath(path), ec);
-    if (ec) {
-        std::fclose(file_);
-        throw MeshError(path, "cannot read the file: " + ec.message());
-    }
-    size_ = static_cast<std::size_t>(size);
+    : path_(path), file_(std::make_unique<InputFile>(path)), blockSize_(std::max<std::size_t>(blockSize, 1)) {
+    size_ = file_->size();
 }
 
-WmsCursor::~WmsCursor() {
-    if (file_) std::fclose(file_);
-}
+WmsCursor::~WmsCursor() = default;
 
 void WmsCursor::endsEarly(std::size_t end, const char* what) const {
     throw MeshError(path_, "the file ends early at byte offset " + std::to_string(end) + " while reading " + what +
@@ -69,13 +61,12 @@ void WmsCursor::refill(std::size_t n, const char* what) {
     }
     start_ += pos_;
     pos_ = 0;
-    const std::size_t got = std::fread(buffer_.get() + left, 1, wanted - left, file_);
+    const std::size_t got = file_->read(buffer_.get() + left, wanted - left);
     window_ = std::string_view(buffer_.get(), left + got);
     if (window_.size() < n) shortRead(what);
 }
 
 void WmsCursor::shortRead(const char* what) {
-    if (std::ferror(file_)) throw MeshError(path_, std::string("cannot read the file: ") + std::strerror(errno));
     size_ = start_ + window_.size();  // it was shortened while being read
     endsEarly(size_, what);
 }
@@ -132,7 +123,7 @@ void WmsCursor::readRecords(void* out, std::size_t count, std::size_t recordSize
         start_ += pos_;
         pos_ = 0;
         window_ = {};
-        const std::size_t got = std::fread(to + fromWindow, 1, rest, file_);
+        const std::size_t got = file_->read(to + fromWindow, rest);
         start_ += got;
         if (got < rest) shortRead(what);
     }

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/common/input_file.h"
+
 namespace qmc {
 
 class WmsCursor {
@@ -68,7 +70,7 @@ private:
     std::size_t start_ = 0;
     std::size_t pos_ = 0;   // within window_
     std::size_t size_ = 0;  // of the file, as far as it is known
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<InputFile> file_;  // none when all the bytes are in memory
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t blockSize_ = 0;

@@ -1,0 +1,112 @@
+#include "formats/common/input_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "model/mesh_error.h"
+
+namespace qmc {
+
+std::filesystem::path toFsPath(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+namespace {
+
+[[noreturn]] void cannotOpen(const std::string& path, int error) {
+    throw MeshError(path, std::string("cannot open the file: ") + std::strerror(error));
+}
+
+#ifndef _WIN32
+// What a name that is not a regular file points at, for the message.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISFIFO(mode)) return "is a pipe, not a file";
+    if (S_ISSOCK(mode)) return "is a socket, not a file";
+    return "is a device, not a file";
+}
+#endif
+
+}  // namespace
+
+#ifndef _WIN32
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+    const auto fsPath = toFsPath(path);
+    struct stat st {};
+    // Looked at before it is opened: opening some devices has effects of its own.
+    if (stat(fsPath.c_str(), &st) != 0) cannotOpen(path, errno);
+    if (!S_ISREG(st.st_mode)) throw MeshError(path, kindOf(st.st_mode));
+    fd_ = open(fsPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) cannotOpen(path, errno);
+    // The name may have been swapped for something else in between.
+    if (fstat(fd_, &st) != 0) {
+        const int error = errno;
+        close(fd_);
+        cannotOpen(path, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd_);
+        throw MeshError(path, kindOf(st.st_mode));
+    }
+    size_ = static_cast<std::size_t>(st.st_size);
+}
+
+InputFile::~InputFile() { close(fd_); }
+
+std::size_t InputFile::read(char* to, std::size_t n) {
+    n = std::min(n, left());
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd_, to + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) throw MeshError(path_, std::string("cannot read the file: ") + std::strerror(errno));
+        if (r == 0) break;  // cut short since it was opened
+        got += static_cast<std::size_t>(r);
+    }
+    done_ += got;
+    if (got < n) size_ = done_;
+    return got;
+}
+
+#else
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+    const auto fsPath = toFsPath(path);
+    std::error_code ec;
+    const auto status = std::filesystem::status(fsPath, ec);
+    if (ec || !std::filesystem::exists(status)) cannotOpen(path, ENOENT);
+    if (std::filesystem::is_directory(status)) throw MeshError(path, "is a folder, not a file");
+    if (!std::filesystem::is_regular_file(status)) throw MeshError(path, "is a device, not a file");
+    std::FILE* file = _wfopen(fsPath.c_str(), L"rb");
+    if (!file) cannotOpen(path, errno);
+    file_ = file;
+    const auto size = std::filesystem::file_size(fsPath, ec);
+    size_ = ec ? 0 : static_cast<std::size_t>(size);
+}
+
+InputFile::~InputFile() { std::fclose(static_cast<std::FILE*>(file_)); }
+
+std::size_t InputFile::read(char* to, std::size_t n) {
+    n = std::min(n, left());
+    auto* file = static_cast<std::FILE*>(file_);
+    const std::size_t got = std::fread(to, 1, n, file);
+    if (got < n && std::ferror(file))
+        throw MeshError(path_, std::string("cannot read the file: ") + std::strerror(errno));
+    done_ += got;
+    if (got < n) size_ = done_;
+    return got;
+}
+
+#endif
+
+}  // namespace qmc
