@@ -16,21 +16,27 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "console_feedback.h"
 #include "formats/ams/ams_writer.h"
+#include "formats/common/file_identity.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/mesh_record.h"
+#include "model/number_parse.h"
+#include "model/number_text.h"
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
 #include "operations/mesh_edit.h"
-#include "model/number_parse.h"
-#include "model/number_text.h"
+#include "runtime/interrupt_cleanup.h"
 #include "stored_settings.h"
 
 #ifndef QMC_VERSION
@@ -43,8 +49,8 @@ using qmc::cli::ConsoleFeedback;
 
 // Options whose value is always the next argument, even when it is empty or
 // starts with "-" ("--scale -100", "--scale ''").
-const char* const kValueOptions[] = {"--scale", "--bones",     "--radiosity", "--output",    "--material", "--flags",
-                                     "--set",   "--clear",     "--texture",   "--src-blend", "--dst-blend",  "--power"};
+const char* const kValueOptions[] = {"--scale", "--bones", "--radiosity", "--output",    "--material",  "--flags",
+                                     "--set",   "--clear", "--texture",   "--src-blend", "--dst-blend", "--power"};
 // The argument parser reads "--scale=" as a missing value, so an empty value
 // travels under this stand-in and is turned back after parsing.
 const std::string kEmptyValue = "\x01";
@@ -93,7 +99,9 @@ void reportFailure(const std::string& file, const std::string& reason) {
 }
 
 // The reason without the file name when the error is about this very file.
-std::string reasonFor(const std::string& file, const qmc::MeshError& e) { return e.path() == file ? e.detail() : e.what(); }
+std::string reasonFor(const std::string& file, const qmc::MeshError& e) {
+    return e.path() == file ? e.detail() : e.what();
+}
 
 bool stderrIsTerminal() {
 #ifdef _WIN32
@@ -111,6 +119,9 @@ int forEachFile(const std::vector<std::string>& files, const std::function<void(
         if (progress) std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, files.size(), files[i].c_str());
         try {
             job(files[i]);
+        } catch (const std::bad_alloc&) {
+            reportFailure(files[i], "not enough memory");
+            status = 1;
         } catch (const qmc::MeshError& e) {
             reportFailure(files[i], reasonFor(files[i], e));
             status = 1;
@@ -137,6 +148,9 @@ struct Options {
 
 // from-obj for one file: load, take bones and radiosity over, save.
 void fromObj(const std::string& file, const Options& o, const std::string& scale, ConsoleFeedback& feedback) {
+    if (!qmc::hasExtension(file, ".obj"))
+        throw qmc::MeshError(file, "is not a Wavefront OBJ file (the name must end in .obj)");
+    qmc::refuseToOverwriteInput(qmc::amsOutputPath(file, o.output), {file, o.bones, o.radiosity});
     qmc::MeshRecord mesh;
     qmc::loadOBJFile(file, mesh, feedback);
     if (!o.bones.empty() && !qmc::importBones(o.bones, mesh, scale, feedback))
@@ -156,18 +170,55 @@ void info(const std::string& file) {
     qmc::reportCounts(mesh, counts);
     for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
         const qmc::Material& m = mesh.materials[i];
-        std::printf("Material %zu: %s\n  flags %d (%s), srcBlend %d, dstBlend %d, power %s, texture %s\n", i + 1, m.name.c_str(),
-                    m.flags, qmc::flagNames(m.flags).c_str(), m.srcBlend, m.dstBlend, qmc::floatText(m.power).c_str(),
+        std::printf("Material %zu: %s\n  flags %d (%s), srcBlend %d, dstBlend %d, power %s, texture %s\n", i + 1,
+                    m.name.c_str(), m.flags, qmc::flagNames(m.flags).c_str(), m.srcBlend, m.dstBlend,
+                    qmc::floatText(m.power).c_str(),
                     m.texture.empty() ? "(none)" : qmc::amsTextureName(m.texture).c_str());
     }
     for (std::size_t i = 0; i < mesh.boneNames.size(); ++i)
         if (!mesh.boneNames[i].empty()) std::printf("Bone %zu: %s\n", i, mesh.boneNames[i].c_str());
 }
 
+// A number as a person types one: sign, digits with at most one ".", an
+// exponent; or &H / &O digits. The number rule elsewhere reads "abc" as 0,
+// which for an option the user typed is a mistake to point out.
+bool isNumberText(std::string_view text) {
+    auto digits = [&](std::size_t& i, auto isDigit) {
+        const std::size_t from = i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+        return i - from;
+    };
+    auto decimal = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    if (text.size() > 2 && text[0] == '&') {
+        const char base = static_cast<char>(text[1] | 0x20);
+        i = 2;
+        if (base == 'h')
+            digits(i, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+        else if (base == 'o')
+            digits(i, [](char c) { return c >= '0' && c <= '7'; });
+        return i == text.size() && i > 2;
+    }
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissa = digits(i, decimal);
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits(i, decimal);
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] | 0x20) == 'e') {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits(i, decimal) == 0) return false;
+    }
+    return i == text.size();
+}
+
 // Reads the edit options into edits; a bad value is a usage error.
 qmc::MaterialEdits materialEdits(const Options& o) {
     qmc::MaterialEdits edits;
     auto integer = [](const std::string& option, const std::string& text) {
+        if (!isNumberText(text)) throw CLI::ValidationError(option, "\"" + text + "\" is not a number");
         const auto value = qmc::parseInt32(text);
         if (!value) throw CLI::ValidationError(option, "\"" + text + "\" is no whole number in range");
         return *value;
@@ -196,6 +247,7 @@ qmc::MaterialEdits materialEdits(const Options& o) {
     if (!o.srcBlend.empty()) edits.srcBlend = integer("--src-blend", o.srcBlend);
     if (!o.dstBlend.empty()) edits.dstBlend = integer("--dst-blend", o.dstBlend);
     if (!o.power.empty()) {
+        if (!isNumberText(o.power)) throw CLI::ValidationError("--power", "\"" + o.power + "\" is not a number");
         const auto value = qmc::parseFloat32(o.power);
         if (!value) throw CLI::ValidationError("--power", "\"" + o.power + "\" is too large");
         edits.power = *value;
@@ -206,8 +258,13 @@ qmc::MaterialEdits materialEdits(const Options& o) {
 // edit for one file: a game mesh in, its text form out (an existing file kept as .bak).
 void edit(const std::string& file, const Options& o, const qmc::MaterialEdits& edits, ConsoleFeedback& feedback) {
     qmc::MeshRecord mesh = qmc::readGameMesh(file, feedback);
-    for (std::size_t i : qmc::selectMaterials(mesh, o.material, file)) qmc::applyMaterialEdits(mesh.materials[i], edits);
-    qmc::saveWithBackup(o.output.empty() ? *qmc::stripExtension(file) + ".ams" : o.output, mesh, feedback);
+    const std::string output = o.output.empty() ? *qmc::stripExtension(file) + ".ams" : o.output;
+    // Editing a text mesh in place is what edit is for (the old file is kept
+    // as .bak); writing text over a binary mesh or any other input is not.
+    if (!qmc::hasExtension(file, ".ams")) qmc::refuseToOverwriteInput(output, {file});
+    for (std::size_t i : qmc::selectMaterials(mesh, o.material, file))
+        qmc::applyMaterialEdits(mesh.materials[i], edits);
+    qmc::saveWithBackup(output, mesh, feedback);
 }
 
 }  // namespace
@@ -240,7 +297,8 @@ int main(int argc, char** argv) {
     fromObjCmd->add_option("FILE", o.files, "Wavefront OBJ files")->required();
 
     CLI::App* editCmd = app.add_subcommand(
-        "edit", "edits materials of game meshes; writes the text form (.ams) beside each, an .ams input kept as .ams.bak");
+        "edit",
+        "edits materials of game meshes; writes the text form (.ams) beside each, an .ams input kept as .ams.bak");
     editCmd->add_option("--material", o.material, "the material to edit, by number (from 1) or name; all when absent");
     editCmd->add_option("--flags", o.flags, "the whole flag word, a number");
     editCmd->add_option("--set", o.setFlags, "flags to set, by caption, comma-separated (\"2 Sided,Textured\")");
@@ -264,13 +322,16 @@ int main(int argc, char** argv) {
             throw CLI::ValidationError("--output", "takes one FILE only");
         if (editCmd->parsed() && !o.flags.empty() && !(o.setFlags.empty() && o.clearFlags.empty()))
             throw CLI::ValidationError("--flags", "cannot go with --set or --clear");
+        for (const auto& [name, value] :
+             {std::pair{"--bones", &o.bones}, {"--radiosity", &o.radiosity}, {"--output", &o.output}})
+            if (*value == kEmptyValue) throw CLI::ValidationError(name, "needs a file name, not an empty text");
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
     }
 
-    for (std::string* value : {&o.scale, &o.bones, &o.radiosity, &o.output, &o.material, &o.flags, &o.setFlags, &o.clearFlags,
-                               &o.texture, &o.srcBlend, &o.dstBlend, &o.power})
+    for (std::string* value : {&o.scale, &o.bones, &o.radiosity, &o.output, &o.material, &o.flags, &o.setFlags,
+                               &o.clearFlags, &o.texture, &o.srcBlend, &o.dstBlend, &o.power})
         if (*value == kEmptyValue) value->clear();
     qmc::MaterialEdits edits;
     try {
@@ -280,19 +341,35 @@ int main(int argc, char** argv) {
     }
     const bool scaleGiven = toObj->count("--scale") + fromObjCmd->count("--scale") > 0;
     ConsoleFeedback feedback(o.quiet);
-    if (toObj->parsed()) {
-        const std::string scale = scaleGiven ? o.scale : qmc::settings::readScale(qmc::settings::kScaleToObj);
-        return forEachFile(o.files, [&](const std::string& file) { qmc::convertToOBJ(file, scale, feedback); });
+    qmc::removeTemporaryFilesOnInterrupt();
+    auto dispatch = [&]() -> int {
+        if (toObj->parsed()) {
+            const std::string scale = scaleGiven ? o.scale : qmc::settings::readScale(qmc::settings::kScaleToObj);
+            return forEachFile(o.files, [&](const std::string& file) { qmc::convertToOBJ(file, scale, feedback); });
+        }
+        if (toAms->parsed())
+            return forEachFile(o.files, [&](const std::string& file) { qmc::convertToAMS(file, feedback); });
+        if (fromObjCmd->parsed()) {
+            const std::string scale = scaleGiven ? o.scale : qmc::settings::readScale(qmc::settings::kScaleFromObj);
+            for (const std::string* source : {&o.bones, &o.radiosity})
+                if (!source->empty() && !qmc::hasExtension(*source, ".ams") && !qmc::hasExtension(*source, ".wms")) {
+                    reportFailure(*source, "not a game mesh (the name must end in .ams or .wms)");
+                    return 1;
+                }
+            return forEachFile(o.files, [&](const std::string& file) { fromObj(file, o, scale, feedback); });
+        }
+        if (editCmd->parsed())
+            return forEachFile(o.files, [&](const std::string& file) { edit(file, o, edits, feedback); });
+        return forEachFile(o.files, [&](const std::string& file) {
+            if (o.files.size() > 1) std::printf("%s\n", file.c_str());
+            info(file);
+        });
+    };
+    const int status = dispatch();
+    // Output that never arrived (a full disk, a closed pipe) is a failure too.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "quorvex-mesh: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
     }
-    if (toAms->parsed()) return forEachFile(o.files, [&](const std::string& file) { qmc::convertToAMS(file, feedback); });
-    if (fromObjCmd->parsed()) {
-        const std::string scale = scaleGiven ? o.scale : qmc::settings::readScale(qmc::settings::kScaleFromObj);
-        return forEachFile(o.files, [&](const std::string& file) { fromObj(file, o, scale, feedback); });
-    }
-    if (editCmd->parsed())
-        return forEachFile(o.files, [&](const std::string& file) { edit(file, o, edits, feedback); });
-    return forEachFile(o.files, [&](const std::string& file) {
-        if (o.files.size() > 1) std::printf("%s\n", file.c_str());
-        info(file);
-    });
+    return status;
 }

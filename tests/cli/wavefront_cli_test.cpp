@@ -133,7 +133,7 @@ TEST_F(WavefrontCli, FailuresWriteNothingAndSayWhy) {
         {"to-obj " + quote(dir.file("character.obj")), ".ams or .wms"},
         {"from-obj " + quote(dir.file("empty.obj")), "Error #:"},
         {"from-obj " + quote(dir.file("missing.obj")), "Error #:"},
-        {"from-obj " + quote(dir.file("noext")), "no extension"},
+        {"from-obj " + quote(dir.file("noext")), "must end in .obj"},
         {"from-obj --output " + quote(dir.file("nofolder/x.ams")) + " " + quote(dir.file("character.obj")), "nofolder"},
         {"from-obj --bones " + quote(dir.file("plain.wms")) + " " + quote(dir.file("character.obj")), "no bones"},
         {"from-obj --radiosity " + quote(dir.file("plain.wms")) + " " + quote(dir.file("character.obj")), "radiosity"},
