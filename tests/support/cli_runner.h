@@ -24,9 +24,12 @@ inline std::string quote(const std::string& s) {
     return q + "'";
 }
 
-inline CliRun runCli(const std::string& args, const TempDir& dir) {
+// With timeoutSeconds, a run that hangs is killed (status 137) instead of
+// hanging the test.
+inline CliRun runCli(const std::string& args, const TempDir& dir, int timeoutSeconds = 0) {
     const std::string errFile = dir.file("stderr.txt");
-    const std::string command = std::string(QMC_CLI_EXE) + " " + args + " 2>" + quote(errFile);
+    const std::string limit = timeoutSeconds > 0 ? "timeout -s KILL " + std::to_string(timeoutSeconds) + " " : "";
+    const std::string command = limit + QMC_CLI_EXE + " " + args + " 2>" + quote(errFile);
     CliRun r{};
     FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 4096> buffer;

@@ -1,0 +1,385 @@
+// Paths and interruptions that must never cost a modder a file: commands
+// pointed at their own inputs, at devices, pipes and folders, names that
+// would break a line of the written file, percentages that overflow, and
+// runs that are interrupted or stopped by a limit while they write.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "support/cli_runner.h"
+#include "support/mesh_generator.h"
+#include "support/temp_dir.h"
+#include "support/wms_writer.h"
+
+namespace qmc {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CliRun;
+using test::quote;
+using test::runCli;
+
+// Big files by size and hash, so that a failure message stays readable.
+std::string summary(const std::string& bytes) {
+    if (bytes.size() < 4096) return bytes;
+    return "<" + std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes)) + ">";
+}
+
+// Every name in the folder with what it is: the bytes of a regular file, the
+// target of a link, or the kind of anything else (reading a pipe would block).
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "stderr.txt") continue;
+        const auto status = fs::symlink_status(entry.path());
+        if (fs::is_symlink(status))
+            files[name] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+        else if (fs::is_regular_file(status))
+            files[name] = summary(test::readBytes(entry.path().string()));
+        else
+            files[name] = "<" + std::to_string(static_cast<int>(status.type())) + ">";
+    }
+    return files;
+}
+
+bool isRoot() { return geteuid() == 0; }
+
+// The examples, and a few names that are not files.
+void prepareFolder(const test::TempDir& dir) {
+    for (const char* name : {"character.ams", "character.wms", "character_edit.obj", "character_edit.mtl"})
+        fs::copy_file(fs::path(QMC_EXAMPLES_DIR) / name, dir.path() / name);
+    ASSERT_EQ(mkfifo(dir.file("fifo.ams").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo.wms").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir.path() / "zero.ams");
+    fs::create_directory(dir.path() / "folder.ams");
+    // A device node of our own, never the system's: only root may make one.
+    if (isRoot()) {
+        ASSERT_EQ(mknod(dir.file("null.ams").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+}
+
+MeshRecord meshWithNames(const std::string& material, const std::string& bone) {
+    MeshRecord mesh = test::generateCharacter({2, 3});
+    mesh.materials[0].name = material;
+    mesh.boneNames[1] = bone;
+    return mesh;
+}
+
+TEST(FileSafetyCli, HostilePathsAndValuesLeaveEveryFileAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void(const test::TempDir&)> setUp;  // beyond prepareFolder
+        std::function<std::string(const test::TempDir&)> args;
+        int status;
+        const char* says;                 // on stderr
+        std::vector<std::string> writes;  // files that may change or appear
+        bool needsRoot = false;
+    };
+    auto none = [](const test::TempDir&) {};
+    auto q = [](const test::TempDir& d, const char* name) { return quote(d.file(name)); };
+    const std::string longName(246, 'a');
+    const Case cases[] = {
+        {"from-obj of a game mesh",
+         none,
+         [&](auto& d) { return "from-obj " + q(d, "character.ams"); },
+         1,
+         "must end in .obj",
+         {}},
+        {"from-obj of a binary mesh beside a text one",
+         none,
+         [&](auto& d) { return "from-obj " + q(d, "character.wms"); },
+         1,
+         "must end in .obj",
+         {}},
+        {"from-obj onto the OBJ itself",
+         none,
+         [&](auto& d) { return "from-obj --output " + q(d, "character_edit.obj") + " " + q(d, "character_edit.obj"); },
+         1,
+         "also an input",
+         {}},
+        {"from-obj onto its bone source, spelt with ./",
+         none,
+         [&](auto& d) {
+             return "from-obj --bones " + q(d, "character.ams") + " --output " + quote(d.file(".") + "/character.ams") +
+                    " " + q(d, "character_edit.obj");
+         },
+         1,
+         "also an input",
+         {}},
+        {"from-obj onto a link to its radiosity source",
+         [](auto& d) { fs::create_symlink("character.wms", d.path() / "link.ams"); },
+         [&](auto& d) {
+             return "from-obj --radiosity " + q(d, "character.wms") + " --output " + q(d, "link.ams") + " " +
+                    q(d, "character_edit.obj");
+         },
+         1,
+         "also an input",
+         {}},
+        {"to-obj whose OBJ name links to the input",
+         [](auto& d) { fs::create_symlink("character.ams", d.path() / "character.obj"); },
+         [&](auto& d) { return "to-obj " + q(d, "character.ams"); },
+         1,
+         "also an input",
+         {}},
+        {"to-ams whose output is a second name of the input",
+         [](auto& d) {
+             fs::create_directory(d.path() / "hard");
+             fs::copy_file(d.path() / "character.wms", d.path() / "hard/x.wms");
+             fs::create_hard_link(d.path() / "hard/x.wms", d.path() / "hard/x.ams");
+         },
+         [&](auto& d) { return "to-ams " + quote(d.file("hard/x.wms")); },
+         1,
+         "also an input",
+         {}},
+        {"output that is a pipe",
+         none,
+         [&](auto& d) { return "from-obj --output " + q(d, "fifo.ams") + " " + q(d, "character_edit.obj"); },
+         1,
+         "device, pipe or socket",
+         {}},
+        {"output that is a device",
+         none,
+         [&](auto& d) { return "from-obj --output " + q(d, "null.ams") + " " + q(d, "character_edit.obj"); },
+         1,
+         "device, pipe or socket",
+         {},
+         true},
+        {"output that is a folder",
+         none,
+         [&](auto& d) { return "from-obj --output " + q(d, "folder.ams") + " " + q(d, "character_edit.obj"); },
+         1,
+         "folder",
+         {}},
+        {"info of a pipe", none, [&](auto& d) { return "info " + q(d, "fifo.ams"); }, 1, "is a pipe", {}},
+        {"info of a link to /dev/zero",
+         none,
+         [&](auto& d) { return "info " + q(d, "zero.ams"); },
+         1,
+         "is a device",
+         {}},
+        {"to-ams of a pipe", none, [&](auto& d) { return "to-ams " + q(d, "fifo.wms"); }, 1, "is a pipe", {}},
+        {"edit of a pipe", none, [&](auto& d) { return "edit --power 5 " + q(d, "fifo.ams"); }, 1, "is a pipe", {}},
+        {"bones from /dev/zero",
+         none,
+         [&](auto& d) { return "from-obj --bones " + q(d, "zero.ams") + " " + q(d, "character_edit.obj"); },
+         1,
+         "is a device",
+         {}},
+        {"radiosity from a pipe",
+         none,
+         [&](auto& d) { return "from-obj --radiosity " + q(d, "fifo.wms") + " " + q(d, "character_edit.obj"); },
+         1,
+         "is a pipe",
+         {}},
+        {"a library in /proc that claims to be empty",
+         [](auto& d) {
+             test::writeBytes(d.file("proc.obj"), "mtllib /proc/self/pagemap\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+         },
+         [&](auto& d) { return "info " + q(d, "proc.obj"); },
+         0,
+         "",
+         {}},
+        {"a material name holding lines",
+         [](auto& d) {
+             test::writeWMSFile(d.file("evil.wms"), meshWithNames("Evil\r\nmtllib /etc/passwd\r\nv 9 9 9", "Hip"));
+         },
+         [&](auto& d) { return "to-obj " + q(d, "evil.wms"); },
+         1,
+         "material 1",
+         {}},
+        {"a bone name holding braces on lines of their own",
+         [](auto& d) { test::writeWMSFile(d.file("evil.wms"), meshWithNames("Skin", "\r\n}\r\n}")); },
+         [&](auto& d) { return "to-ams " + q(d, "evil.wms"); },
+         1,
+         "bone 1",
+         {}},
+        {"a file name holding a line break",
+         [](auto& d) { fs::copy_file(d.path() / "character.wms", d.path() / "line\nbreak.wms"); },
+         [&](auto& d) { return "to-obj " + q(d, "line\nbreak.wms"); },
+         1,
+         "mesh name",
+         {}},
+        {"a percentage beyond Float32 for the coordinates",
+         none,
+         [&](auto& d) { return "to-obj --scale 1e40 " + q(d, "character.wms"); },
+         1,
+         "too large",
+         {}},
+        {"a percentage beyond double",
+         none,
+         [&](auto& d) { return "from-obj --scale 1e400 " + q(d, "character_edit.obj"); },
+         1,
+         "too large",
+         {}},
+        {"a percentage that is not a number",
+         none,
+         [&](auto& d) { return "to-obj --scale abc " + q(d, "character.wms"); },
+         0,
+         "warning: the percentage \"abc\" is 0",
+         {"character.obj", "character.mtl"}},
+        {"an output name as long as the file system allows",
+         [&](auto& d) { fs::copy_file(d.path() / "character.wms", d.path() / (longName + ".wms")); },
+         [&](auto& d) { return "to-ams " + quote(d.file(longName + ".wms")); },
+         0,
+         "",
+         {longName + ".ams"}},
+        {"an empty bone source",
+         none,
+         [&](auto& d) { return "from-obj --bones '' " + q(d, "character_edit.obj"); },
+         2,
+         "--bones",
+         {}},
+        {"an empty radiosity source",
+         none,
+         [&](auto& d) { return "from-obj --radiosity '' " + q(d, "character_edit.obj"); },
+         2,
+         "--radiosity",
+         {}},
+        {"an empty output",
+         none,
+         [&](auto& d) { return "from-obj --output '' " + q(d, "character_edit.obj"); },
+         2,
+         "--output",
+         {}},
+        {"a blend factor that is not a number",
+         none,
+         [&](auto& d) { return "edit --src-blend abc " + q(d, "character.ams"); },
+         2,
+         "not a number",
+         {}},
+        {"a power that is not a number",
+         none,
+         [&](auto& d) { return "edit --power 1x " + q(d, "character.ams"); },
+         2,
+         "not a number",
+         {}},
+        {"bones from an OBJ file",
+         none,
+         [&](auto& d) { return "from-obj --bones " + q(d, "character_edit.obj") + " " + q(d, "character_edit.obj"); },
+         1,
+         "not a game mesh",
+         {}},
+        {"standard output that cannot be written",
+         none,
+         [&](auto& d) { return "info " + q(d, "character.ams") + " >/dev/full"; },
+         1,
+         "standard output",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !isRoot()) continue;
+        test::TempDir dir;
+        prepareFolder(dir);
+        c.setUp(dir);
+        auto before = snapshot(dir.path());
+        const CliRun r = runCli(c.args(dir), dir, 30);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        auto after = snapshot(dir.path());
+        for (const std::string& written : c.writes) {
+            EXPECT_TRUE(after.count(written)) << written;
+            before.erase(written);
+            after.erase(written);
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+bool holdsTemporaryFile(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".qmc-", 0) == 0) return true;
+    return false;
+}
+
+struct ChildEnd {
+    bool signalled;
+    int code;  // the signal, or the exit status
+};
+
+// Runs to-obj on folder/big.wms in a child; with a signal, sends it once a
+// temporary file shows that the writing has begun.
+ChildEnd convertInChild(const fs::path& folder, int signal, rlim_t fileSizeLimit, uid_t asUser) {
+    const std::string input = (folder / "big.wms").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        if (asUser != 0 && (setgid(asUser) != 0 || setuid(asUser) != 0)) _exit(99);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execl(QMC_CLI_EXE, QMC_CLI_EXE, "to-obj", "--quiet", "--scale", "100", input.c_str(), nullptr);
+        _exit(98);
+    }
+    if (signal != 0) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!holdsTemporaryFile(folder) && std::chrono::steady_clock::now() < giveUp &&
+               waitpid(child, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        kill(child, signal);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFSIGNALED(status), WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status)};
+}
+
+TEST(FileSafetyCli, InterruptedAndFailedWritesLeaveTheOldFilesAndNothingElse) {
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* what;
+        int signal;
+        rlim_t fileSizeLimit;
+        bool mtlOwnedByAnother;  // in a sticky folder: it cannot be replaced
+        ChildEnd end;
+    };
+    const Case cases[] = {
+        {"Ctrl-C", SIGINT, RLIM_INFINITY, false, {true, SIGINT}},
+        {"kill -TERM", SIGTERM, RLIM_INFINITY, false, {true, SIGTERM}},
+        {"the terminal closed", SIGHUP, RLIM_INFINITY, false, {true, SIGHUP}},
+        {"a file-size limit", 0, 1 << 20, false, {false, 1}},
+        {"a library that cannot be replaced", 0, RLIM_INFINITY, true, {false, 1}},
+    };
+    // A mesh big enough that its conversion is caught while it writes.
+    test::TempDir inputs;
+    const std::string bigWms = inputs.file("big.wms");
+    test::writeWMSFile(bigWms, test::generateCharacter({400, 500}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.mtlOwnedByAnother && !isRoot()) continue;
+        test::TempDir dir;
+        const fs::path folder = dir.path() / "work";
+        fs::create_directory(folder);
+        fs::copy_file(bigWms, folder / "big.wms");
+        test::writeBytes((folder / "big.obj").string(), "old obj");
+        test::writeBytes((folder / "big.mtl").string(), "old mtl");
+        uid_t user = 0;
+        if (c.mtlOwnedByAnother) {
+            // The library belongs to root, the rest to the user who converts.
+            fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+            ASSERT_EQ(chown((folder / "big.obj").c_str(), kNobody, kNobody), 0);
+            user = kNobody;
+        }
+        const auto before = snapshot(folder);
+        const ChildEnd end = convertInChild(folder, c.signal, c.fileSizeLimit, user);
+        EXPECT_EQ(end.signalled, c.end.signalled);
+        EXPECT_EQ(end.code, c.end.code);
+        EXPECT_EQ(snapshot(folder), before);
+    }
+}
+
+}  // namespace
+}  // namespace qmc
