@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "check_command.h"
 #include "console_feedback.h"
 #include "formats/ams/ams_writer.h"
 #include "formats/common/file_identity.h"
@@ -314,6 +315,9 @@ int main(int argc, char** argv) {
     CLI::App* infoCmd = app.add_subcommand("info", "counts, materials and bones of a game mesh or OBJ file");
     infoCmd->add_option("FILE", o.files, "game meshes or OBJ files")->required();
 
+    CLI::App* checkCmd = app.add_subcommand("check", "lists what the game may choke on in game meshes or OBJ files");
+    checkCmd->add_option("FILE", o.files, "game meshes or OBJ files")->required();
+
     std::vector<std::string> args = joinOptionValues(utf8Arguments(argc, argv));
     std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
     try {
@@ -358,6 +362,7 @@ int main(int argc, char** argv) {
                 }
             return forEachFile(o.files, [&](const std::string& file) { fromObj(file, o, scale, feedback); });
         }
+        if (checkCmd->parsed()) return qmc::cli::checkFiles(o.files, forEachFile);
         if (editCmd->parsed())
             return forEachFile(o.files, [&](const std::string& file) { edit(file, o, edits, feedback); });
         return forEachFile(o.files, [&](const std::string& file) {
