@@ -241,6 +241,61 @@ TEST(RobustBounds, ALibraryNamedTenThousandTimesIsReadOnce) {
 }
 
 #ifndef _WIN32
+// A few bytes that each make a costly element: a two-byte material heading
+// (some 180 bytes in memory), a bare "newmtl" line, a bone numbered 999999
+// in a 28-byte file, a face of a million corners. Each input stays within 64
+// times its size plus 64 MB, failing with a message that says what there is
+// too much of before it would go past that. Measured in a child process per
+// input, so that memory freed by one input cannot hide the next one's.
+TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
+    test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::string file;  // read by its extension
+        std::string bytes;
+        std::string says;  // in the failure, or empty when the file reads
+    };
+    const std::string mtl = repeat("newmtl\n", 4 * kMB / 7);
+    test::writeBytes(dir.file("bare.mtl"), mtl);
+    const Case cases[] = {
+        {"bare material headings", "headings.ams",
+         "x\n{\n\tmaterial\n\t{\n" + repeat("\t\tm\n", 4 * kMB / 4) + "\t}\n}\n", "too many materials"},
+        {"bare library materials", "library.obj", "mtllib bare.mtl\nv 0 0 0\nf 1 1 1\n", "too many materials"},
+        {"a bone numbered 999999", "bone.ams", "x\n{\n\tboneName\n\t{\n\t\t999999 = a\n\t}\n}\n",
+         "bone number 999999 is too large"},
+        {"weight lists of two bytes each", "lists.ams",
+         "x\n{\n\tboneWeight\n\t{\n" + repeat("\t\tw\n", 4 * kMB / 4) + "\t}\n}\n", ""},
+        {"a face of a million corners", "face.obj", "v 0 0 0\nf" + repeat(" 1", 1000000) + "\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeBytes(dir.file(c.file), c.bytes);
+        const std::size_t inputSize = c.bytes.size() + (c.file == "library.obj" ? mtl.size() : 0);
+        const int code = test::inChild([&] {
+            test::PeakMemory peak;
+            SilentFeedback quiet;
+            std::string failure;
+            try {
+                MeshRecord mesh;
+                if (c.file.ends_with(".obj"))
+                    readOBJ(dir.file(c.file), mesh, quiet);
+                else
+                    mesh = readAMS(dir.file(c.file), quiet);
+            } catch (const MeshError& e) {
+                failure = e.what();
+            }
+            const bool outcome = c.says.empty() ? failure.empty() : failure.find(c.says) != std::string::npos;
+            if (!outcome) std::fprintf(stderr, "unexpected outcome: %s\n", failure.c_str());
+            if (peak.measurable() && peak.growthBytes() > 64 * inputSize + 64 * kMB) {
+                std::fprintf(stderr, "peak growth %zu bytes for %zu bytes of input\n", peak.growthBytes(), inputSize);
+                return 2;
+            }
+            return outcome ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0);
+    }
+}
+
 // A library name can point anywhere: at a device that never ends or a pipe
 // that never opens. Such a "file" is reported like an unreadable one, and
 // the load goes on.

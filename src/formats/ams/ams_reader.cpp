@@ -4,10 +4,12 @@
 // which weight lists refer to): everything is numbered by its order.
 #include "formats/ams/ams_reader.h"
 
+#include <algorithm>
 #include <array>
 
 #include "formats/common/bulk_array.h"
 #include "formats/common/file_bytes.h"
+#include "formats/common/read_budget.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
@@ -59,6 +61,13 @@ constexpr double kMaxBoneNumber = 1000000;
 class AmsReader {
 public:
     AmsReader(const std::string& path, Feedback& feedback) : path_(path), feedback_(feedback) {}
+
+    // What the budget for materials, weight lists, UV sets and bone numbers
+    // is measured against.
+    void setInputSize(std::size_t bytes) {
+        inputBytes_ = bytes;
+        budget_ = ReadBudget(bytes);
+    }
 
     // The mesh name is the first debug line, even when the file cannot be read.
     void begin() {
@@ -163,6 +172,7 @@ private:
         case Section::BoneWeight:
             if (!content) return;
             if (depth == 2) {
+                spend(sizeof(BoneWeightList), "weight lists", mesh_.boneWeights.size() + 1);
                 appendLarge(mesh_.boneWeights, {});
             } else if (depth == 3) {
                 if (mesh_.boneWeights.empty()) fail("a bone weight comes before any weight list");
@@ -172,6 +182,7 @@ private:
         case Section::Material:
             if (!content) return;
             if (depth == 2) {
+                spend(sizeof(Material), "materials", mesh_.materials.size() + 1);
                 mesh_.materials.emplace_back().className = classNameOf(line);
                 feedback_.debugLine("Adding Material " + intText(mesh_.numMaterials()));
             } else if (depth == 3) {
@@ -186,6 +197,7 @@ private:
             return;
         case Section::TextureTriangle:
             if (depth == 2 && content) {
+                spend(sizeof(TextureTriangleArray), "texture triangle sets", mesh_.textureTriangleArrays.size() + 1);
                 mesh_.textureTriangleArrays.emplace_back();
             } else if (depth == 3 && !mesh_.textureTriangleArrays.empty()) {
                 appendLarge(mesh_.textureTriangleArrays.back().entries, {triple(line)});
@@ -193,6 +205,7 @@ private:
             return;
         case Section::TextureVertex:
             if (depth == 2 && content) {
+                spend(sizeof(TextureVertexArray), "texture vertex sets", mesh_.textureVertexArrays.size() + 1);
                 mesh_.textureVertexArrays.emplace_back();
                 feedback_.debugLine("Adding TextureVertex Array " + intText(mesh_.numTextureVertexArrays()));
             } else if (depth == 3 && !mesh_.textureVertexArrays.empty()) {
@@ -211,8 +224,16 @@ private:
         const double number = parseNumber(word1);
         if (number > kMaxBoneNumber) fail("the bone number " + excerpt(word1) + " is larger than 1000000");
         const int32_t n = integer(line, 1);
+        const std::size_t names = std::max(static_cast<std::size_t>(std::max(n, 0)), mesh_.boneNames.size()) + 1;
+        if (!budget_.spend(names - mesh_.boneNames.size(), sizeof(std::string)))
+            fail("the bone number " + excerpt(word1) + " is too large for a file of " + std::to_string(inputBytes_) +
+                 " bytes");
         if (n > mesh_.numBoneNames()) mesh_.boneNames.resize(static_cast<std::size_t>(n));
         mesh_.boneNames.emplace_back(valueAfterEquals(line, true));
+    }
+
+    void spend(std::size_t elementSize, const char* what, std::size_t count) {
+        if (!budget_.spend(1, elementSize)) fail(ReadBudget::tooMany(what, count, inputBytes_));
     }
 
     Material& lastMaterial(std::string_view key) {
@@ -290,6 +311,8 @@ private:
     const std::string& path_;
     Feedback& feedback_;
     MeshRecord mesh_;
+    ReadBudget budget_;
+    std::size_t inputBytes_ = 0;
     std::size_t lineNumber_ = 0;
     int depth_ = 0;
     bool pendingIncrease_ = false;  // the line before opened a block
@@ -300,6 +323,7 @@ private:
 
 MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback) {
     AmsReader reader(path, feedback);
+    reader.setInputSize(text.size());
     reader.begin();
     reader.feed(text);
     return reader.finish(!text.empty());
@@ -309,6 +333,7 @@ MeshRecord readAMS(const std::string& path, Feedback& feedback) {
     AmsReader reader(path, feedback);
     reader.begin();
     ChunkedLines in(path);
+    reader.setInputSize(in.fileSize());
     std::string_view chunk;
     bool any = false;
     while (in.next(chunk)) {

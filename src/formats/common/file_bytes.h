@@ -81,6 +81,9 @@ public:
     // at the end of the file. Throws MeshError when reading fails.
     bool next(std::string_view& chunk);
 
+    // The size the file had when it was opened.
+    std::size_t fileSize() const { return file_.size(); }
+
 private:
     InputFile file_;
     std::unique_ptr<char[]> data_;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "formats/common/file_bytes.h"
+#include "formats/common/read_budget.h"
 #include "formats/obj/line_loader.h"
 #include "formats/obj/obj_words.h"
 #include "model/mesh_error.h"
@@ -29,6 +30,8 @@ public:
     MtlReader(const std::string& path, MeshRecord& mesh) : path_(path), mesh_(mesh) {}
 
     void read(std::string_view text) {
+        ReadBudget budget(text.size());
+        std::size_t added = 0;
         LineCursor lines(text);
         std::string_view line;
         while (lines.next(line)) {
@@ -36,6 +39,10 @@ public:
             line = skipSeparators(line);
             const std::string_view keyword = getWord(line, 1);
             if (equalsLower(keyword, "newmtl")) {
+                if (!budget.spend(1, sizeof(Material)))
+                    throw MeshError(path_, "line " + std::to_string(lineNumber_) + ": " +
+                                               ReadBudget::tooMany("materials", added + 1, text.size()));
+                ++added;
                 mesh_.materials.push_back(makeLibraryMaterial(std::string(restAfterKeyword(line))));
             } else if (mesh_.materials.empty()) {
                 // Colours and maps before any material have nothing to belong to.
