@@ -28,7 +28,7 @@
 namespace qmc::fuzz {
 
 inline std::string unnamed(const MeshError& e, const std::string& path) {
-    if (e.path() == path || std::string(e.what()).find(path) != std::string::npos) return {};
+    if (e.path() == path) return {};
     return std::string("a failure without the file's name: ") + e.what();
 }
 
@@ -109,12 +109,15 @@ inline std::string wmsInput(std::string_view bytes, const std::filesystem::path&
     return {};
 }
 
-// How a read of the OBJ file ended: empty, or the failure's message.
-inline std::string objOutcome(const std::string& path, MeshRecord& mesh, const ObjReadOptions& options) {
+// How a read of the OBJ file ended: empty, or the failure's message. A
+// failure names the file it is about, the OBJ file or its library.
+inline std::string objOutcome(const std::string& path, const std::string& library, MeshRecord& mesh,
+                              const ObjReadOptions& options) {
     SilentFeedback feedback;
     try {
         readOBJ(path, mesh, feedback, options);
     } catch (const MeshError& e) {
+        if (e.path() != path && e.path() != library) return std::string("a failure without the file's name: ") + e.what();
         return e.what();
     }
     return {};
@@ -139,13 +142,12 @@ inline std::string objInput(std::string_view bytes, const std::filesystem::path&
     // Read once as a whole and once cut into many small blocks, each parsed
     // by two threads: both must end alike, with the same mesh.
     MeshRecord whole, cut;
-    const std::string wholeEnd = objOutcome(objPath, whole, {});
-    const std::string cutEnd = objOutcome(objPath, cut, {512, 1});
+    const std::string wholeEnd = objOutcome(objPath, mtlPath, whole, {});
+    const std::string cutEnd = objOutcome(objPath, mtlPath, cut, {512, 1});
     if (wholeEnd != cutEnd) return "a cut read ended otherwise: \"" + wholeEnd + "\" against \"" + cutEnd + "\"";
     if (wholeEnd.empty() && !(whole == cut)) return "a cut read gave another mesh";
-    if (wholeEnd.find("changed while") != std::string::npos) return "the counting pass disagreed with the parse";
-    if (!wholeEnd.empty() && wholeEnd.find(mtlPath) == std::string::npos && wholeEnd.find(objPath) == std::string::npos)
-        return "a failure without the file's name: " + wholeEnd;
+    if (wholeEnd.find("changed while") != std::string::npos || wholeEnd.find("internal error") != std::string::npos)
+        return "the counting pass disagreed with the parse";
     return {};
 }
 

@@ -19,6 +19,12 @@ public:
     const std::string& path() const { return path_; }
     const std::string& detail() const { return detail_; }
 
+protected:
+    // A failure whose message has a form of its own (the line loader's
+    // "Error #: ..."), still naming its file.
+    MeshError(std::string path, std::string detail, const std::string& message)
+        : std::runtime_error(message), path_(std::move(path)), detail_(std::move(detail)) {}
+
 private:
     std::string path_;
     std::string detail_;

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace qmc {
@@ -114,10 +116,27 @@ struct MeshRecord {
     int32_t numTextureTriangleArrays() const { return count(textureTriangleArrays); }
     int32_t numMaterials() const { return count(materials); }
 
-    template <class V> static int32_t count(const V& v) { return static_cast<int32_t>(v.size()); }
+    template <class V>
+    static int32_t count(const V& v) {
+        return static_cast<int32_t>(v.size());
+    }
 
     friend bool operator==(const MeshRecord&, const MeshRecord&) = default;
 };
+
+// The binary reader (readWMS) fills the arrays of these four element types
+// straight from the file's bytes: their fields must stay in the file's order
+// and size (little-endian Int32 and Float32, no padding). Reordering the
+// fields of Triangle would keep its size and scramble every triangle read.
+static_assert(std::is_trivially_copyable_v<Vector3> && sizeof(Vector3) == 12);
+static_assert(offsetof(Vector3, x) == 0 && offsetof(Vector3, y) == 4 && offsetof(Vector3, z) == 8);
+static_assert(std::is_trivially_copyable_v<BoneWeight> && sizeof(BoneWeight) == 8);
+static_assert(offsetof(BoneWeight, boneNr) == 0 && offsetof(BoneWeight, weight) == 4);
+static_assert(std::is_trivially_copyable_v<TextureTriangle> && sizeof(TextureTriangle) == 12);
+static_assert(offsetof(TextureTriangle, textureVertexNr) == 0);
+static_assert(std::is_trivially_copyable_v<Triangle> && sizeof(Triangle) == 32);
+static_assert(offsetof(Triangle, smoothingGroup) == 0 && offsetof(Triangle, materialNr) == 4 &&
+              offsetof(Triangle, positionVertexNr) == 8 && offsetof(Triangle, normalVertexNr) == 20);
 
 // The defaults a material gets when a material library defines it.
 Material makeLibraryMaterial(std::string name);

@@ -4,12 +4,14 @@
 // and libraries met after one all settle the same way.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
-#include "formats/obj/obj_element_count.h"
 #include "formats/obj/obj_reader.h"
-#include "formats/obj/obj_run_parser.h"
+#include "formats/obj/obj_run.h"
 #include "model/mesh_error.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
@@ -104,7 +106,8 @@ struct RunArrays {
           uvs(room.textureVertices),
           triangles(room.triangles),
           uvTriangles(room.triangles) {
-        target = {positions.data(), uvs.data(), normals.data(), triangles.data(), uvTriangles.data(), room, {}};
+        target = {positions.data(), uvs.data(), normals.data(), triangles.data(), uvTriangles.data(), room, {},
+                  "run.obj"};
     }
     std::vector<Vector3> positions, normals;
     std::vector<TextureVertex> uvs;
@@ -152,6 +155,55 @@ TEST(ReadOBJBlocks, ARunNeverWritesPastItsRoom) {
                                  // address sanitizer
         const ObjRun run = parseObjRun(text, arrays.target);
         EXPECT_TRUE(run.overflow);
+    }
+}
+
+// The file as the parsing pass finds it is not the file that was counted:
+// every way it can differ fails with a message, never writes past the
+// counted room, and says "changed" only when the file did change. A file
+// whose every stamp is the same but whose lines count otherwise stands for
+// counting and parsing rules that disagree: a fault of the program.
+TEST(ReadOBJBlocks, ASecondReadingThatDiffersFailsWithTheRightMessage) {
+    const std::string original = "v 1 2 3\nv 4 5 6\nv 7 8 9\nvt 0 1\nvn 0 0 1\nf 1 2 3\nf 3 2 1\nf 1 3 2\n";
+    struct Case {
+        const char* what;
+        std::string replacement;
+        bool keepStamp;  // same file, size and time of writing
+        const char* says;
+    };
+    const Case cases[] = {
+        {"lines appended", original + "v 0 0 0\nf 1 2 4\n", false, "the file changed while it was being read"},
+        {"a line grows", "v 1 2 3 \n" + original.substr(8), false, "the file changed while it was being read"},
+        {"cut short", original.substr(0, 30), false, "the file changed while it was being read"},
+        {"a vertex turned into a face", "f 1 2 3\n" + original.substr(8), false,
+         "the file changed while it was being read"},
+        {"the same stamp, other lines", "f 1 2 3\n" + original.substr(8), true, "internal error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = dir.file("m.obj");
+        test::writeBytes(path, original);
+        auto rewrite = [&] {
+            const auto written = std::filesystem::last_write_time(path);
+            std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);  // the same file, in place
+            out << c.replacement;
+            out.close();
+            if (c.replacement.size() < original.size()) std::filesystem::resize_file(path, c.replacement.size());
+            if (c.keepStamp)
+                std::filesystem::last_write_time(path, written);
+            else
+                std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
+        };
+        test::RecordingFeedback feedback;
+        MeshRecord mesh;
+        try {
+            readOBJ(path, mesh, feedback, {16, 1}, rewrite);
+            ADD_FAILURE() << "read";
+        } catch (const MeshError& e) {
+            EXPECT_EQ(e.path(), path);
+            EXPECT_NE(e.detail().find(c.says), std::string::npos) << e.detail();
+        }
     }
 }
 

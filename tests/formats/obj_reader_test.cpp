@@ -1,3 +1,4 @@
+#include "formats/obj/material_index.h"
 #include "formats/obj/obj_reader.h"
 
 #include <gtest/gtest.h>
@@ -362,14 +363,19 @@ TEST(ReadOBJ, TextureLineComesBackAsWritten) {
     EXPECT_NE(test::readBytes(dir.file("out.obj")).find("\r\nvt 0.25 -0.75\r\n"), std::string::npos);
 }
 
-TEST(FindMaterial, FirstExactMatchCountingFromOne) {
+// The lookup every "usemtl" line goes through, also after a library has
+// appended more materials to those it indexed.
+TEST(MaterialIndex, FirstExactMatchCountingFromOne) {
     MeshRecord mesh;
-    EXPECT_EQ(findMaterial(mesh, ""), 0);
-    for (const char* name : {"wood", "Red Metal", "wood", ""}) mesh.materials.push_back(makeLibraryMaterial(name));
+    MaterialIndex index;
+    EXPECT_EQ(index.find(mesh, ""), 0);
+    for (const char* name : {"wood", "Red Metal"}) mesh.materials.push_back(makeLibraryMaterial(name));
+    EXPECT_EQ(index.find(mesh, "Red Metal"), 2);
+    for (const char* name : {"wood", ""}) mesh.materials.push_back(makeLibraryMaterial(name));
     const std::pair<const char*, int32_t> rows[] = {{"wood", 1}, {"Red Metal", 2}, {"", 4}, {"Wood", 0}, {"Red", 0}};
     for (const auto& [name, number] : rows) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(findMaterial(mesh, name), number);
+        EXPECT_EQ(index.find(mesh, name), number);
     }
 }
 

@@ -30,10 +30,8 @@
 
 namespace qmc::test {
 
-// The failure names the file: as its path, or inside the line loader's text.
-inline bool namesFile(const MeshError& e, const std::string& path) {
-    return e.path() == path || std::string(e.what()).find(path) != std::string::npos;
-}
+// The failure is about the file.
+inline bool namesFile(const MeshError& e, const std::string& path) { return e.path() == path; }
 
 // The growth of resident memory from construction to the highest point
 // since. Linux only (it resets the peak through /proc), and not under

@@ -20,6 +20,23 @@ std::filesystem::path toFsPath(const std::string& path) {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
+FileStamp stampOf(const std::string& path) {
+    FileStamp stamp;
+#ifndef _WIN32
+    struct stat st {};
+    if (stat(toFsPath(path).c_str(), &st) != 0) return stamp;
+    stamp.file = (static_cast<std::uintmax_t>(st.st_dev) << 32) ^ static_cast<std::uintmax_t>(st.st_ino);
+    stamp.size = static_cast<std::uintmax_t>(st.st_size);
+    stamp.written = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#else
+    std::error_code ec;
+    const auto fsPath = toFsPath(path);
+    stamp.size = std::filesystem::file_size(fsPath, ec);
+    stamp.written = static_cast<int64_t>(std::filesystem::last_write_time(fsPath, ec).time_since_epoch().count());
+#endif
+    return stamp;
+}
+
 namespace {
 
 [[noreturn]] void cannotOpen(const std::string& path, int error) {

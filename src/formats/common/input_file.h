@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +18,18 @@ namespace qmc {
 
 // A path in the form the platform's file API wants (UTF-8 text in).
 std::filesystem::path toFsPath(const std::string& path);
+
+// What tells one version of a file from another without reading it: which
+// file the name leads to, its size and when it was last written.
+struct FileStamp {
+    std::uintmax_t file = 0;  // device and file number, folded
+    std::uintmax_t size = 0;
+    int64_t written = 0;  // nanoseconds
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of the file at path now; a default stamp when there is none.
+FileStamp stampOf(const std::string& path);
 
 class InputFile {
 public:

@@ -11,17 +11,17 @@
 namespace qmc {
 namespace {
 
-std::string loaderText(int number, const std::string& description, const std::string& path) {
+std::string loaderText(int number, const std::string& description) {
     // A number that is not negative leaves room for its sign, hence two
     // blanks after the colon.
-    return std::string("Error #: ") + (number < 0 ? "" : " ") + std::to_string(number) + " " + description + ": " +
-           path;
+    return std::string("Error #: ") + (number < 0 ? "" : " ") + std::to_string(number) + " " + description;
 }
 
 }  // namespace
 
 LineLoadError::LineLoadError(const std::string& path, int number, const std::string& description)
-    : MeshError(std::string(), loaderText(number, description, path)), number_(number) {}
+    : MeshError(path, loaderText(number, description), loaderText(number, description) + ": " + path),
+      number_(number) {}
 
 namespace {
 

@@ -1,8 +1,9 @@
 // Loads a whole text file for the Wavefront readers.
 //
 // A file that cannot be opened or read, or that is empty, gives the line
-// loader's own message, "Error #: " + number + " " + description, which the
-// desktop program shows as it stands.
+// loader's own message, "Error #: " + number + " " + description + ": " +
+// path, which the desktop program shows as it stands (what()); its detail()
+// leaves out the path, which path() holds.
 #pragma once
 
 #include <optional>

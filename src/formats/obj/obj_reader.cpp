@@ -18,9 +18,9 @@
 #include "formats/common/bulk_array.h"
 #include "formats/common/file_bytes.h"
 #include "formats/obj/line_loader.h"
+#include "formats/obj/material_index.h"
 #include "formats/obj/mtl_reader.h"
-#include "formats/obj/obj_element_count.h"
-#include "formats/obj/obj_run_parser.h"
+#include "formats/obj/obj_run.h"
 #include "formats/obj/obj_words.h"
 #include "model/in_parallel.h"
 #include "model/mesh_error.h"
@@ -41,27 +41,6 @@ bool fileExists(const std::string& path) {
     return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-struct ViewHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-// Material numbers by name (first of equal names wins), kept up to date as
-// libraries append materials, so that every "usemtl" is one hash lookup.
-class MaterialIndex {
-public:
-    int32_t find(const MeshRecord& mesh, std::string_view name) {
-        for (; indexed_ < mesh.materials.size(); ++indexed_)
-            numbers_.try_emplace(mesh.materials[indexed_].name, static_cast<int32_t>(indexed_) + 1);
-        const auto it = numbers_.find(name);
-        return it == numbers_.end() ? 0 : it->second;
-    }
-
-private:
-    std::unordered_map<std::string, int32_t, ViewHash, std::equal_to<>> numbers_;
-    std::size_t indexed_ = 0;
-};
-
 // The start of the line after the one that holds position at.
 std::size_t lineStartAfter(std::string_view text, std::size_t at) {
     const char* end = text.data() + text.size();
@@ -77,16 +56,20 @@ std::size_t lineStartAfter(std::string_view text, std::size_t at) {
 // both passes alike.
 class ObjReader {
 public:
-    ObjReader(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options)
+    ObjReader(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options,
+              const std::function<void()>& betweenPasses)
         : path_(path),
           folder_(path.substr(0, fileNameStart(path))),
           mesh_(mesh),
           feedback_(feedback),
-          options_(options) {}
+          options_(options),
+          betweenPasses_(betweenPasses) {}
 
     void read() {
+        stamp_ = stampOf(path_);
         count();
         makeRoom();
+        if (betweenPasses_) betweenPasses_();
         parse();
     }
 
@@ -144,7 +127,8 @@ private:
         std::string_view chunk;
         std::size_t run = 0;
         for (const Block& block : blocks_) {
-            if (!in.next(chunk) || chunk.size() != block.bytes) changed();
+            if (!in.next(chunk)) disagree("the file ends before the block counted");
+            if (chunk.size() != block.bytes) disagree("a block holds other lines than counted");
             const ObjRunTarget first = target(runs_[run]);
             if (block.runs == 1) {
                 settle(parseObjRun(chunk, first), runs_[run]);
@@ -158,13 +142,14 @@ private:
             }
             run += block.runs;
         }
-        if (in.next(chunk)) changed();
+        if (in.next(chunk)) disagree("the file goes on after the blocks counted");
     }
 
     // Where a run writes: after everything the runs before it made (and
     // after `also`, made by a run parsed alongside it).
     ObjRunTarget target(const Run& run, const ObjCounts& also = {}) const {
         ObjRunTarget t;
+        t.path = path_;
         t.before = made_;
         t.before += also;
         t.room = run.counts;
@@ -195,12 +180,19 @@ private:
         if (run.failure)
             throw MeshError(path_,
                             "line " + std::to_string(linesBefore_ + run.failure->first) + ": " + run.failure->second);
-        if (run.overflow || run.made != counted.counts) changed();
+        if (run.overflow || run.made != counted.counts) disagree("lines make other elements than counted");
         made_ += run.made;
         linesBefore_ += run.lines;
     }
 
-    [[noreturn]] void changed() const { throw MeshError(path_, "the file changed while it was being read"); }
+    // The two readings of the file do not match. Either the file changed in
+    // between, or the counting and parsing rules disagree about a line: a
+    // fault of this program, reported as one rather than blamed on the file.
+    [[noreturn]] void disagree(const char* how) const {
+        if (stampOf(path_) != stamp_) throw MeshError(path_, "the file changed while it was being read");
+        throw MeshError(path_, std::string("internal error: the two readings of the file disagree (") + how +
+                                   "); please report this file");
+    }
 
     std::string besideObj(std::string_view library) const {
         return isAbsolute(library) ? std::string(library) : folder_ + std::string(library);
@@ -232,6 +224,8 @@ private:
     MeshRecord& mesh_;
     Feedback& feedback_;
     const ObjReadOptions options_;
+    const std::function<void()>& betweenPasses_;
+    FileStamp stamp_;
     MaterialIndex materials_;
     std::unordered_set<std::string> librariesRead_;
     std::vector<Run> runs_;
@@ -245,16 +239,11 @@ private:
 
 }  // namespace
 
-void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback) { readOBJ(path, mesh, feedback, {}); }
+void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback) { readOBJ(path, mesh, feedback, {}, {}); }
 
-void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options) {
-    ObjReader(path, mesh, feedback, options).read();
-}
-
-int32_t findMaterial(const MeshRecord& mesh, std::string_view name) {
-    for (std::size_t i = 0; i < mesh.materials.size(); ++i)
-        if (mesh.materials[i].name == name) return static_cast<int32_t>(i) + 1;
-    return 0;
+void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options,
+             const std::function<void()>& betweenPasses) {
+    ObjReader(path, mesh, feedback, options, betweenPasses).read();
 }
 
 }  // namespace qmc

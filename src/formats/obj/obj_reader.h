@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,9 @@ struct ObjReadOptions {
     std::size_t blockSize = 1 << 22;
     std::size_t splitFrom = 1 << 16;
 };
-void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options);
-
-// 1-based number of the first material named exactly name, 0 if none.
-int32_t findMaterial(const MeshRecord& mesh, std::string_view name);
+// betweenPasses runs between the counting and the parsing pass: tests change
+// the file there.
+void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options,
+             const std::function<void()>& betweenPasses = {});
 
 }  // namespace qmc

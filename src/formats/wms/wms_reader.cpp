@@ -19,11 +19,7 @@ namespace {
 constexpr std::size_t kMaterialFixedBytes = 100;
 
 // The big arrays are read straight into place: their elements have the
-// file's field layout.
-static_assert(sizeof(Vector3) == 12 && std::is_trivially_copyable_v<Vector3>);
-static_assert(sizeof(BoneWeight) == 8 && std::is_trivially_copyable_v<BoneWeight>);
-static_assert(sizeof(Triangle) == 32 && std::is_trivially_copyable_v<Triangle>);
-static_assert(sizeof(TextureTriangle) == 12 && std::is_trivially_copyable_v<TextureTriangle>);
+// file's field layout (asserted beside their declarations in mesh_record.h).
 
 class WmsReader {
 public:

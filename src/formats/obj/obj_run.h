@@ -1,8 +1,9 @@
-// Parses a run of whole OBJ lines straight into the places of the mesh's
-// arrays that the counting pass set aside for it: the piece of work that the
-// OBJ reader hands to each thread.
+// A run of whole OBJ lines, the piece of work the OBJ reader hands to each of
+// its threads in both of its passes over the file: first counted (what the
+// lines make, without parsing a number), then parsed straight into the places
+// of the mesh's arrays that the counts set aside for it.
 //
-// What needs the lines before the run is settled here from the counts alone
+// What needs the lines before the run is settled from the counts alone
 // (relative face numbers) or left for the reader to settle in file order (the
 // material of each face, the libraries: kept as events).
 #pragma once
@@ -14,10 +15,25 @@
 #include <utility>
 #include <vector>
 
-#include "formats/obj/obj_element_count.h"
 #include "model/mesh_record.h"
 
 namespace qmc {
+
+struct ObjCounts {
+    std::size_t positions = 0;
+    std::size_t textureVertices = 0;
+    std::size_t normals = 0;
+    std::size_t triangles = 0;  // a face of n corners makes n - 2
+
+    ObjCounts& operator+=(const ObjCounts& o) {
+        positions += o.positions;
+        textureVertices += o.textureVertices;
+        normals += o.normals;
+        triangles += o.triangles;
+        return *this;
+    }
+    friend bool operator==(const ObjCounts&, const ObjCounts&) = default;
+};
 
 struct ObjRunTarget {
     Vector3* positions = nullptr;
@@ -28,6 +44,7 @@ struct ObjRunTarget {
     ObjCounts room;    // what counting found in the run: the run writes no more
     ObjCounts before;  // what the file made before the run: relative face numbers
                        // count back from here
+    std::string path;  // of the file, for failures
 };
 
 struct ObjRun {
@@ -45,9 +62,12 @@ struct ObjRun {
     // The first failure: its line within the run (from 1) and what is wrong.
     std::optional<std::pair<std::size_t, std::string>> failure;
     // The text makes more than there is room for: it is not the text that
-    // was counted (the file changed between the passes).
+    // was counted.
     bool overflow = false;
 };
+
+// What the lines of text (whole lines) make, as parseObjRun makes it.
+ObjCounts countObjElements(std::string_view text);
 
 // Parses text (whole lines) into target. Stops at the first number beyond its
 // field's range (run.failure) or when the room runs out (run.overflow).

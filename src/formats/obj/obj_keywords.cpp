@@ -1,0 +1,218 @@
+#include "formats/obj/obj_keywords.h"
+
+#include <array>
+#include <cstdint>
+
+#include "formats/obj/obj_words.h"
+#include "model/mesh_error.h"
+#include "model/number_parse.h"
+#include "model/words.h"
+
+namespace qmc {
+namespace {
+
+constexpr int32_t kNone = -1;
+
+struct KeywordName {
+    std::string_view lower;
+    ObjKeyword keyword;
+};
+
+// Most lines of a big file are "v" and "f" lines: they come first.
+constexpr std::array<KeywordName, 6> kKeywords{{
+    {"v", ObjKeyword::position},
+    {"f", ObjKeyword::face},
+    {"vt", ObjKeyword::textureVertex},
+    {"vn", ObjKeyword::normal},
+    {"usemtl", ObjKeyword::useMaterial},
+    {"mtllib", ObjKeyword::materialLibrary},
+}};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// 1 for a blank or tab, else 0: arithmetic, not a branch.
+unsigned blankBit(char c) { return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c == '\t'); }
+
+// The words of text: a word starts at each byte that is not blank after one
+// that is. Written without a carried state so that the compiler can
+// vectorise it: face lines are most of a big file's bytes.
+std::size_t wordCount(std::string_view text) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    if (n == 0) return 0;
+    std::size_t starts = isBlank(p[0]) ? 0 : 1;
+    for (std::size_t i = 1; i < n; ++i) starts += blankBit(p[i - 1]) & (1u - blankBit(p[i]));
+    return starts;
+}
+
+// Claims the next element of a kind: false when the run's room is used up.
+bool claim(std::size_t& made, std::size_t room, ObjRun& run) {
+    if (made == room) {
+        run.overflow = true;
+        return false;
+    }
+    ++made;
+    return true;
+}
+
+float real(std::string_view word, const ObjRunTarget& to) {
+    const auto v = parseFloat32(word);
+    if (!v) throw MeshError(to.path, "the number " + excerpt(word) + " is too large");
+    return *v;
+}
+
+Vector3 vector(std::string_view rest, const ObjRunTarget& to) {
+    Words words(rest);
+    const float x = real(words.next(), to);
+    const float y = real(words.next(), to);
+    return {x, y, real(words.next(), to)};
+}
+
+void position(std::string_view rest, const ObjRunTarget& to, ObjRun& run) {
+    const Vector3 v = vector(rest, to);
+    if (claim(run.made.positions, to.room.positions, run)) to.positions[run.made.positions - 1] = v;
+}
+
+void textureVertex(std::string_view rest, const ObjRunTarget& to, ObjRun& run) {
+    Words words(rest);
+    const float u = real(words.next(), to);
+    const float v = real(words.next(), to);
+    // v is kept in the game's orientation, the reverse of OBJ's.
+    if (claim(run.made.textureVertices, to.room.textureVertices, run))
+        to.textureVertices[run.made.textureVertices - 1] = {u, -v, 0};
+}
+
+void normal(std::string_view rest, const ObjRunTarget& to, ObjRun& run) {
+    const Vector3 n = vector(rest, to);
+    if (claim(run.made.normals, to.room.normals, run)) to.normals[run.made.normals - 1] = n;
+}
+
+// Element numbers of one face corner: position, texture vertex, normal.
+struct Corner {
+    int32_t number[3] = {kNone, kNone, kNone};
+};
+
+// n > 0 is element n; 0 or an empty part is none; n < 0 counts back from
+// the elements of this kind the file has made so far.
+int32_t index(const char* p, const char* end, std::size_t madeSoFar, const ObjRunTarget& to) {
+    if (p == end) return kNone;
+    // Plain element numbers are by far the most common: no parser needed.
+    if (end - p <= 9) {
+        int32_t n = 0;
+        const char* q = p;
+        while (q != end && static_cast<unsigned char>(*q - '0') < 10) n = n * 10 + (*q++ - '0');
+        if (q == end) return n > 0 ? n - 1 : kNone;
+    }
+    const std::string_view part(p, static_cast<std::size_t>(end - p));
+    const auto n = parseInt32(part);
+    if (!n) throw MeshError(to.path, "the face number " + excerpt(part) + " is out of range");
+    if (*n >= 0) return *n > 0 ? *n - 1 : kNone;
+    const int64_t counted = static_cast<int64_t>(madeSoFar) + *n;
+    return counted < 0 || counted > INT32_MAX ? kNone : static_cast<int32_t>(counted);
+}
+
+// "p", "p/t", "p//n", "p/t/n"; parts after a third "/" are ignored.
+Corner corner(std::string_view token, const ObjRunTarget& to, const ObjRun& run) {
+    const std::size_t made[3] = {to.before.positions + run.made.positions,
+                                 to.before.textureVertices + run.made.textureVertices,
+                                 to.before.normals + run.made.normals};
+    Corner c;
+    const char* p = token.data();
+    const char* end = p + token.size();
+    for (int i = 0; i < 3; ++i) {
+        const char* slash = p;
+        while (slash != end && *slash != '/') ++slash;
+        c.number[i] = index(p, slash, made[i], to);
+        if (slash == end) break;
+        p = slash + 1;
+    }
+    return c;
+}
+
+void triangle(const Corner& a, const Corner& b, const Corner& c, const ObjRunTarget& to, ObjRun& run) {
+    if (!claim(run.made.triangles, to.room.triangles, run)) return;
+    const std::size_t at = run.made.triangles - 1;
+    Triangle& t = to.triangles[at];
+    TextureTriangle& uv = to.textureTriangles[at];
+    const Corner* corners[3] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        t.positionVertexNr[i] = corners[i]->number[0];
+        uv.textureVertexNr[i] = corners[i]->number[1];
+        t.normalVertexNr[i] = corners[i]->number[2];
+    }
+}
+
+// A polygon becomes a fan of triangles around its first corner.
+void face(std::string_view rest, const ObjRunTarget& to, ObjRun& run) {
+    Words words(rest);
+    Corner first, previous;
+    int corners = 0;
+    for (std::string_view token = words.next(); !token.empty() && !run.overflow; token = words.next()) {
+        const Corner c = corner(token, to, run);
+        if (corners >= 2) triangle(first, previous, c, to, run);
+        if (corners == 0) first = c;
+        if (corners < 2) ++corners;
+        previous = c;
+    }
+}
+
+// Names may hold inner blanks: the whole rest of the line, trimmed.
+void event(std::string_view rest, bool library, ObjRun& run) {
+    run.events.push_back({run.made.triangles, library, std::string(trimBlanks(rest))});
+}
+
+}  // namespace
+
+ObjLine classifyObjLine(std::string_view line) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p != end && isBlank(*p)) ++p;
+    const char* keyword = p;
+    while (p != end && !isBlank(*p)) ++p;
+    const std::string_view word(keyword, static_cast<std::size_t>(p - keyword));
+    const std::string_view rest(p, static_cast<std::size_t>(end - p));
+    for (const KeywordName& k : kKeywords)
+        if (equalsLower(word, k.lower)) return {k.keyword, rest};
+    return {ObjKeyword::ignored, rest};
+}
+
+void countObjLine(const ObjLine& line, ObjCounts& counts) {
+    switch (line.keyword) {
+    case ObjKeyword::position:
+        ++counts.positions;
+        return;
+    case ObjKeyword::textureVertex:
+        ++counts.textureVertices;
+        return;
+    case ObjKeyword::normal:
+        ++counts.normals;
+        return;
+    case ObjKeyword::face:
+        if (const std::size_t corners = wordCount(line.rest); corners > 2) counts.triangles += corners - 2;
+        return;
+    case ObjKeyword::ignored:
+    case ObjKeyword::useMaterial:
+    case ObjKeyword::materialLibrary:
+        return;
+    }
+}
+
+void parseObjLine(const ObjLine& line, const ObjRunTarget& target, ObjRun& run) {
+    switch (line.keyword) {
+    case ObjKeyword::position:
+        return position(line.rest, target, run);
+    case ObjKeyword::textureVertex:
+        return textureVertex(line.rest, target, run);
+    case ObjKeyword::normal:
+        return normal(line.rest, target, run);
+    case ObjKeyword::face:
+        return face(line.rest, target, run);
+    case ObjKeyword::useMaterial:
+        return event(line.rest, false, run);
+    case ObjKeyword::materialLibrary:
+        return event(line.rest, true, run);
+    case ObjKeyword::ignored:
+        return;
+    }
+}
+
+}  // namespace qmc

@@ -1,0 +1,43 @@
+// What an OBJ line means, in one place for both passes of the reader: which
+// keyword it has (classifyObjLine), what it makes (countObjLine: the first
+// pass, no number parsed) and what it writes (parseObjLine: the second
+// pass). Adding a keyword is an edit of this file and obj_keywords.cpp only:
+// its ObjKeyword, its entry in the keyword table, its count and its parse
+// rule (docs/architecture.md shows one).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "formats/obj/obj_run.h"
+
+namespace qmc {
+
+enum class ObjKeyword : uint8_t {
+    ignored,          // every keyword the game has no use for, and blank lines
+    position,         // v x y z
+    textureVertex,    // vt u v
+    normal,           // vn x y z
+    face,             // f corner corner corner ...
+    useMaterial,      // usemtl NAME (the rest of the line)
+    materialLibrary,  // mtllib FILE... (the rest of the line)
+};
+
+struct ObjLine {
+    ObjKeyword keyword = ObjKeyword::ignored;
+    std::string_view rest;  // the line after its keyword, blanks included
+};
+
+// Lines may be indented; keywords match in any letter case.
+ObjLine classifyObjLine(std::string_view line);
+
+// Adds what the line makes: one element for a "v", "vt" or "vn" line, one
+// triangle per corner past the second for an "f" line.
+void countObjLine(const ObjLine& line, ObjCounts& counts);
+
+// Writes what the line makes into target and run. Throws MeshError (its
+// detail says what is wrong) for a number beyond its field's range; sets
+// run.overflow instead of writing past the room counted for the run.
+void parseObjLine(const ObjLine& line, const ObjRunTarget& target, ObjRun& run);
+
+}  // namespace qmc
