@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +159,41 @@ void BM_BoneTransfer(benchmark::State& state) {
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+// A target that does not line up with its source, the source a sphere of
+// evenly spread points: either a small ball around the sphere's centre, where
+// every source vertex is about as far as any other from every target vertex
+// (range(1) 0), or the source itself 100 times the size (range(1) 1: a wrong
+// import percentage). Only the nearest-vertex rule serves these.
+void BM_BoneTransferMisaligned(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    MeshRecord source;
+    const double turn = 3.14159265358979323846 * (3 - std::sqrt(5.0));  // golden angle: a Fibonacci sphere
+    for (int i = 0; i < n; ++i) {
+        const double y = 1 - 2 * (i + 0.5) / n, r = std::sqrt(1 - y * y);
+        source.positionVertices.push_back({static_cast<float>(std::cos(turn * i) * r), static_cast<float>(y),
+                                           static_cast<float>(std::sin(turn * i) * r)});
+        source.boneWeights.push_back({{{i % 8, 1}}});
+    }
+    std::vector<Vector3> target;
+    std::mt19937 random(5);
+    if (state.range(1) == 0) {
+        std::uniform_real_distribution<float> any(-0.05f, 0.05f);
+        while (target.size() < static_cast<std::size_t>(n)) {
+            const Vector3 v{any(random), any(random), any(random)};
+            if (v.x * v.x + v.y * v.y + v.z * v.z <= 0.05f * 0.05f) target.push_back(v);
+        }
+    } else {
+        for (const Vector3& v : source.positionVertices) target.push_back({v.x * 100, v.y * 100, v.z * 100});
+        std::shuffle(target.begin(), target.end(), random);
+    }
+    for (auto _ : state) {
+        std::vector<BoneWeightList> weights;
+        benchmark::DoNotOptimize(matchBoneWeights(source, target, weights, "source"));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * target.size()));
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
 
 BENCHMARK(BM_ReadWms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadAms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -171,6 +207,7 @@ BENCHMARK(BM_LoadObjBaseline<bench::loadWithTinyobj>)->Name("BM_LoadObj_tinyobjl
 BENCHMARK(BM_LoadObjBaseline<bench::loadWithAssimp>)->Name("BM_LoadObj_assimp")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 BENCHMARK(BM_BoneTransfer)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoneTransferMisaligned)->Args({kSmall, 0})->Args({kSmall, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

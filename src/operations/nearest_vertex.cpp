@@ -75,6 +75,23 @@ std::vector<int32_t> VertexIndex::exactAll(const std::vector<Vector3>& queries) 
     return found;
 }
 
+namespace {
+
+// Squared length of a difference, for points and for the gaps between a
+// point and a box alike.
+double squaredLength(double dx, double dy, double dz) { return dx * dx + dy * dy + dz * dz; }
+
+// Asks for the memory at p ahead of its use; only a hint.
+void prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+}  // namespace
+
 void VertexIndex::prepareNearest() {
     if (!tree_.empty()) return;
     reserveLarge(tree_, sorted_.size());
@@ -84,76 +101,194 @@ void VertexIndex::prepareNearest() {
                         e.point};
         if (std::isfinite(node.at[0]) && std::isfinite(node.at[1]) && std::isfinite(node.at[2])) tree_.push_back(node);
     }
-    // The two halves under the root are built on two threads: the same tree
-    // as one thread builds.
     const std::size_t n = tree_.size();
+    if (n == 0) return;
+    // The first side of a range is never the smaller one, so the chain of
+    // first sides reaches the highest subtree number.
+    std::size_t last = 1;
+    for (std::size_t size = n; size > kLeaf; size /= 2) last *= 2;
+    boxes_.resize(2 * last);
+    const Box all = boxOf(0, n);
+    for (int k = 0; k < 3; ++k) centre_[k] = (static_cast<double>(all.low[k]) + all.high[k]) / 2;
+    reach_ = std::sqrt(squaredLength(static_cast<double>(all.high[0]) - all.low[0],
+                                     static_cast<double>(all.high[1]) - all.low[1],
+                                     static_cast<double>(all.high[2]) - all.low[2])) /
+             2;
     if (n < kParallelFrom) {
-        build(0, n, 0);
+        build(1, 0, n, 0);
         return;
     }
-    const std::size_t mid = n / 2;
-    std::nth_element(tree_.begin(), tree_.begin() + static_cast<std::ptrdiff_t>(mid), tree_.end(),
-                     [](const Node& a, const Node& b) { return a.at[0] < b.at[0]; });
-    inParallel([&] { build(0, mid, 1); }, [&] { build(mid + 1, n, 1); });
+    // The two sides of the root are built on two threads: the same tree as
+    // one thread builds.
+    const std::size_t mid = split(0, n, 0);
+    inParallel([&] { build(2, 0, mid, 1); }, [&] { build(3, mid + 1, n, 1); });
+    join(1, mid);
 }
 
-void VertexIndex::build(std::size_t begin, std::size_t end, int axis) {
-    while (end - begin > kLeaf) {
-        const std::size_t mid = begin + (end - begin) / 2;
-        std::nth_element(tree_.begin() + static_cast<std::ptrdiff_t>(begin),
-                         tree_.begin() + static_cast<std::ptrdiff_t>(mid),
-                         tree_.begin() + static_cast<std::ptrdiff_t>(end),
-                         [axis](const Node& a, const Node& b) { return a.at[axis] < b.at[axis]; });
-        const int next = (axis + 1) % 3;
-        build(begin, mid, next);
-        begin = mid + 1;
-        axis = next;
+VertexIndex::Box VertexIndex::boxOf(std::size_t begin, std::size_t end) const {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    Box box{{inf, inf, inf}, {-inf, -inf, -inf}, 0};
+    for (std::size_t i = begin; i < end; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            box.low[k] = std::min(box.low[k], tree_[i].at[k]);
+            box.high[k] = std::max(box.high[k], tree_[i].at[k]);
+        }
     }
+    return box;
 }
+
+double VertexIndex::fromCentre(const Node& e) const {
+    return squaredLength(e.at[0] - centre_[0], e.at[1] - centre_[1], e.at[2] - centre_[2]);
+}
+
+std::size_t VertexIndex::split(std::size_t begin, std::size_t end, int axis) {
+    const std::size_t mid = begin + (end - begin) / 2;
+    std::nth_element(tree_.begin() + static_cast<std::ptrdiff_t>(begin),
+                     tree_.begin() + static_cast<std::ptrdiff_t>(mid), tree_.begin() + static_cast<std::ptrdiff_t>(end),
+                     [axis](const Node& a, const Node& b) { return a.at[axis] < b.at[axis]; });
+    return mid;
+}
+
+void VertexIndex::build(std::size_t node, std::size_t begin, std::size_t end, int axis) {
+    if (end - begin <= kLeaf) {
+        Box& box = boxes_[node] = boxOf(begin, end);
+        box.inner = std::numeric_limits<double>::infinity();
+        for (std::size_t i = begin; i < end; ++i) box.inner = std::min(box.inner, fromCentre(tree_[i]));
+        return;
+    }
+    const std::size_t mid = split(begin, end, axis);
+    build(2 * node, begin, mid, (axis + 1) % 3);
+    build(2 * node + 1, mid + 1, end, (axis + 1) % 3);
+    join(node, mid);
+}
+
+void VertexIndex::join(std::size_t node, std::size_t mid) {
+    const Box &first = boxes_[2 * node], &second = boxes_[2 * node + 1];
+    const Node& e = tree_[mid];
+    Box& box = boxes_[node];
+    for (int k = 0; k < 3; ++k) {
+        box.low[k] = std::min({first.low[k], second.low[k], e.at[k]});
+        box.high[k] = std::max({first.high[k], second.high[k], e.at[k]});
+    }
+    box.inner = std::min({first.inner, second.inner, fromCentre(e)});
+}
+
+// One search: the query, and the nearest point so far.
+struct VertexIndex::Query {
+    Query(const Vector3& p, const double (&centre)[3], double reach)
+        : at{p.x, p.y, p.z}, offset{p.x - centre[0], p.y - centre[1], p.z - centre[2]} {
+        offsetSquared = squaredLength(offset[0], offset[1], offset[2]);
+        // Every length squared in the bound through the centre, and the
+        // distance of any point, is below (reach + |q - c|)^2.
+        const double most = reach + std::sqrt(offsetSquared);
+        slack = most * most * 0x1p-40;
+        looseFrom = reach * reach / 64;
+    }
+
+    float at[3];
+    double offset[3];  // from the centre
+    double offsetSquared;
+    double slack;  // what rounding may take from a bound through the centre, and much more
+    double looseFrom;
+    double distance = std::numeric_limits<double>::infinity();
+    int32_t point = -1;
+    // Nearer to the centre than to the nearest point so far: then the bound
+    // through the centre is worth its cost.
+    bool hollow = false;
+    // The nearest point so far is far away for the size of the source: the
+    // plane through a point says little about which side is nearer.
+    bool loose = false;
+
+    void consider(const Node& e) {
+        const double d = squaredLength(static_cast<double>(at[0]) - static_cast<double>(e.at[0]),
+                                       static_cast<double>(at[1]) - static_cast<double>(e.at[1]),
+                                       static_cast<double>(at[2]) - static_cast<double>(e.at[2]));
+        if (d < distance || (d == distance && e.point < point)) {
+            distance = d;
+            point = e.point;
+        }
+    }
+
+    // No point in the box is nearer than this. Two bounds, the larger wins:
+    //  - the gap to the box, summed as consider() sums: each term is no
+    //    larger than the same term for a point inside (rounding keeps the
+    //    order), so neither is the sum. It is lowered a little still, in case
+    //    a compiler fuses multiply and add in one sum and not the other.
+    //  - through the centre c: |p - q|^2 = |p - c|^2 - 2 (p - c).(q - c) +
+    //    |q - c|^2, with |p - c|^2 no less than the box's inner and the dot
+    //    product no more than at the box's farthest corner along q - c. It
+    //    sees what the gap cannot: a query near the middle of a hollow source
+    //    is about as far from every box as from its nearest point, but a box
+    //    is farther when it lies away from the query's side of the centre. It
+    //    is worked out from rounded values, and lowered by far more than
+    //    rounding can add.
+    double bound(const Box& b, const double (&centre)[3]) const {
+        double gap[3];
+        for (int k = 0; k < 3; ++k) {
+            gap[k] = at[k] < b.low[k]    ? static_cast<double>(b.low[k]) - static_cast<double>(at[k])
+                     : at[k] > b.high[k] ? static_cast<double>(at[k]) - static_cast<double>(b.high[k])
+                                         : 0.0;
+        }
+        const double toBox = squaredLength(gap[0], gap[1], gap[2]) * (1 - 0x1p-40);
+        if (!hollow || toBox > distance) return toBox;
+        return std::max(toBox, throughCentre(b, centre));
+    }
+    double throughCentre(const Box& b, const double (&centre)[3]) const {
+        double corner = 0;
+        for (int k = 0; k < 3; ++k) corner += ((offset[k] < 0 ? b.low[k] : b.high[k]) - centre[k]) * offset[k];
+        return b.inner - 2 * corner + offsetSquared - slack;
+    }
+};
 
 int32_t VertexIndex::nearest(const Vector3& p) const {
     if (!isFinite(p) || tree_.empty()) return -1;
-    double best = std::numeric_limits<double>::infinity();
-    int32_t bestPoint = -1;
-    const float at[3] = {p.x, p.y, p.z};
-    search(0, tree_.size(), 0, at, best, bestPoint);
-    return bestPoint;
+    Query q(p, centre_, reach_);
+    search(1, 0, tree_.size(), 0, q);
+    return q.point;
 }
 
-void VertexIndex::search(std::size_t begin, std::size_t end, int axis, const float (&p)[3], double& best,
-                         int32_t& bestPoint) const {
-    auto consider = [&](const Node& e) {
-        double d = 0;
-        for (int k = 0; k < 3; ++k) {
-            const double diff = static_cast<double>(p[k]) - static_cast<double>(e.at[k]);
-            d += diff * diff;
-        }
-        if (d < best || (d == best && e.point < bestPoint)) {
-            best = d;
-            bestPoint = e.point;
-        }
-    };
-    while (begin < end) {
-        if (end - begin <= kLeaf) {  // a leaf: its points in no order
-            for (std::size_t i = begin; i < end; ++i) consider(tree_[i]);
-            return;
-        }
+void VertexIndex::search(std::size_t node, std::size_t begin, std::size_t end, int axis, Query& q) const {
+    while (end - begin > kLeaf) {
         const std::size_t mid = begin + (end - begin) / 2;
+        // Both sides' middle points and boxes are on their way from memory
+        // while this one is measured: on a big mesh each level waits for them.
+        prefetch(&tree_[begin + (mid - begin) / 2]);
+        prefetch(&tree_[mid + 1 + (end - mid - 1) / 2]);
+        prefetch(&boxes_[2 * node]);
         const Node& e = tree_[mid];
-        consider(e);
-        const double planeDiff = static_cast<double>(p[axis]) - static_cast<double>(e.at[axis]);
+        q.consider(e);
+        const double planeDiff = static_cast<double>(q.at[axis]) - static_cast<double>(e.at[axis]);
+        // The side that may hold the nearer points first, the other only
+        // when it may hold a point as near (ties count, since a lower number
+        // wins them). Near the query the plane tells the sides apart at once,
+        // and the box is looked at only when the plane cannot skip the far
+        // side; with nothing near, both boxes are weighed.
+        std::size_t side = planeDiff < 0 ? 0 : 1;
+        double bounds[2] = {0, 0};
+        bounds[side ^ 1] = planeDiff * planeDiff;
+        if (q.loose) {
+            for (std::size_t s = 0; s < 2; ++s) bounds[s] = std::max(bounds[s], q.bound(boxes_[2 * node + s], centre_));
+            if (bounds[side ^ 1] < bounds[side]) side ^= 1;
+        }
         const int next = (axis + 1) % 3;
-        // Near side first; the far side only when it may hold a point as near
-        // (ties count, since a lower number wins them).
-        const bool leftFirst = planeDiff < 0;
-        const std::size_t nearBegin = leftFirst ? begin : mid + 1, nearEnd = leftFirst ? mid : end;
-        const std::size_t farBegin = leftFirst ? mid + 1 : begin, farEnd = leftFirst ? end : mid;
-        search(nearBegin, nearEnd, next, p, best, bestPoint);
-        if (planeDiff * planeDiff > best) return;
-        begin = farBegin;
-        end = farEnd;
+        if (bounds[side] <= q.distance) {
+            if (side == 0)
+                search(2 * node, begin, mid, next, q);
+            else
+                search(2 * node + 1, mid + 1, end, next, q);
+        }
+        side ^= 1;
+        if (bounds[side] > q.distance || (!q.loose && q.bound(boxes_[2 * node + side], centre_) > q.distance)) return;
+        node = 2 * node + side;
+        if (side == 0)
+            end = mid;
+        else
+            begin = mid + 1;
         axis = next;
     }
+    for (std::size_t i = begin; i < end; ++i) q.consider(tree_[i]);  // a leaf: its points in no order
+    q.hollow = q.offsetSquared < q.distance;
+    q.loose = q.distance > q.looseFrom;
 }
 
 }  // namespace qmc

@@ -1,6 +1,15 @@
 // Finds, for a position, the source vertex at exactly that position or the
 // nearest one, without comparing every pair: the distinct positions sorted
 // for exact lookups, and a k-d tree over them for the nearest.
+//
+// Each subtree of the k-d tree keeps the box around its points and how near
+// they come to the centre of the whole, and a search skips a subtree by
+// those, not only by the plane that split it: with a target that does not
+// line up with its source (a small mesh inside a big hollow one, or one far
+// outside it), every source vertex is about as far as any other, the
+// splitting planes pass close to every query, and they alone would let next
+// to nothing be skipped. The answer stays exact: no bound, rounding and all,
+// is above the distance of a point it skips.
 #pragma once
 
 #include <cstdint>
@@ -43,15 +52,29 @@ private:
         float at[3];
         int32_t point;
     };
+    struct Box {
+        float low[3], high[3];
+        double inner;  // the smallest squared distance of its points from centre_
+    };
+    struct Query;
     static Entry entryOf(const Vector3& v, int32_t point);
-    void build(std::size_t begin, std::size_t end, int axis);
-    void search(std::size_t begin, std::size_t end, int axis, const float (&p)[3], double& best,
-                int32_t& bestPoint) const;
+    Box boxOf(std::size_t begin, std::size_t end) const;
+    double fromCentre(const Node& e) const;
+    std::size_t split(std::size_t begin, std::size_t end, int axis);
+    void build(std::size_t node, std::size_t begin, std::size_t end, int axis);
+    void join(std::size_t node, std::size_t mid);
+    void search(std::size_t node, std::size_t begin, std::size_t end, int axis, Query& q) const;
 
     const std::vector<Vector3>& points_;
     std::vector<int32_t> lowest_;  // of each point, the lowest-numbered point at its position (-1: NaN)
     std::vector<Entry> sorted_;    // distinct positions by key, for exactAll()
-    std::vector<Node> tree_;       // finite distinct positions as an implicit k-d tree
+    // Finite distinct positions as an implicit k-d tree: a range's middle
+    // element splits it, the two sides are the subtrees. Subtree n (the root
+    // is 1, the sides of n are 2n and 2n+1) has its box at boxes_[n].
+    std::vector<Node> tree_;
+    std::vector<Box> boxes_;
+    double centre_[3] = {};  // of the box around all of tree_
+    double reach_ = 0;       // from centre_ to the farthest corner of that box
 };
 
 }  // namespace qmc

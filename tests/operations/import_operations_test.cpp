@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "formats/ams/ams_reader.h"
@@ -23,6 +25,53 @@ MeshRecord sourceWithBones() {
     m.boneNames = {"Root", "", "Arm"};
     for (int i = 0; i < 5; ++i) m.boneWeights.push_back({{{i, 0.5f}, {2, 0.5f}}});
     return m;
+}
+
+// The rule the index must follow, by comparing every pair: the lowest
+// number at the smallest distance, summed in double as the index sums.
+std::size_t nearestByScan(const std::vector<Vector3>& source, const Vector3& a) {
+    std::size_t best = 0;
+    double bestDistance = 1e300;
+    for (std::size_t s = 0; s < source.size(); ++s) {
+        const auto& b = source[s];
+        const double d = (double(a.x) - b.x) * (double(a.x) - b.x) + (double(a.y) - b.y) * (double(a.y) - b.y) +
+                         (double(a.z) - b.z) * (double(a.z) - b.z);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = s;
+        }
+    }
+    return best;
+}
+
+MeshRecord withOwnLists(std::vector<Vector3> positions) {
+    MeshRecord m;
+    m.positionVertices = std::move(positions);
+    for (std::size_t i = 0; i < m.positionVertices.size(); ++i) m.boneWeights.push_back({{{int32_t(i), 1}}});
+    return m;
+}
+
+// n points spread evenly over a sphere of the given radius around the origin.
+std::vector<Vector3> fibonacciSphere(int n, double radius) {
+    const double turn = 3.14159265358979323846 * (3 - std::sqrt(5.0));
+    std::vector<Vector3> points;
+    for (int i = 0; i < n; ++i) {
+        const double y = 1 - 2 * (i + 0.5) / n, r = std::sqrt(1 - y * y);
+        points.push_back(
+            {float(radius * std::cos(turn * i) * r), float(radius * y), float(radius * std::sin(turn * i) * r)});
+    }
+    return points;
+}
+
+std::vector<Vector3> ballAround(int n, Vector3 centre, float radius, std::mt19937& random) {
+    std::uniform_real_distribution<float> any(-radius, radius);
+    std::vector<Vector3> points;
+    while (points.size() < std::size_t(n)) {
+        const Vector3 v{any(random), any(random), any(random)};
+        if (v.x * v.x + v.y * v.y + v.z * v.z <= radius * radius)
+            points.push_back({centre.x + v.x, centre.y + v.y, centre.z + v.z});
+    }
+    return points;
 }
 
 TEST(MatchBoneWeights, ExactLowestNumberedThenNearest) {
@@ -86,20 +135,81 @@ TEST(MatchBoneWeights, AgreesWithThePairwiseScan) {
         ASSERT_EQ(moved, weights);
         ASSERT_EQ(movedCounts.exact, counts.exact);
         ASSERT_EQ(movedCounts.calculated, counts.calculated);
-        for (std::size_t t = 0; t < targets.size(); t += static_cast<std::size_t>(c.checkEvery)) {
-            std::size_t best = 0;
-            double bestDistance = 1e300;
-            for (std::size_t s = 0; s < source.positionVertices.size(); ++s) {
-                const auto& a = targets[t];
-                const auto& b = source.positionVertices[s];
-                const double d = (double(a.x) - b.x) * (double(a.x) - b.x) + (double(a.y) - b.y) * (double(a.y) - b.y) +
-                                 (double(a.z) - b.z) * (double(a.z) - b.z);
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    best = s;
-                }
-            }
-            ASSERT_EQ(weights[t], source.boneWeights[best]) << "target " << t;
+        for (std::size_t t = 0; t < targets.size(); t += static_cast<std::size_t>(c.checkEvery))
+            ASSERT_EQ(weights[t], source.boneWeights[nearestByScan(source.positionVertices, targets[t])])
+                << "target " << t;
+    }
+}
+
+// Meshes that do not line up: every source vertex is then about as far from a
+// target vertex as the nearest one is, and a search that cuts corners picks
+// another. The sphere has enough points to be indexed on two threads.
+TEST(MatchBoneWeights, AgreesWithThePairwiseScanWhenTheMeshesDoNotLineUp) {
+    std::mt19937 random(7);
+    const std::vector<Vector3> sphere = fibonacciSphere(20000, 1);
+    std::vector<Vector3> scaled, shifted;
+    for (std::size_t i = 0; i < sphere.size(); i += 20) {
+        const Vector3& v = sphere[i];
+        scaled.push_back({v.x * 100, v.y * 100, v.z * 100});
+        shifted.push_back({v.x + 1000, v.y - 300, v.z});
+    }
+    // Each position two or three times, in shuffled numbers: the lowest of
+    // them must win wherever the position is nearest.
+    std::vector<Vector3> repeated;
+    for (std::size_t i = 0; i < 6000; ++i)
+        for (std::size_t copy = 0; copy < 2 + i % 2; ++copy) repeated.push_back(sphere[i * 3]);
+    std::shuffle(repeated.begin(), repeated.end(), random);
+    // Whole-number points all exactly 15 from the origin, in shuffled
+    // numbers: from the origin every one of them ties, from a point on an
+    // axis the ones with the largest coordinate there.
+    std::vector<Vector3> shell;
+    for (int x = -15; x <= 15; ++x)
+        for (int y = -15; y <= 15; ++y)
+            for (int z = -15; z <= 15; ++z)
+                if (x * x + y * y + z * z == 225) shell.push_back({float(x), float(y), float(z)});
+    std::shuffle(shell.begin(), shell.end(), random);
+    std::vector<Vector3> shellTargets = {{0, 0, 0}, {0, 0, 0.5f}, {-0.25f, 0, 0}, {0, 3, 0}, {0, 0, -0.0f}};
+    for (const Vector3& v : ballAround(300, {0, 0, 0}, 1, random)) shellTargets.push_back(v);
+
+    // A cloud seen from far away, and a thick shell from inside: the nearest
+    // is the outermost or the innermost point that way, wherever it sits in
+    // the index.
+    std::uniform_real_distribution<float> unit(-1, 1);
+    std::vector<Vector3> cloud, thickShell;
+    for (int i = 0; i < 3000; ++i) cloud.push_back({unit(random), unit(random), unit(random)});
+    std::uniform_real_distribution<double> depth(0.9, 1);
+    for (const Vector3& v : sphere) {
+        const double r = depth(random);
+        thickShell.push_back({float(v.x * r), float(v.y * r), float(v.z * r)});
+    }
+
+    struct Case {
+        const char* name;
+        const std::vector<Vector3>& source;
+        std::vector<Vector3> targets;
+    };
+    const Case cases[] = {
+        {"clustered near the centre of a sphere", sphere, ballAround(1500, {0, 0, 0}, 0.05f, random)},
+        {"at the very centre and just off it", sphere, {{0, 0, 0}, {1e-6f, 0, 0}, {0, -1e-4f, 1e-4f}}},
+        {"near the centre, off to one side", sphere, ballAround(500, {0.3f, -0.2f, 0.1f}, 0.05f, random)},
+        {"far outside", sphere, shifted},
+        {"100 times the size", sphere, scaled},
+        {"positions repeated", repeated, ballAround(1000, {0, 0, 0}, 0.05f, random)},
+        {"positions repeated, 100 times the size", repeated, scaled},
+        {"ties on a shell", shell, shellTargets},
+        {"a cloud seen from far away", cloud, fibonacciSphere(2000, 100)},
+        {"in the middle of a thick shell", thickShell, ballAround(1000, {0, 0, 0}, 0.25f, random)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeshRecord source = withOwnLists(c.source);
+        std::vector<BoneWeightList> weights;
+        const BoneMatchCounts counts = matchBoneWeights(source, c.targets, weights, "src");
+        EXPECT_EQ(counts.exact + counts.calculated, int32_t(c.targets.size()));
+        for (std::size_t t = 0; t < c.targets.size(); ++t) {
+            ASSERT_EQ(weights[t].entries.size(), 1u) << "target " << t;
+            ASSERT_EQ(std::size_t(weights[t].entries[0].boneNr), nearestByScan(c.source, c.targets[t]))
+                << "target " << t;  // each source vertex's list names its own number
         }
     }
 }
