@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -20,7 +21,7 @@
 #include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <exception>
+#include <optional>
 
 #include "desktop.h"
 #include "form2.h"
@@ -31,6 +32,7 @@
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
 #include "operations/mesh_edit.h"
+#include "run_reported.h"
 
 #ifndef QMC_VERSION
 #define QMC_VERSION "0.0.0"
@@ -65,13 +67,36 @@ bool looksLikeGameMesh(const QString& path) {
 
 bool looksLikeObj(const QString& path) { return path.endsWith(QLatin1String(".obj"), Qt::CaseInsensitive); }
 
-// The wait cursor for the length of an operation.
-class WaitCursor {
+// The file an export writes beside its input: the input's name with ext in
+// place of its extension, as the core names it; empty for a name without one
+// (which the core refuses).
+QString besideInput(const QString& input, const char* ext) {
+    const std::optional<std::string> base = stripExtension(pathBytes(input));
+    return base ? QString::fromStdString(*base + ext) : QString();
+}
+
+// What a question says of a mesh that has changes; empty when it has none.
+QString unsavedText(const QString& how, const QString& path, const QStringList& changes) {
+    if (changes.isEmpty()) return {};
+    return QStringLiteral("The mesh ") + how + QStringLiteral(" from ") + path +
+           QStringLiteral(" has changes that are not saved (") + changes.join(QStringLiteral(", ")) +
+           QStringLiteral(").");
+}
+
+// The words the questions use for what a mesh has that is not saved.
+const QString kImportedBones = QStringLiteral("imported bones");
+const QString kImportedRadiosity = QStringLiteral("imported radiosity");
+const QString kMaterialChanges = QStringLiteral("material changes");
+const QString kBoneEdits = QStringLiteral("bone edits");
+
+// A cursor for as long as it lives, also when an exception ends its scope
+// (the wait cursor for the length of an operation).
+class OverrideCursor {
 public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+    explicit OverrideCursor(Qt::CursorShape shape) { QGuiApplication::setOverrideCursor(shape); }
+    ~OverrideCursor() { QGuiApplication::restoreOverrideCursor(); }
+    OverrideCursor(const OverrideCursor&) = delete;
+    OverrideCursor& operator=(const OverrideCursor&) = delete;
 };
 
 }  // namespace
@@ -205,6 +230,9 @@ void Form1::buildControls() {
     debugLayout->addWidget(Text1_);
 
     materialPanel_ = new MaterialPanel(currentMesh_, *this, desktop_);
+    // The panel edits the mesh it shows, which is the selected tab's.
+    connect(materialPanel_, &MaterialPanel::meshEdited, this,
+            [this] { noteChange(materialPanel_->isShowing(editMesh_) ? editMesh_ : currentMesh_, kMaterialChanges); });
     lowerArea_ = new QStackedWidget;
     lowerArea_->setObjectName(QStringLiteral("lowerArea"));
     lowerArea_->addWidget(debugPage);
@@ -235,12 +263,15 @@ void Form1::buildMenu() {
 
 void Form1::updateControls() {
     cmdConvertObj_->setEnabled(inputChosen_);
-    cmdConvertMS_->setText(convertMS_ == ConvertMS::toWms ? QStringLiteral("Convert to WMS") : QStringLiteral("Convert to AMS"));
+    cmdConvertMS_->setText(convertMS_ == ConvertMS::toWms ? QStringLiteral("Convert to WMS")
+                                                          : QStringLiteral("Convert to AMS"));
     cmdConvertMS_->setEnabled(convertMS_ == ConvertMS::toAms);
     cmdSaveToAMS_->setEnabled(meshLoaded_);
     cmdLoadBones_->setEnabled(meshLoaded_);
     cmdImportRadiosity_->setEnabled(meshLoaded_);
-    cmdEditBones_->setEnabled(bonesImported_);
+    // Follows the mesh, not the buttons pressed: a mesh loaded again has no
+    // bones, whatever was imported into the one before.
+    cmdEditBones_->setEnabled(meshLoaded_ && currentMesh_.numBoneNames() > 0);
     cmdEditBonesEdit_->setEnabled(editMeshOpen_);
     cmdSaveEdit_->setEnabled(editMeshOpen_);
     // The panel shows the mesh of the selected tab; on "Export Meshes",
@@ -255,16 +286,12 @@ void Form1::updateControls() {
 }
 
 template <class Operation>
-bool Form1::run(Operation&& operation) {
-    try {
-        const WaitCursor wait;
+bool Form1::run(const QString& file, Operation&& operation) {
+    // The wait cursor ends before a failure is shown.
+    return runReported(*this, file, [&] {
+        const OverrideCursor wait(Qt::WaitCursor);
         operation();
-        return true;
-    } catch (const std::exception& e) {
-        // MeshError says in its text what went wrong and with which file.
-        message(e.what());
-        return false;
-    }
+    });
 }
 
 void Form1::pText(const QString& message) {
@@ -287,10 +314,51 @@ void Form1::clearDebug() { Text1_->clear(); }
 
 void Form1::message(std::string_view text) {
     // A message box in the middle of an operation gets the ordinary cursor.
-    const bool busy = QGuiApplication::overrideCursor() != nullptr;
-    if (busy) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    std::optional<OverrideCursor> ordinary;
+    if (QGuiApplication::overrideCursor()) ordinary.emplace(Qt::ArrowCursor);
     desktop_.showMessage(this, programTitle(), displayText(text));
-    if (busy) QGuiApplication::restoreOverrideCursor();
+}
+
+void Form1::warning(std::string_view text) {
+    // In the debug box too, where it stays beside the lines of the operation
+    // it belongs to after the box is gone.
+    debugLine(text);
+    message(text);
+}
+
+void Form1::noteChange(const MeshRecord& mesh, const QString& change) {
+    QStringList& changes = &mesh == &editMesh_ ? editChanges_ : importChanges_;
+    if (!changes.contains(change)) changes << change;
+}
+
+QString Form1::importChangesText() const {
+    return unsavedText(QStringLiteral("loaded"), lblFilename_->text(), importChanges_);
+}
+
+QString Form1::editChangesText() const {
+    return unsavedText(QStringLiteral("opened"), txtInputFileEdit_->text(), editChanges_);
+}
+
+bool Form1::mayDrop(QStringList lost, const QString& action) {
+    lost.removeAll(QString());
+    if (lost.isEmpty()) return true;
+    // Both meshes (on closing) get a line each.
+    const QString separator = lost.size() > 1 ? QStringLiteral("\r\n") : QStringLiteral(" ");
+    return desktop_.ask(this, programTitle(), (lost << action).join(separator));
+}
+
+bool Form1::mayReplaceImportMesh(const QString& path) {
+    const QString action = path == lblFilename_->text()
+                               ? QStringLiteral("Load it again and drop them?")
+                               : QStringLiteral("Load ") + path + QStringLiteral(" and drop them?");
+    return mayDrop({importChangesText()}, action);
+}
+
+bool Form1::mayReplaceEditMesh(const QString& path) {
+    const QString action = path == txtInputFileEdit_->text()
+                               ? QStringLiteral("Open it again and drop them?")
+                               : QStringLiteral("Open ") + path + QStringLiteral(" and drop them?");
+    return mayDrop({editChangesText()}, action);
 }
 
 void Form1::chooseInputFile(const QString& path) {
@@ -308,12 +376,13 @@ void Form1::loadObj(const QString& path) {
     const QString status = lblStatus_->text();
     lblStatus_->setText(QStringLiteral("Loading..."));
     lblStatus_->repaint();
-    if (!run([&] { loadOBJFile(pathBytes(path), currentMesh_, *this); })) {
+    if (!run(path, [&] { loadOBJFile(pathBytes(path), currentMesh_, *this); })) {
         lblStatus_->setText(status);
         return;
     }
     meshLoaded_ = true;
     meshHasMaterials_ = !currentMesh_.materials.empty();
+    importChanges_.clear();
     materialPanel_->meshReplaced(currentMesh_);
     lblFilename_->setText(path);
     lblStatus_->setText(QStringLiteral("Loaded!"));
@@ -326,59 +395,86 @@ void Form1::cmdBrowse_Click() {
 }
 
 void Form1::cmdConvertObj_Click() {
-    run([&] { convertToOBJ(pathBytes(txtInputFile_->text()), form2_->scaleToObj().toStdString(), *this); });
+    const QString input = txtInputFile_->text();
+    const QString obj = besideInput(input, ".obj");
+    const QString mtl = besideInput(input, ".mtl");
+    if (!run(input, [&] {
+            convertToOBJ(pathBytes(input), form2_->scaleToObj().toStdString(), *this, files_.replacing({obj, mtl}));
+        }))
+        return;
+    files_.written(obj);
+    files_.written(mtl);
 }
 
 void Form1::cmdConvertMS_Click() {
-    run([&] { convertToAMS(pathBytes(txtInputFile_->text()), *this); });
+    const QString input = txtInputFile_->text();
+    const QString ams = besideInput(input, ".ams");
+    if (run(input, [&] { convertToAMS(pathBytes(input), *this, files_.replacing({ams})); })) files_.written(ams);
 }
 
 void Form1::cmdLoadObj_Click() {
     const QString path = desktop_.chooseFile(this, kObjFilter);
-    if (!path.isEmpty()) loadObj(path);
+    if (!path.isEmpty() && mayReplaceImportMesh(path)) loadObj(path);
 }
 
 void Form1::cmdLoadBones_Click() {
     const QString path = desktop_.chooseFile(this, kSourceMeshFilter);
     if (path.isEmpty()) return;
+    const std::vector<std::string> bonesBefore = currentMesh_.boneNames;
     bool imported = false;
-    run([&] { imported = importBones(pathBytes(path), currentMesh_, form2_->scaleFromObj().toStdString(), *this); });
-    bonesImported_ = bonesImported_ || imported;
+    run(path,
+        [&] { imported = importBones(pathBytes(path), currentMesh_, form2_->scaleFromObj().toStdString(), *this); });
+    // The bones are in the mesh before the operation's last message, so a
+    // failure there still leaves them to be saved.
+    if (imported || currentMesh_.boneNames != bonesBefore) noteChange(currentMesh_, kImportedBones);
     updateControls();
 }
 
-void Form1::cmdEditBones_Click() {
-    frmBones editor(currentMesh_, *this, this);
+void Form1::editBones(MeshRecord& mesh) {
+    frmBones editor(mesh, *this, this);
+    connect(&editor, &frmBones::meshEdited, this, [&] { noteChange(mesh, kBoneEdits); });
     desktop_.runModal(editor);
 }
 
+void Form1::cmdEditBones_Click() { editBones(currentMesh_); }
+
 void Form1::cmdSaveToAMS_Click() {
-    run([&] { saveAsAMS(currentMesh_, pathBytes(lblFilename_->text()), form2_->scaleFromObj().toStdString(), *this); });
+    const QString obj = lblFilename_->text();
+    QString ams;
+    if (!run(obj, [&] {
+            ams = QString::fromStdString(amsOutputPath(pathBytes(obj)));
+            saveAsAMS(currentMesh_, pathBytes(obj), form2_->scaleFromObj().toStdString(), *this, {},
+                      files_.replacing({ams}));
+        }))
+        return;
+    files_.written(ams);
+    importChanges_.clear();
 }
 
 void Form1::cmdImportRadiosity_Click() {
     const QString path = desktop_.chooseFile(this, kSourceMeshFilter);
-    if (!path.isEmpty()) run([&] { importRadiosity(pathBytes(path), currentMesh_, *this); });
+    if (path.isEmpty()) return;
+    bool imported = false;
+    run(path, [&] { imported = importRadiosity(pathBytes(path), currentMesh_, *this); });
+    if (imported) noteChange(currentMesh_, kImportedRadiosity);
 }
 
 void Form1::cmdBrowseEdit_Click() {
     const QString path = desktop_.chooseFile(this, kGameMeshFilter);
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || !mayReplaceEditMesh(path)) return;
     // Read into a mesh of its own first: a file that cannot be read leaves
     // the one being edited as it was.
     MeshRecord opened;
-    if (!run([&] { opened = readGameMesh(pathBytes(path), *this); })) return;
+    if (!run(path, [&] { opened = readGameMesh(pathBytes(path), *this); })) return;
     editMesh_ = std::move(opened);
     editMeshOpen_ = true;
+    editChanges_.clear();
     txtInputFileEdit_->setText(path);
     materialPanel_->meshReplaced(editMesh_);
     updateControls();
 }
 
-void Form1::cmdEditBonesEdit_Click() {
-    frmBones editor(editMesh_, *this, this);
-    desktop_.runModal(editor);
-}
+void Form1::cmdEditBonesEdit_Click() { editBones(editMesh_); }
 
 // The text form beside the opened file: an ".ams" is saved over itself, a
 // ".wms" gets an ".ams" of the same name.
@@ -388,14 +484,23 @@ QString Form1::editSavePath() const {
     return opened.left(opened.size() - 4) + QStringLiteral(".ams");
 }
 
+// Names the file and when it last changed, so that the modder sees whether
+// it is the one they think of (or one changed since by another program).
+QString Form1::replaceQuestion(const QString& target) const {
+    const QString changed = QFileInfo(target).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString backup = files_.replacing({target}) == Replaced::keepAsBackup
+                               ? QStringLiteral("The old file is kept as ") + target + QStringLiteral(".bak.")
+                               : QStringLiteral("It was written in this session already: no new backup is made.");
+    return target + QStringLiteral(" exists already (last changed ") + changed + QStringLiteral(").\r\nReplace it? ") +
+           backup;
+}
+
 void Form1::cmdSaveEdit_Click() {
     const QString target = editSavePath();
-    if (QFileInfo::exists(target) &&
-        !desktop_.ask(this, programTitle(),
-                      target + QStringLiteral(" exists already.\r\nReplace it? The old file is kept as ") + target +
-                          QStringLiteral(".bak.")))
-        return;
-    run([&] { saveWithBackup(pathBytes(target), editMesh_, *this); });
+    if (QFileInfo::exists(target) && !desktop_.ask(this, programTitle(), replaceQuestion(target))) return;
+    if (!run(target, [&] { saveWithBackup(pathBytes(target), editMesh_, *this, files_.replacing({target})); })) return;
+    files_.written(target);
+    editChanges_.clear();
 }
 
 void Form1::SSTab1_Click() { updateControls(); }
@@ -413,7 +518,10 @@ void Form1::mnuHelpAbout_Click() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // Ends the program at once, without a question, whatever is unsaved.
+    if (!mayDrop({importChangesText(), editChangesText()}, QStringLiteral("Close the program and drop them?"))) {
+        event->ignore();
+        return;
+    }
     form2_->hide();
     event->accept();
 }
@@ -436,6 +544,7 @@ void Form1::dropEvent(QDropEvent* event) {
     if (path.isEmpty()) return;
     event->acceptProposedAction();
     if (looksLikeObj(path)) {
+        if (!mayReplaceImportMesh(path)) return;
         SSTab1_->setCurrentIndex(kImportTab);
         loadObj(path);
     } else {

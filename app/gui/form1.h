@@ -5,19 +5,28 @@
 // panel and "Edit Bones" work on the one of the selected tab. It is the
 // Feedback through which the core's operations talk to the user: debug lines
 // go into the debug box (newest on top), messages into message boxes with the
-// program's title.
+// program's title, warnings into both.
 //
-// Every button runs one operation of the core; a failure (MeshError) is
-// reported in a message box and leaves currentMesh as it was. The enabled
-// states and captions follow from what the user has done so far and are set
-// in updateControls() alone.
+// Every button runs one operation of the core; a failure (MeshError, any
+// other exception, running out of memory) is reported in a message box and
+// leaves currentMesh as it was. The enabled states and captions follow from
+// what the user has done so far and are set in updateControls() alone.
+//
+// No work is dropped silently. Each mesh keeps the list of its changes not
+// yet written (imported bones, material changes, ...); loading or opening
+// another mesh in its place, and closing the window, ask first while there
+// are any. Files are replaced without a question on export and "Convert"
+// (and after one on "Save"), and the first replacement of each file in a run
+// keeps the file from before as NAME.bak (see session_files.h).
 #pragma once
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QStringList>
 
 #include "model/feedback.h"
 #include "model/mesh_record.h"
+#include "session_files.h"
 
 class QLabel;
 class QLineEdit;
@@ -49,6 +58,7 @@ public:
     void debugLine(std::string_view line) override;
     void clearDebug() override;
     void message(std::string_view text) override;
+    void warning(std::string_view text) override;
 
     MeshRecord& currentMesh() { return currentMesh_; }
     MeshRecord& editMesh() { return editMesh_; }
@@ -83,9 +93,23 @@ private:
     void updateControls();
     void chooseInputFile(const QString& path);
     void loadObj(const QString& path);
+    void editBones(MeshRecord& mesh);
     QString editSavePath() const;
+    QString replaceQuestion(const QString& target) const;
+
+    // What is not saved yet.
+    void noteChange(const MeshRecord& mesh, const QString& change);
+    QString importChangesText() const;
+    QString editChangesText() const;
+    // True when nothing would be lost (every text of lost empty), or the user
+    // answered the question "lost action" with "Yes".
+    bool mayDrop(QStringList lost, const QString& action);
+    bool mayReplaceImportMesh(const QString& path);
+    bool mayReplaceEditMesh(const QString& path);
+
+    // file: the one the operation works on, for a message that has to name it.
     template <class Operation>
-    bool run(Operation&& operation);
+    bool run(const QString& file, Operation&& operation);
     static QString droppedFile(const QMimeData* data);
 
     Desktop& desktop_;
@@ -99,8 +123,12 @@ private:
     ConvertMS convertMS_ = ConvertMS::untouched;
     bool meshLoaded_ = false;
     bool meshHasMaterials_ = false;
-    bool bonesImported_ = false;
     bool editMeshOpen_ = false;
+    // What happened to each mesh since it was loaded or last written, in the
+    // words the questions use ("imported bones").
+    QStringList importChanges_;
+    QStringList editChanges_;
+    SessionFiles files_;
 
     QTabWidget* SSTab1_ = nullptr;
     QPushButton* cmdBrowse_ = nullptr;

@@ -11,9 +11,9 @@
 
 #include "mesh_text.h"
 #include "model/feedback.h"
-#include "model/mesh_error.h"
 #include "model/mesh_record.h"
 #include "operations/bone_edit.h"
+#include "run_reported.h"
 
 namespace qmc::gui {
 
@@ -179,16 +179,20 @@ void frmBones::cmdAdd_Click() {
     auto* item = new QListWidgetItem(meshText(mesh_.boneNames[static_cast<std::size_t>(bone)]), lstBoneNames_);
     item->setData(Qt::UserRole, bone);
     lstBoneNames_->setCurrentItem(item);
+    emit meshEdited();
 }
 
 void frmBones::cmdDelete_Click() {
-    if (deleteBone(mesh_, selectedBone())) removeRow(lstBoneNames_, lstBoneNames_->currentRow());
+    if (!deleteBone(mesh_, selectedBone())) return;
+    removeRow(lstBoneNames_, lstBoneNames_->currentRow());
+    emit meshEdited();
 }
 
 void frmBones::cmdApply_Click() {
     const int32_t bone = selectedBone();
     if (!renameBone(mesh_, bone, meshBytes(txtBoneName_->text()))) return;
     lstBoneNames_->currentItem()->setText(meshText(mesh_.boneNames[static_cast<std::size_t>(bone)]));
+    emit meshEdited();
 }
 
 void frmBones::lstBoneWeights_Click(int row) {
@@ -212,6 +216,7 @@ void frmBones::cmdAddEntry_Click() {
     if (!addWeightEntry(mesh_, lstBoneWeights_->currentRow())) return;
     lstBoneWeightEntry_->addItem(QStringLiteral("0 0"));
     lstBoneWeightEntry_->setCurrentRow(lstBoneWeightEntry_->count() - 1);
+    emit meshEdited();
 }
 
 void frmBones::cmdDelEntry_Click() {
@@ -221,25 +226,23 @@ void frmBones::cmdDelEntry_Click() {
     std::vector<std::string> rowsLeft;
     for (int r = 0; r < lstBoneWeightEntry_->count(); ++r)
         if (r != entry) rowsLeft.push_back(lstBoneWeightEntry_->item(r)->text().toStdString());
-    try {
-        if (!rebuildWeightEntries(mesh_, list, rowsLeft)) return;
-    } catch (const MeshError& e) {
-        feedback_.message(e.what());
-        return;
-    }
+    bool rebuilt = false;
+    if (!runReported(feedback_, {}, [&] { rebuilt = rebuildWeightEntries(mesh_, list, rowsLeft); }) || !rebuilt) return;
     removeRow(lstBoneWeightEntry_, entry);
+    emit meshEdited();
 }
 
 void frmBones::cmdApplyWeight_Click() {
     const int entry = lstBoneWeightEntry_->currentRow();
-    try {
-        const std::optional<BoneWeight> stored =
+    std::optional<BoneWeight> stored;
+    const auto apply = [&] {
+        stored =
             applyWeightEntry(mesh_, lstBoneWeights_->currentRow(), entry, txtBoneWeightEntry1_->text().toStdString(),
                              txtBoneWeightEntry2_->text().toStdString());
-        if (stored) lstBoneWeightEntry_->item(entry)->setText(QString::fromStdString(weightEntryRow(*stored)));
-    } catch (const MeshError& e) {
-        feedback_.message(e.what());
-    }
+    };
+    if (!runReported(feedback_, {}, apply) || !stored) return;
+    lstBoneWeightEntry_->item(entry)->setText(QString::fromStdString(weightEntryRow(*stored)));
+    emit meshEdited();
 }
 
 }  // namespace qmc::gui

@@ -6,7 +6,8 @@
 // deleted bone keeps its number but loses its row. The rows of
 // lstBoneWeightEntry are the working copy of the selected list's entries:
 // "del" rebuilds the entries from the rows left. A button whose list has no
-// current row changes nothing.
+// current row changes nothing; one that changes the mesh says so through
+// meshEdited(), so that the main window knows it has changes not saved.
 #pragma once
 
 #include <QDialog>
@@ -29,6 +30,9 @@ class frmBones final : public QDialog {
 public:
     // feedback reports a number out of range.
     frmBones(MeshRecord& mesh, Feedback& feedback, QWidget* parent = nullptr);
+
+signals:
+    void meshEdited();
 
 private slots:
     void lstBoneNames_Click(int row);

@@ -15,9 +15,9 @@
 #include "frm_mat_types.h"
 #include "mesh_text.h"
 #include "model/feedback.h"
-#include "model/mesh_error.h"
 #include "model/mesh_record.h"
 #include "model/number_text.h"
+#include "run_reported.h"
 
 namespace qmc::gui {
 
@@ -197,20 +197,18 @@ void MaterialPanel::showMaterial(int row) {
 }
 
 void MaterialPanel::showColours() {
-    for (std::size_t i = 0; i < kColourFields.size(); ++i) colourButtons_[i]->setIcon(swatch(swatchColour(colours_[i])));
+    for (std::size_t i = 0; i < kColourFields.size(); ++i)
+        colourButtons_[i]->setIcon(swatch(swatchColour(colours_[i])));
 }
 
 MaterialPanelText MaterialPanel::panelText() const {
-    MaterialPanelText text{meshBytes(txtName_->text()),
-                           lblFlags_->text().toStdString(),
-                           boxText(txtSrcBlend_),
-                           boxText(txtDstBlend_),
-                           boxText(txtPower_),
-                           boxText(uOffset_),
-                           boxText(vOffset_),
-                           boxText(uRepeat_),
-                           boxText(vRepeat_),
-                           meshBytes(txtTexture_->text())};
+    MaterialPanelText text{
+        meshBytes(txtName_->text()), lblFlags_->text().toStdString(),
+        boxText(txtSrcBlend_),       boxText(txtDstBlend_),
+        boxText(txtPower_),          boxText(uOffset_),
+        boxText(vOffset_),           boxText(uRepeat_),
+        boxText(vRepeat_),           meshBytes(txtTexture_->text()),
+    };
     for (std::size_t i = 0; i < kColourFields.size(); ++i) text.*kColourFields[i].field = colours_[i];
     return text;
 }
@@ -219,13 +217,11 @@ void MaterialPanel::materialList_Click(int row) { showMaterial(row); }
 
 void MaterialPanel::cmdMatApply_Click() {
     const int row = materialList_->currentIndex();
-    try {
-        if (!applyMaterialPanel(*mesh_, row, panelText())) return;
-    } catch (const MeshError& e) {
-        feedback_.message(e.what());
+    bool applied = false;
+    if (!runReported(feedback_, {}, [&] { applied = applyMaterialPanel(*mesh_, row, panelText()); }) || !applied)
         return;
-    }
     materialList_->setItemText(row, meshText(mesh_->materials[static_cast<std::size_t>(row)].name));
+    emit meshEdited();
 }
 
 void MaterialPanel::cmdShowFlags_Click() {
@@ -242,7 +238,8 @@ void MaterialPanel::cmdShowFlags_Click() {
 void MaterialPanel::chooseColour(int which) {
     const auto i = static_cast<std::size_t>(which);
     if (materialList_->currentIndex() < 0 || materialList_->currentIndex() >= mesh_->numMaterials()) return;
-    const QString title = QString::fromLatin1(kColourFields[i].caption) + QStringLiteral(" colour of ") + txtName_->text();
+    const QString title =
+        QString::fromLatin1(kColourFields[i].caption) + QStringLiteral(" colour of ") + txtName_->text();
     const std::optional<QColor> chosen = desktop_.chooseColour(this, swatchColour(colours_[i]), title);
     if (!chosen) return;
     colours_[i] = chosenColour(colours_[i], {chosen->red(), chosen->green(), chosen->blue()});
@@ -250,12 +247,11 @@ void MaterialPanel::chooseColour(int which) {
 }
 
 void MaterialPanel::storeFlagWord(const QString& valueText) {
-    try {
-        applyFlagWord(*mesh_, materialList_->currentIndex(), valueText.toStdString());
-        flagsApplied_ = true;
-    } catch (const MeshError& e) {
-        feedback_.message(e.what());
-    }
+    bool stored = false;
+    const auto store = [&] { stored = applyFlagWord(*mesh_, materialList_->currentIndex(), valueText.toStdString()); };
+    if (!runReported(feedback_, {}, store)) return;
+    flagsApplied_ = true;
+    if (stored) emit meshEdited();
 }
 
 }  // namespace qmc::gui

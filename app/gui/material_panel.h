@@ -4,7 +4,10 @@
 // window gives it (the imported OBJ on "Import Meshes", the opened game mesh
 // on "Edit Meshes"); row r of the list is materials[r] of that mesh.
 // Edits live in the boxes and on the colour buttons until "Apply"; choosing
-// another row, or showing the other mesh, drops them.
+// another row, or showing the other mesh, drops them. What reaches the mesh
+// ("Apply", and the flags dialog's "Apply", which stores the flag word at
+// once) is announced by meshEdited(), so that the main window knows the mesh
+// shown has changes that are not saved.
 #pragma once
 
 #include <QHash>
@@ -49,6 +52,10 @@ public:
     void setListEnabled(bool enabled);
 
     frmMatTypes& flagsDialog() { return *flagsDialog_; }
+
+signals:
+    // The mesh shown has changed.
+    void meshEdited();
 
 private slots:
     void materialList_Click(int row);

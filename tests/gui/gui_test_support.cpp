@@ -3,10 +3,15 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QSettings>
 #include <QTabBar>
+#include <QUrl>
 #include <memory>
+#include <new>
 
 #include "mesh_text.h"
 #include "model/feedback.h"
@@ -23,7 +28,10 @@ QString ScriptedDesktop::chooseFile(QWidget*, const QString& filter) {
     return files.takeFirst();
 }
 
-void ScriptedDesktop::showMessage(QWidget*, const QString& title, const QString& text) { messages.push_back({title, text}); }
+void ScriptedDesktop::showMessage(QWidget*, const QString& title, const QString& text) {
+    messages.push_back({title, text});
+    if (outOfMemoryAtMessage > 0 && --outOfMemoryAtMessage == 0) throw std::bad_alloc();
+}
 
 bool ScriptedDesktop::ask(QWidget*, const QString&, const QString& question) {
     questions << question;
@@ -113,6 +121,20 @@ QStringList rowTexts(const QListWidget* list) {
     return rows;
 }
 
+bool dropFile(QWidget* window, const QString& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint centre = window->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QCoreApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+
 QStringList boxLines(const QString& text) {
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.constLast().isEmpty()) lines.removeLast();
@@ -120,14 +142,16 @@ QStringList boxLines(const QString& text) {
 }
 
 QStringList enabledControls(const QWidget* mainWindow) {
-    static const char* const names[] = {"cmdBrowse",    "cmdConvertObj", "cmdConvertMS",       "cmdLoadObj",
-                                        "cmdLoadBones", "cmdEditBones",  "cmdImportRadiosity", "cmdSaveToAMS",
-                                        "cmdEditBonesEdit", "cmdSaveEdit", "frameMatProps", "materialList"};
+    static const char* const names[] = {"cmdBrowse",        "cmdConvertObj", "cmdConvertMS",       "cmdLoadObj",
+                                        "cmdLoadBones",     "cmdEditBones",  "cmdImportRadiosity", "cmdSaveToAMS",
+                                        "cmdEditBonesEdit", "cmdSaveEdit",   "frameMatProps",      "materialList"};
     QStringList enabled;
     for (const char* name : names) {
         const QWidget* w = find<QWidget>(mainWindow, QString::fromLatin1(name));
-        if (!w) enabled << QStringLiteral("(missing ") + QString::fromLatin1(name) + QLatin1Char(')');
-        else if (w->isEnabled()) enabled << QString::fromLatin1(name);
+        if (!w)
+            enabled << QStringLiteral("(missing ") + QString::fromLatin1(name) + QLatin1Char(')');
+        else if (w->isEnabled())
+            enabled << QString::fromLatin1(name);
     }
     return enabled;
 }

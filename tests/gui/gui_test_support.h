@@ -35,6 +35,10 @@ public:
     std::deque<bool> answers;
     // Answers of the colour dialog, in order; nullopt is a cancel.
     std::deque<std::optional<QColor>> colours;
+    // When above 0: memory runs out (std::bad_alloc, in the middle of the
+    // operation that sent it) while that message from now is shown, 1 being
+    // the next one. The message is recorded first.
+    int outOfMemoryAtMessage = 0;
 
     QStringList filtersAsked;
     QList<ShownMessage> messages;
@@ -69,7 +73,7 @@ T* find(const QWidget* root, const QString& name) {
 }
 
 // Declares `var` as the widget and fails the test when it is missing.
-#define QMC_FIND(Type, var, root, name)                                       \
+#define QMC_FIND(Type, var, root, name)                                     \
     Type* var = ::qmc::gui::test::find<Type>((root), QStringLiteral(name)); \
     QVERIFY2(var, "no unique widget named " name)
 
@@ -82,6 +86,10 @@ void chooseRow(QComboBox* combo, int row);
 void type(QLineEdit* box, const QString& text);
 
 QStringList rowTexts(const QListWidget* list);
+
+// Drags one file over the window and drops it; returns whether the window
+// took the drag.
+bool dropFile(QWidget* window, const QString& path);
 
 // The lines of a plain text box, newest (top) first, without the empty text
 // after the last line break.

@@ -1,9 +1,11 @@
 // The "Edit Meshes" tab: a game mesh opened, edited with the material panel
 // (flags, texture, colours) and the bone editor, and saved as ".ams" beside
-// it, with a question and a backup before a file is replaced. Saved files are
+// it, with a question naming the file and its time before a file is replaced,
+// and a backup of the file as it was before the run. Saved files are
 // read back with the core's reader and compared whole with what the edits
 // should have made of the original.
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,9 +79,14 @@ QString firstDifference(const qmc::MeshRecord& a, const qmc::MeshRecord& b) {
     return {};
 }
 
-QColor swatchOf(const QPushButton* button) {
-    return button->icon().pixmap(QSize(16, 16)).toImage().pixelColor(8, 8);
+// when: local time, on a day without a change of clock.
+void setLastChanged(const QString& path, const QDateTime& when) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::Append));
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
 }
+
+QColor swatchOf(const QPushButton* button) { return button->icon().pixmap(QSize(16, 16)).toImage().pixelColor(8, 8); }
 
 QColor buttonColour(const qmc::Colour& c) {
     const qmc::ColourBytes rgb = qmc::colourBytes(c);
@@ -194,14 +201,14 @@ void EditMeshesTest::editsOfABinaryMeshAreSavedExactly() {
     const qmc::MeshRecord written = readText(saved);
     QVERIFY2(written == expected, qPrintable(firstDifference(written, expected)));
 
-    // Saving again replaces the new ".ams", after asking, and keeps it as ".bak".
-    const QByteArray first = fileBytes(saved);
+    // Saving again replaces the new ".ams", after asking; it is this run's own
+    // file, so there is nothing from before to keep.
     w.rename(0, QStringLiteral("Skin"));
     w.desktop.answers.push_back(true);
     click(w.get("cmdSaveEdit"));
     QCOMPARE(w.desktop.questions.size(), 1);
     QVERIFY2(w.desktop.questions[0].contains(saved), qPrintable(w.desktop.questions[0]));
-    QCOMPARE(fileBytes(saved + ".bak"), first);
+    QVERIFY(!QFileInfo::exists(saved + ".bak"));
     expected.materials[0].name = "Skin";
     QVERIFY2(readText(saved) == expected, qPrintable(firstDifference(readText(saved), expected)));
     QCOMPARE(w.desktop.unexpected, QString());
@@ -210,6 +217,7 @@ void EditMeshesTest::editsOfABinaryMeshAreSavedExactly() {
 void EditMeshesTest::savingOverAFileAsksAndKeepsABackup() {
     Window w;
     const QString ams = copyExample(w.dir, QStringLiteral("edit"), QStringLiteral("character.ams"));
+    setLastChanged(ams, QDateTime(QDate(2024, 3, 5), QTime(17, 42, 9)));
     const QByteArray original = fileBytes(ams);
     qmc::MeshRecord expected = readText(ams);
     w.open(ams);
@@ -219,8 +227,9 @@ void EditMeshesTest::savingOverAFileAsksAndKeepsABackup() {
     w.rename(1, QStringLiteral("Worn Cloth"));
     w.desktop.answers.push_back(false);
     click(w.get("cmdSaveEdit"));
-    QCOMPARE(w.desktop.questions.size(), 1);
-    QVERIFY2(w.desktop.questions[0].contains(ams), qPrintable(w.desktop.questions[0]));
+    const QString firstQuestion = ams + " exists already (last changed 2024-03-05 17:42:09).\r\nReplace it? " +
+                                  "The old file is kept as " + ams + ".bak.";
+    QCOMPARE(w.desktop.questions, QStringList({firstQuestion}));
     QCOMPARE(fileBytes(ams), original);
     QVERIFY(!QFileInfo::exists(ams + ".bak"));
     QCOMPARE(QDir(w.dir.filePath(QStringLiteral("edit"))).entryList(QDir::Files), QStringList({"character.ams"}));
@@ -234,13 +243,16 @@ void EditMeshesTest::savingOverAFileAsksAndKeepsABackup() {
     QVERIFY2(readText(ams) == expected, qPrintable(firstDifference(readText(ams), expected)));
     QCOMPARE(w.desktop.messageTexts(), QStringList({ams + " written"}));
 
-    // Each save keeps the file it replaces, not the first one.
-    const QByteArray second = fileBytes(ams);
+    // Later saves leave the backup of the file from before the run alone.
+    setLastChanged(ams, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
     w.rename(1, QStringLiteral("Rags"));
     w.desktop.answers.push_back(true);
     click(w.get("cmdSaveEdit"));
     QCOMPARE(w.desktop.questions.size(), 3);
-    QCOMPARE(fileBytes(ams + ".bak"), second);
+    QCOMPARE(w.desktop.questions[1], firstQuestion);
+    QCOMPARE(w.desktop.questions[2], ams + " exists already (last changed 2025-01-02 03:04:05).\r\nReplace it? " +
+                                         "It was written in this session already: no new backup is made.");
+    QCOMPARE(fileBytes(ams + ".bak"), original);
     QCOMPARE(readText(ams).materials[1].name, std::string("Rags"));
     QCOMPARE(w.desktop.unexpected, QString());
 }
@@ -284,7 +296,10 @@ void EditMeshesTest::failedOpenChangesNothing() {
     w.desktop.files << QString() << bad;  // a cancel, then the bad file
     click(w.get("cmdBrowseEdit"));
     QCOMPARE(w.desktop.messages.size(), 0);
+    QCOMPARE(w.desktop.questions.size(), 0);
+    w.desktop.answers.push_back(true);  // drop the rename: a failure still keeps it
     click(w.get("cmdBrowseEdit"));
+    QCOMPARE(w.desktop.questions.size(), 1);
     QCOMPARE(w.desktop.messageTexts(), QStringList({failure}));
     QCOMPARE(w.desktop.messages[0].title, Form1::programTitle());
     QVERIFY(w.form.editMesh() == before);

@@ -5,16 +5,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTextBlock>
-#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPlainTextEdit>
-#include <QUrl>
+#include <QTextBlock>
 
 #include "form1.h"
 #include "form2.h"
@@ -112,13 +109,13 @@ void MainWindowTest::browseSetsConvertMSCaption_data() {
     QTest::newRow(".ams") << QStringList{"mesh.ams"} << "Convert to WMS" << false << true << "mesh.ams";
     QTest::newRow(".ams then .WMS") << QStringList{"mesh.ams", "mesh.WMS"} << "Convert to AMS" << true << true
                                     << "mesh.WMS";
-    QTest::newRow(".wms then .cms keeps it") << QStringList{"mesh.wms", "mesh.cms"} << "Convert to AMS" << true << true
-                                             << "mesh.cms";
-    QTest::newRow(".ams then .cms keeps it") << QStringList{"mesh.ams", "mesh.cms"} << "Convert to WMS" << false << true
-                                             << "mesh.cms";
+    QTest::newRow(".wms then .cms keeps it")
+        << QStringList{"mesh.wms", "mesh.cms"} << "Convert to AMS" << true << true << "mesh.cms";
+    QTest::newRow(".ams then .cms keeps it")
+        << QStringList{"mesh.ams", "mesh.cms"} << "Convert to WMS" << false << true << "mesh.cms";
     QTest::newRow(".cms alone") << QStringList{"mesh.cms"} << "Convert to AMS" << false << true << "mesh.cms";
-    QTest::newRow("cancel changes nothing") << QStringList{"mesh.wms", ""} << "Convert to AMS" << true << true
-                                            << "mesh.wms";
+    QTest::newRow("cancel changes nothing")
+        << QStringList{"mesh.wms", ""} << "Convert to AMS" << true << true << "mesh.wms";
     QTest::newRow("cancel at first") << QStringList{""} << "Convert to AMS" << false << false << "";
     QTest::newRow("folder with a dot") << QStringList{"my.wms/mesh.ams"} << "Convert to WMS" << false << true
                                        << "my.wms/mesh.ams";
@@ -192,8 +189,8 @@ void MainWindowTest::failuresAreReportedAndTheWindowGoesOn_data() {
     QTest::newRow("not a game mesh") << "mesh.cms" << QByteArray("whatever") << "cmdConvertObj";
     QTest::newRow("missing file") << "" << QByteArray() << "cmdConvertObj";
     QTest::newRow("binary mesh cut short") << "short.wms" << QByteArray("\x05\x00\x00\x00", 4) << "cmdConvertObj";
-    QTest::newRow("binary mesh cut short, to AMS") << "short.wms" << QByteArray("\x05\x00\x00\x00", 4)
-                                                   << "cmdConvertMS";
+    QTest::newRow("binary mesh cut short, to AMS")
+        << "short.wms" << QByteArray("\x05\x00\x00\x00", 4) << "cmdConvertMS";
 }
 
 void MainWindowTest::failuresAreReportedAndTheWindowGoesOn() {
@@ -272,26 +269,6 @@ void MainWindowTest::failedLoadKeepsThePreviousMesh() {
     QCOMPARE(find<QLabel>(&form, QStringLiteral("lblStatus"))->text(), QStringLiteral("Loaded!"));
 }
 
-namespace {
-
-// Drags one file over the window and drops it; returns whether the window
-// took the drag.
-bool dropFile(QWidget* window, const QString& path) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint centre = window->rect().center();
-    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    enter.setAccepted(false);
-    QCoreApplication::sendEvent(window, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    drop.setAccepted(false);
-    QCoreApplication::sendEvent(window, &drop);
-    return drop.isAccepted();
-}
-
-}  // namespace
-
 void MainWindowTest::droppedFiles() {
     QTemporaryDir dir;
     const QString obj = makeObjFixture(dir, QStringLiteral("obj"));
@@ -346,7 +323,7 @@ void MainWindowTest::menu() {
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(desktop.messages[0].text.contains(QStringLiteral(QMC_VERSION_TEXT)));
 
-    // "Exit" closes everything at once, without a question.
+    // With nothing unsaved, "Exit" closes everything at once, without a question.
     form.findChild<QAction*>(QStringLiteral("mnuFileExit"))->trigger();
     QVERIFY(!form.isVisible());
     QVERIFY(!scaling.isVisible());
