@@ -34,6 +34,7 @@
 #include "model/mesh_record.h"
 #include "model/number_parse.h"
 #include "model/number_text.h"
+#include "model/texture_path.h"
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
 #include "operations/mesh_edit.h"
@@ -174,7 +175,7 @@ void info(const std::string& file) {
         std::printf("Material %zu: %s\n  flags %d (%s), srcBlend %d, dstBlend %d, power %s, texture %s\n", i + 1,
                     m.name.c_str(), m.flags, qmc::flagNames(m.flags).c_str(), m.srcBlend, m.dstBlend,
                     qmc::floatText(m.power).c_str(),
-                    m.texture.empty() ? "(none)" : qmc::amsTextureName(m.texture).c_str());
+                    m.texture.empty() ? "(none)" : std::string(qmc::textTextureName(m.texture)).c_str());
     }
     for (std::size_t i = 0; i < mesh.boneNames.size(); ++i)
         if (!mesh.boneNames[i].empty()) std::printf("Bone %zu: %s\n", i, mesh.boneNames[i].c_str());

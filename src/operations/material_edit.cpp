@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/ams/ams_writer.h"
 #include "model/mesh_error.h"
 #include "model/number_parse.h"
 #include "model/number_text.h"
+#include "model/texture_path.h"
 
 namespace qmc {
 
@@ -94,7 +94,7 @@ MaterialPanelText materialPanelText(const Material& m) {
             floatText(m.vOffset),
             floatText(m.uRepeat),
             floatText(m.vRepeat),
-            amsTextureName(m.texture),
+            std::string(textTextureName(m.texture)),
             m.ambient,
             m.diffuse,
             m.specular};
@@ -121,13 +121,12 @@ int32_t intField(const char* field, std::string_view text) {
 // of a game mesh "..\texture\<name>.png" and every library texture a bare
 // name without "." or "\", which tells the two forms apart.
 std::string textureField(const std::string& text, const std::string& current) {
-    if (text == amsTextureName(current)) return current;
+    if (text == textTextureName(current)) return current;
     if (text.find_first_of(".\\") != std::string::npos)
         throw MeshError({}, "The texture \"" + text +
                                 "\" is not a bare name: the game looks for ..\\texture\\<name>.png itself, so the "
                                 "name has no folder and no extension; the material was not changed");
-    const bool gameForm = current.find_first_of(".\\") != std::string::npos;
-    return gameForm ? "..\\texture\\" + text + ".png" : text;
+    return isGameTexturePath(current) ? gameTexturePath(text) : text;
 }
 
 Material* materialAt(MeshRecord& mesh, int32_t row) {

@@ -89,7 +89,7 @@ MaterialPanelText materialPanelText(const Material& material);
 // as "..\texture\<name>.png" (the empty name too, "..\texture\.png"), a
 // material from a material library as the bare name (empty when it has
 // none). So every mesh stays in the one form its reader gave it; the text
-// writer takes both (amsTextureName), and the OBJ writer's "map_Kd" keeps
+// writer takes both (textTextureName), and the OBJ writer's "map_Kd" keeps
 // pointing where it did for the other materials.
 bool applyMaterialPanel(MeshRecord& mesh, int32_t row, const MaterialPanelText& text);
 

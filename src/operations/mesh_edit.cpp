@@ -3,6 +3,7 @@
 #include "formats/ams/ams_writer.h"
 #include "model/mesh_error.h"
 #include "model/number_parse.h"
+#include "model/texture_path.h"
 #include "model/words.h"
 #include "operations/material_edit.h"
 
@@ -52,7 +53,7 @@ void applyMaterialEdits(Material& material, const MaterialEdits& edits) {
         material.flags = static_cast<int32_t>(static_cast<uint32_t>(material.flags) | (1u << bit));
     for (int bit : edits.clearFlags)
         material.flags = static_cast<int32_t>(static_cast<uint32_t>(material.flags) & ~(1u << bit));
-    if (edits.texture) material.texture = "..\\texture\\" + *edits.texture + ".png";
+    if (edits.texture) material.texture = gameTexturePath(*edits.texture);
     if (edits.srcBlend) material.srcBlend = *edits.srcBlend;
     if (edits.dstBlend) material.dstBlend = *edits.dstBlend;
     if (edits.power) material.power = *edits.power;

@@ -212,17 +212,6 @@ TEST(WriteAMS, EmptyFirstUvSetWritesNoBlankLineButBothSets) {
     EXPECT_NE(text.find("\ttextureVertex\r\n\t{\r\n\t\t0\r\n\t\t{\r\n\t\t}\r\n\r\n\t\t1\r\n\t\t{\r\n\t\t\t0 = 1 2\r\n"), std::string::npos);
 }
 
-TEST(AmsTextureName, KeepsTheBareName) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"..\\texture\\wood.png", "wood"}, {"..\\texture\\dark.wood.png", "dark"}, {"C:\\maps\\stone.tga", "stone"},
-        {"stone", "stone"},                {"", ""},                              {"..\\texture\\.png", ""},
-    };
-    for (const auto& [in, out] : cases) {
-        SCOPED_TRACE(in);
-        EXPECT_EQ(amsTextureName(in), out);
-    }
-}
-
 TEST(WriteAMS, AFailedWriteLeavesTheOldFileAndNoStrayFile) {
 #ifdef _WIN32
     GTEST_SKIP() << "a read-only folder cannot be made on Windows: its read-only attribute does not stop creating files";

@@ -1,4 +1,5 @@
 #include "support/wms_writer.h"
+#include "model/texture_path.h"
 
 #include <cstdint>
 #include <cstring>
@@ -37,11 +38,7 @@ struct Bytes {
 };
 
 std::string bareTexture(const std::string& texture) {
-    const std::string prefix = "..\\texture\\", suffix = ".png";
-    if (texture.size() >= prefix.size() + suffix.size() && texture.compare(0, prefix.size(), prefix) == 0 &&
-        texture.compare(texture.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return texture.substr(prefix.size(), texture.size() - prefix.size() - suffix.size());
-    return texture;
+    return std::string(wrappedTextureName(texture).value_or(texture));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
 #include "model/number_text.h"
+#include "model/texture_path.h"
 #include "model/words.h"
 
 namespace qmc {
@@ -256,7 +257,7 @@ private:
         } else if (key == "name") {
             lastMaterial(key).name = std::string(valueAfterEquals(line, false));
         } else if (key == "texture") {
-            lastMaterial(key).texture = "..\\texture\\" + std::string(valueAfterEquals(line, false)) + ".png";
+            lastMaterial(key).texture = gameTexturePath(valueAfterEquals(line, false));
         } else if (key == "type") {
             if (m) m->flags = integer(line, 3);
         } else if (key == "power") {

@@ -3,6 +3,7 @@
 #include "formats/common/atomic_file.h"
 #include "formats/common/out_buffer.h"
 #include "formats/common/writable_text.h"
+#include "model/texture_path.h"
 
 namespace qmc {
 namespace {
@@ -28,7 +29,15 @@ void block(OutBuffer& out, std::size_t index, std::string_view headingPrefix, Li
 }
 
 void vectorLine(OutBuffer& out, std::size_t i, const Vector3& v) {
-    out.tabs(2).integer(static_cast<int64_t>(i)).text(" = ").real(v.x).text(" ").real(v.y).text(" ").real(v.z).endLine();
+    out.tabs(2)
+        .integer(static_cast<int64_t>(i))
+        .text(" = ")
+        .real(v.x)
+        .text(" ")
+        .real(v.y)
+        .text(" ")
+        .real(v.z)
+        .endLine();
 }
 
 void colourLine(OutBuffer& out, std::string_view key, const Colour& c) {
@@ -44,7 +53,7 @@ void writeMaterial(OutBuffer& out, const Material& m) {
     out.tabs(3).text("power = ").real(m.power).endLine();
     colourLine(out, "specular = ", m.specular);
     out.tabs(3).text("srcBlend = ").integer(m.srcBlend).endLine();
-    out.tabs(3).text("texture = ").text(amsTextureName(m.texture)).endLine();
+    out.tabs(3).text("texture = ").text(textTextureName(m.texture)).endLine();
     out.tabs(3).text("type = ").integer(m.flags).endLine();
     out.tabs(3).text("uOffset = ").real(m.uOffset).endLine();
     out.tabs(3).text("uRepeat = ").real(m.uRepeat).endLine();
@@ -73,7 +82,8 @@ void writeBody(OutBuffer& out, const MeshRecord& mesh) {
 
     sectionHead(out, "boneName", false);
     for (std::size_t i = 0; i < mesh.boneNames.size(); ++i)
-        if (!mesh.boneNames[i].empty()) out.tabs(2).integer(static_cast<int64_t>(i)).text(" = ").text(mesh.boneNames[i]).endLine();
+        if (!mesh.boneNames[i].empty())
+            out.tabs(2).integer(static_cast<int64_t>(i)).text(" = ").text(mesh.boneNames[i]).endLine();
     sectionTail(out, true);
 
     sectionHead(out, "boneWeight", !mesh.boneWeights.empty());
@@ -81,7 +91,13 @@ void writeBody(OutBuffer& out, const MeshRecord& mesh) {
         block(out, i, "", [&] {
             const auto& entries = mesh.boneWeights[i].entries;
             for (std::size_t a = 0; a < entries.size(); ++a)
-                out.tabs(3).integer(static_cast<int64_t>(a)).text(" = ").integer(entries[a].boneNr).text(" ").real(entries[a].weight).endLine();
+                out.tabs(3)
+                    .integer(static_cast<int64_t>(a))
+                    .text(" = ")
+                    .integer(entries[a].boneNr)
+                    .text(" ")
+                    .real(entries[a].weight)
+                    .endLine();
         });
     sectionTail(out, true);
 
@@ -106,7 +122,15 @@ void writeBody(OutBuffer& out, const MeshRecord& mesh) {
             const auto& entries = mesh.textureTriangleArrays[k].entries;
             for (std::size_t b = 0; b < entries.size(); ++b) {
                 const auto& n = entries[b].textureVertexNr;
-                out.tabs(3).integer(static_cast<int64_t>(b)).text(" = ").integer(n[0]).text(" ").integer(n[1]).text(" ").integer(n[2]).endLine();
+                out.tabs(3)
+                    .integer(static_cast<int64_t>(b))
+                    .text(" = ")
+                    .integer(n[0])
+                    .text(" ")
+                    .integer(n[1])
+                    .text(" ")
+                    .integer(n[2])
+                    .endLine();
             }
         });
     sectionTail(out, true);
@@ -116,25 +140,25 @@ void writeBody(OutBuffer& out, const MeshRecord& mesh) {
         block(out, k, "", [&] {
             const auto& entries = mesh.textureVertexArrays[k].entries;
             for (std::size_t c = 0; c < entries.size(); ++c)
-                out.tabs(3).integer(static_cast<int64_t>(c)).text(" = ").real(entries[c].u).text(" ").real(entries[c].v).endLine();
+                out.tabs(3)
+                    .integer(static_cast<int64_t>(c))
+                    .text(" = ")
+                    .real(entries[c].u)
+                    .text(" ")
+                    .real(entries[c].v)
+                    .endLine();
         });
     sectionTail(out, true);
 
     sectionHead(out, "triangle", !mesh.triangles.empty());
-    for (std::size_t i = 0; i < mesh.triangles.size(); ++i) block(out, i, "", [&] { writeTriangle(out, mesh.triangles[i]); });
+    for (std::size_t i = 0; i < mesh.triangles.size(); ++i)
+        block(out, i, "", [&] { writeTriangle(out, mesh.triangles[i]); });
     sectionTail(out, false);
 
     out.text("}").endLine().endLine();
 }
 
 }  // namespace
-
-std::string amsTextureName(const std::string& texture) {
-    if (texture.find('.') == std::string::npos) return texture;
-    const std::size_t slash = texture.rfind('\\');
-    const std::string part = slash == std::string::npos ? texture : texture.substr(slash + 1);
-    return part.substr(0, part.find('.'));
-}
 
 void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedback, Replaced replaced) {
     checkWritableNames(mesh, path, NamesWritten::gameText);

@@ -16,8 +16,4 @@ namespace qmc {
 void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedback,
               Replaced replaced = Replaced::discard);
 
-// The name part the text form stores for a texture: "..\texture\wood.png"
-// and "wood" both give "wood".
-std::string amsTextureName(const std::string& texture);
-
 }  // namespace qmc

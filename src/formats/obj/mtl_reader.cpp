@@ -13,17 +13,11 @@
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
+#include "model/texture_path.h"
 #include "model/words.h"
 
 namespace qmc {
 namespace {
-
-// "C:\tex\dark.wood.png", "../tex/dark.wood.png" and "dark" all give "dark":
-// the game keeps its textures by bare name.
-std::string_view textureName(std::string_view mapFile) {
-    const std::string_view file = mapFile.substr(fileNameStart(mapFile));
-    return file.substr(0, file.find('.'));
-}
 
 class MtlReader {
 public:
@@ -53,7 +47,7 @@ public:
             } else if (equalsLower(keyword, "ks")) {
                 colour(mesh_.materials.back().specular, line);
             } else if (equalsLower(keyword, "map_kd")) {
-                mesh_.materials.back().texture = std::string(textureName(restAfterKeyword(line)));
+                mesh_.materials.back().texture = std::string(mapFileTextureName(restAfterKeyword(line)));
             }
         }
     }

@@ -12,28 +12,13 @@
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
 #include "model/number_text.h"
+#include "model/texture_path.h"
 #include "model/words.h"
 
 namespace qmc {
 namespace {
 
 constexpr int32_t kNone = -1;
-
-// A material without a name takes it from its texture's file name:
-// "..\texture\wood.png" gives "wood".
-void nameFromTexture(Material& m) {
-    if (!m.name.empty()) return;
-    const std::string_view texture = m.texture;
-    const std::size_t slash = texture.rfind('\\');
-    const std::string_view file = slash == std::string_view::npos ? texture : texture.substr(slash + 1);
-    m.name = std::string(getWord(file, 1, '.'));
-}
-
-// "..\texture\.png" and "" name no file; 3D editors would go looking for one.
-bool namesTextureFile(std::string_view texture) {
-    const std::string_view file = texture.substr(fileNameStart(texture));
-    return file.substr(0, file.find('.')).size() > 0;
-}
 
 void vectorTail(OutBuffer& out, const Vector3& v) { out.text(" ").real(v.y).text(" ").real(v.z).endLine(); }
 
@@ -142,7 +127,9 @@ void writeMtlBody(OutBuffer& out, const MeshRecord& mesh) {
 }  // namespace
 
 void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback, Replaced replaced) {
-    for (Material& m : mesh.materials) nameFromTexture(m);
+    // A material without a name takes it from its texture's file name.
+    for (Material& m : mesh.materials)
+        if (m.name.empty()) m.name = std::string(materialNameFromTexture(m.texture));
     checkWritableNames(mesh, basePath + ".obj", NamesWritten::wavefront);
 
     // Both files are complete before either replaces what is on disk, so a

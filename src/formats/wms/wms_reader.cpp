@@ -8,6 +8,7 @@
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_text.h"
+#include "model/texture_path.h"
 
 namespace qmc {
 
@@ -124,7 +125,7 @@ private:
         line(" Power: " + floatText(m.power));
         m.textureLength = in_.readCount("texture name length", 2);
         line(" Name length: " + intText(m.textureLength));
-        m.texture = "..\\texture\\" + in_.readFixedString(m.textureLength, "a texture name") + ".png";
+        m.texture = gameTexturePath(in_.readFixedString(m.textureLength, "a texture name"));
         line(" Texture: " + m.texture);
         m.unknown2 = in_.readInt32("a material");
         line(" Unknown: " + intText(m.unknown2));
