@@ -11,6 +11,7 @@
 #include "model/mesh_paths.h"
 #include "model/number_text.h"
 #include "operations/export_operations.h"
+#include "operations/mesh_alignment.h"
 #include "operations/nearest_vertex.h"
 
 namespace qmc {
@@ -170,15 +171,18 @@ bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::st
     SilentFeedback toldAtConvert;  // a percentage of 0 is worth one warning, at "Convert"
     checkScale(target, importPercent, sourcePath, toldAtConvert);
     scalePositions(target, importPercent);
+    if (const auto warning = alignmentWarning(source.positionVertices, target.positionVertices, importPercent))
+        feedback.warning(*warning);
 
     std::vector<BoneWeightList> weights = currentMesh.boneWeights;
     std::vector<std::string> boneNames = std::move(source.boneNames);
     const BoneMatchCounts counts = matchBoneWeights(std::move(source), target.positionVertices, weights, sourcePath);
 
-    currentMesh.boneWeights = std::move(weights);
-    currentMesh.boneNames = std::move(boneNames);
+    // Told before the mesh changes: nothing after the change can fail.
     feedback.message("Exact weights: " + intText(counts.exact) +
                      "\r\nCalculated weights: " + intText(counts.calculated));
+    currentMesh.boneWeights = std::move(weights);
+    currentMesh.boneNames = std::move(boneNames);
     return true;
 }
 

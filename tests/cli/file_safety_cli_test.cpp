@@ -230,6 +230,14 @@ TEST(FileSafetyCli, HostilePathsAndValuesLeaveEveryFileAsItWas) {
          0,
          "warning: the percentage \"abc\" is 0",
          {"character.obj", "character.mtl"}},
+        {"bones from a mesh ten times smaller",
+         none,
+         [&](auto& d) {
+             return "from-obj --scale 1000 --bones " + q(d, "character.wms") + " " + q(d, "character_edit.obj");
+         },
+         0,
+         "warning: The edited mesh is 10 times the size of the bone source: check the import percentage (now 1000)",
+         {"character_edit.ams"}},
         {"an output name as long as the file system allows",
          [&](auto& d) { fs::copy_file(d.path() / "character.wms", d.path() / (longName + ".wms")); },
          [&](auto& d) { return "to-ams " + quote(d.file(longName + ".wms")); },
