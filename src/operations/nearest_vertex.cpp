@@ -1,6 +1,7 @@
 #include "operations/nearest_vertex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -103,6 +104,8 @@ void VertexIndex::prepareNearest() {
     }
     const std::size_t n = tree_.size();
     if (n == 0) return;
+    static std::atomic<uint64_t> indexes{0};
+    id_ = ++indexes;
     // The first side of a range is never the smaller one, so the chain of
     // first sides reaches the highest subtree number.
     std::size_t last = 1;
@@ -242,8 +245,19 @@ struct VertexIndex::Query {
 
 int32_t VertexIndex::nearest(const Vector3& p) const {
     if (!isFinite(p) || tree_.empty()) return -1;
+    // A target collapsed to one point (an import percentage of 0) asks the
+    // same question over and over, and from the middle of a hollow source
+    // each answer costs a look at nearly every point: each thread keeps its
+    // last answer, for this index only.
+    thread_local struct {
+        uint64_t index = 0;
+        Vector3 at;
+        int32_t point = -1;
+    } last;
+    if (last.index == id_ && last.at == p) return last.point;
     Query q(p, centre_, reach_);
     search(1, 0, tree_.size(), 0, q);
+    last = {id_, p, q.point};
     return q.point;
 }
 

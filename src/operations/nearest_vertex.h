@@ -75,6 +75,7 @@ private:
     std::vector<Box> boxes_;
     double centre_[3] = {};  // of the box around all of tree_
     double reach_ = 0;       // from centre_ to the farthest corner of that box
+    uint64_t id_ = 0;        // this index among all built, for nearest()'s memory of its last answer
 };
 
 }  // namespace qmc

@@ -190,7 +190,7 @@ TEST(MatchBoneWeights, AgreesWithThePairwiseScanWhenTheMeshesDoNotLineUp) {
     };
     const Case cases[] = {
         {"clustered near the centre of a sphere", sphere, ballAround(1500, {0, 0, 0}, 0.05f, random)},
-        {"at the very centre and just off it", sphere, {{0, 0, 0}, {1e-6f, 0, 0}, {0, -1e-4f, 1e-4f}}},
+        {"at the very centre and just off it", sphere, {{0, 0, 0}, {1e-6f, 0, 0}, {0, -1e-4f, 1e-4f}, {0, 0, 0}}},
         {"near the centre, off to one side", sphere, ballAround(500, {0.3f, -0.2f, 0.1f}, 0.05f, random)},
         {"far outside", sphere, shifted},
         {"100 times the size", sphere, scaled},

@@ -58,6 +58,18 @@ TEST(VertexIndex, NearestAtTheEndsOfTheFloatRange) {
     }
 }
 
+// nearest() keeps its last answer: never one of another index, not even of
+// an index built where an earlier one was.
+TEST(VertexIndex, EachIndexAnswersForItsOwnPoints) {
+    for (int round = 0; round < 4; ++round) {
+        const std::vector<Vector3> points =
+            round % 2 == 0 ? std::vector<Vector3>{{9, 9, 9}, {0, 0, 1}} : std::vector<Vector3>{{0, 0, 1}, {9, 9, 9}};
+        VertexIndex index(points);
+        index.prepareNearest();
+        for (int again = 0; again < 2; ++again) EXPECT_EQ(index.nearest({0, 0, 0}), round % 2 == 0 ? 1 : 0);
+    }
+}
+
 TEST(VertexIndex, NothingToFind) {
     for (const std::vector<Vector3>& points :
          {std::vector<Vector3>{}, std::vector<Vector3>{{kNaN, 0, 0}, {0, kInf, 0}, {0, 0, -kInf}}}) {
