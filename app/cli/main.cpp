@@ -29,6 +29,7 @@
 #include "console_feedback.h"
 #include "formats/ams/ams_writer.h"
 #include "formats/common/file_identity.h"
+#include "gltf_commands.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/mesh_record.h"
@@ -51,8 +52,9 @@ using qmc::cli::ConsoleFeedback;
 
 // Options whose value is always the next argument, even when it is empty or
 // starts with "-" ("--scale -100", "--scale ''").
-const char* const kValueOptions[] = {"--scale", "--bones", "--radiosity", "--output",    "--material",  "--flags",
-                                     "--set",   "--clear", "--texture",   "--src-blend", "--dst-blend", "--power"};
+const char* const kValueOptions[] = {"--scale",     "--bones", "--radiosity", "--output",  "--material",
+                                     "--flags",     "--set",   "--clear",     "--texture", "--src-blend",
+                                     "--dst-blend", "--power", "--materials"};
 // The argument parser reads "--scale=" as a missing value, so an empty value
 // travels under this stand-in and is turned back after parsing.
 const std::string kEmptyValue = "\x01";
@@ -319,10 +321,13 @@ int main(int argc, char** argv) {
     CLI::App* checkCmd = app.add_subcommand("check", "lists what the game may choke on in game meshes or OBJ files");
     checkCmd->add_option("FILE", o.files, "game meshes or OBJ files")->required();
 
+    qmc::cli::GltfCommands gltf(app, storeNote);
+
     std::vector<std::string> args = joinOptionValues(utf8Arguments(argc, argv));
     std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
     try {
         app.parse(args);
+        gltf.finishParsing(kEmptyValue);
         if ((fromObjCmd->parsed() || editCmd->parsed()) && !o.output.empty() && o.files.size() > 1)
             throw CLI::ValidationError("--output", "takes one FILE only");
         if (editCmd->parsed() && !o.flags.empty() && !(o.setFlags.empty() && o.clearFlags.empty()))
@@ -364,6 +369,7 @@ int main(int argc, char** argv) {
             return forEachFile(o.files, [&](const std::string& file) { fromObj(file, o, scale, feedback); });
         }
         if (checkCmd->parsed()) return qmc::cli::checkFiles(o.files, forEachFile);
+        if (gltf.parsed()) return gltf.run(forEachFile);
         if (editCmd->parsed())
             return forEachFile(o.files, [&](const std::string& file) { edit(file, o, edits, feedback); });
         return forEachFile(o.files, [&](const std::string& file) {

@@ -1,0 +1,63 @@
+#include "formats/gltf/gltf_bones.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "formats/gltf/gltf_record.h"
+
+namespace qmc {
+
+BoneNumbering numberBones(const std::vector<std::string>& jointNames, const std::vector<std::string>* recorded) {
+    const std::size_t joints = jointNames.size();
+    BoneNumbering result;
+    result.boneOfJoint.assign(joints, -1);
+    std::vector<bool> taken(recorded ? recorded->size() : 0, false);
+    auto isTaken = [&](std::size_t n) { return n < taken.size() && taken[n]; };
+    auto take = [&](std::size_t joint, std::size_t n) {
+        if (n >= taken.size()) taken.resize(n + 1, false);
+        taken[n] = true;
+        result.boneOfJoint[joint] = static_cast<int32_t>(n);
+    };
+
+    // Markers first, then names: a marker says exactly where it belongs.
+    // (Only numbers a written file can hold, so a hostile marker cannot
+    // make a billion names.)
+    const std::size_t recordedCount = recorded ? recorded->size() : 0;
+    std::vector<bool> marker(joints, false);
+    for (std::size_t j = 0; j < joints; ++j) {
+        const auto n = deletedBoneNumber(jointNames[j]);
+        if (!n) continue;
+        const auto number = static_cast<std::size_t>(*n);
+        const bool free = number < joints + recordedCount && !isTaken(number) &&
+                          (number >= recordedCount || (*recorded)[number].empty());
+        if (!free) continue;
+        take(j, number);
+        marker[j] = true;
+    }
+    if (recorded) {
+        std::unordered_multimap<std::string, std::size_t> numbersOf;
+        for (std::size_t n = recorded->size(); n-- > 0;)
+            if (!(*recorded)[n].empty()) numbersOf.emplace((*recorded)[n], n);
+        for (std::size_t j = 0; j < joints; ++j) {
+            if (result.boneOfJoint[j] >= 0) continue;
+            std::size_t best = SIZE_MAX;
+            const auto [from, to] = numbersOf.equal_range(jointNames[j]);
+            for (auto it = from; it != to; ++it)
+                if (!isTaken(it->second)) best = std::min(best, it->second);
+            if (best != SIZE_MAX) take(j, best);
+        }
+    } else {
+        for (std::size_t j = 0; j < joints; ++j)
+            if (result.boneOfJoint[j] < 0 && !isTaken(j)) take(j, j);
+    }
+    std::size_t next = taken.size();
+    for (std::size_t j = 0; j < joints; ++j)
+        if (result.boneOfJoint[j] < 0) take(j, next++);
+
+    result.names.assign(taken.size(), std::string());
+    for (std::size_t j = 0; j < joints; ++j)
+        if (!marker[j]) result.names[static_cast<std::size_t>(result.boneOfJoint[j])] = jointNames[j];
+    return result;
+}
+
+}  // namespace qmc

@@ -1,0 +1,293 @@
+#include "formats/gltf/gltf_file.h"
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "formats/common/file_bytes.h"
+#include "formats/common/read_budget.h"
+#include "formats/gltf/gltf_text.h"
+#include "model/mesh_error.h"
+#include "model/mesh_paths.h"
+
+namespace qmc {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr uint32_t kJsonChunk = 0x4E4F534A;  // "JSON"
+constexpr uint32_t kBinChunk = 0x004E4942;   // "BIN\0"
+constexpr int kDeepest = 64;
+
+// What the JSON's elements may cost once parsed twice (here and by the
+// library) and converted into the library's model: measured at about
+// 600 bytes for the costliest element ("{}" as a node) and far less for the
+// rest. The budget is the readers' (64 times the input plus 64 MB) less
+// what the mesh built afterwards may take.
+constexpr std::size_t kElementCost = 640;
+
+uint32_t le32(std::string_view bytes, std::size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= uint32_t{static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)])} << (8 * i);
+    return v;
+}
+
+struct Container {
+    std::string_view json;
+    std::string_view bin;
+    bool binary = false;
+    bool hasBin = false;
+};
+
+Container splitContainer(std::string_view bytes, const std::string& path) {
+    Container c;
+    if (bytes.size() < 4 || bytes.substr(0, 4) != "glTF") {
+        c.json = bytes;
+        if (c.json.substr(0, 3) == "\xEF\xBB\xBF") c.json.remove_prefix(3);  // a byte order mark some tools write
+        return c;
+    }
+    c.binary = true;
+    if (bytes.size() < 12) throw MeshError(path, "the file is cut short inside its 12-byte binary glTF header");
+    if (const uint32_t version = le32(bytes, 4); version != 2)
+        throw MeshError(path, "is binary glTF version " + std::to_string(version) + "; only version 2 is read");
+    const uint32_t length = le32(bytes, 8);
+    if (length > bytes.size())
+        throw MeshError(path, "the file is cut short: its header says " + std::to_string(length) + " bytes, it has " +
+                                  std::to_string(bytes.size()));
+    bytes = bytes.substr(0, length);
+    std::size_t at = 12;
+    for (int chunk = 0; at < bytes.size(); ++chunk) {
+        if (bytes.size() - at < 8)
+            throw MeshError(path, "the chunk header at byte " + std::to_string(at) + " is cut short");
+        const uint32_t size = le32(bytes, at);
+        const uint32_t type = le32(bytes, at + 4);
+        at += 8;
+        if (size > bytes.size() - at)
+            throw MeshError(path, "the chunk at byte " + std::to_string(at - 8) + " claims " + std::to_string(size) +
+                                      " bytes; the file has " + std::to_string(bytes.size() - at) + " after it");
+        const std::string_view content = bytes.substr(at, size);
+        if (chunk == 0 && type != kJsonChunk) throw MeshError(path, "the first chunk is not the JSON chunk");
+        if (chunk == 0) c.json = content;
+        if (chunk == 1 && type == kBinChunk) {
+            c.bin = content;
+            c.hasBin = true;
+        }
+        at += size;
+    }
+    if (at == 12) throw MeshError(path, "the file has no JSON chunk");
+    return c;
+}
+
+// Fails on JSON nested deeper than kDeepest or with more elements than
+// the memory bound allows; one pass, strings skipped.
+void measureJson(std::string_view json, const std::string& path, std::size_t inputBytes) {
+    int depth = 0;
+    std::size_t elements = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '{':
+        case '[':
+            if (++depth > kDeepest)
+                throw MeshError(path, "the JSON nests deeper than " + std::to_string(kDeepest) + " levels");
+            ++elements;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        case ',':
+        case ':':
+            ++elements;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!ReadBudget(inputBytes).spend(elements, kElementCost))
+        throw MeshError(path, ReadBudget::tooMany("JSON elements", elements, inputBytes));
+}
+
+std::string jsonError(const std::exception& e) {
+    std::string what = e.what();
+    if (const std::size_t end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != std::string::npos)
+        what.erase(0, end + 2);
+    return what;
+}
+
+std::string base64Decoded(std::string_view text, bool& valid) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+' || c == '-') return 62;
+        if (c == '/' || c == '_') return 63;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    uint32_t bits = 0;
+    int count = 0;
+    valid = true;
+    for (const char c : text) {
+        if (c == '=') break;
+        const int v = value(c);
+        if (v < 0) {
+            valid = false;
+            return {};
+        }
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        if (++count == 4) {
+            out += static_cast<char>(bits >> 16);
+            out += static_cast<char>(bits >> 8);
+            out += static_cast<char>(bits);
+            bits = 0;
+            count = 0;
+        }
+    }
+    if (count == 2) out += static_cast<char>(bits >> 4);
+    if (count == 3) {
+        out += static_cast<char>(bits >> 10);
+        out += static_cast<char>(bits >> 2);
+    }
+    return out;
+}
+
+// A URI that names a file relative to the glTF file: no scheme, no drive,
+// no root.
+bool isRelativeFile(std::string_view uri) {
+    if (uri.empty() || uri[0] == '/' || uri[0] == '\\') return false;
+    const std::size_t colon = uri.find(':');
+    return colon == std::string_view::npos || uri.find_first_of("/\\") < colon;
+}
+
+const Json* memberOf(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::string stringMember(const Json& object, const char* key) {
+    const Json* v = memberOf(object, key);
+    return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+// File systems calls the library could make if it were handed a buffer or
+// an image after all: every one refuses.
+bool refuseExists(const std::string&, void*) { return false; }
+std::string refuseExpand(const std::string&, void*) { return {}; }
+bool refuseRead(std::vector<unsigned char>*, std::string* err, const std::string&, void*) {
+    if (err) *err += "files are read by the caller\n";
+    return false;
+}
+bool refuseWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err += "files are written by the caller\n";
+    return false;
+}
+
+}  // namespace
+
+GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
+    const std::string& bytes = storage_.emplace_back(readFileBytes(path));
+    filesRead.push_back(path);
+    inputBytes = bytes.size();
+    const Container container = splitContainer(bytes, path);
+
+    // Buffers read from files count towards the bound too, but their sizes
+    // are known only later; the JSON is measured against the file itself.
+    measureJson(container.json, path, inputBytes);
+    Json json;
+    try {
+        json = Json::parse(container.json);
+    } catch (const std::exception& e) {
+        throw MeshError(path, "the JSON is not valid: " + jsonError(e));
+    }
+    if (!json.is_object()) throw MeshError(path, "the JSON is not an object, so not glTF");
+
+    struct BufferEntry {
+        std::size_t byteLength = 0;
+        std::string uri;
+    };
+    std::vector<BufferEntry> bufferEntries;
+    if (const Json* list = memberOf(json, "buffers")) {
+        if (!list->is_array()) throw MeshError(path, "\"buffers\" is not a list");
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const Json& b = (*list)[i];
+            const Json* length = b.is_object() ? memberOf(b, "byteLength") : nullptr;
+            if (!length || !length->is_number_unsigned())
+                throw MeshError(path, "buffer " + std::to_string(i) + " has no byteLength");
+            bufferEntries.push_back({length->get<std::size_t>(), stringMember(b, "uri")});
+        }
+        json.erase("buffers");
+    }
+    if (const Json* list = memberOf(json, "images")) {
+        if (!list->is_array()) throw MeshError(path, "\"images\" is not a list");
+        for (const Json& image : *list)
+            images.push_back(image.is_object() ? GltfImage{stringMember(image, "name"), stringMember(image, "uri")}
+                                               : GltfImage{});
+        json.erase("images");
+    }
+    std::string text = json.dump();
+    json = Json();
+
+    tinygltf::TinyGLTF library;
+    library.SetFsCallbacks({&refuseExists, &refuseExpand, &refuseRead, &refuseWrite, nullptr});
+    std::string error, warning;
+    if (text.size() > 0xFFFFFFFFu) throw MeshError(path, "the JSON is larger than 4 GB");
+    if (!library.LoadASCIIFromString(&model, &error, &warning, text.data(), static_cast<unsigned>(text.size()), "")) {
+        const std::string first = error.substr(0, error.find('\n'));
+        throw MeshError(path, "the glTF content cannot be read: " + (first.empty() ? "unknown fault" : first));
+    }
+    if (model.asset.version.rfind("2.", 0) != 0)
+        throw MeshError(path, "is glTF version \"" + model.asset.version + "\"; only version 2 is read");
+    for (const std::string& extension : model.extensionsRequired) {
+        // These change nothing the reader takes, or only widen the number types it reads anyway.
+        const bool harmless = extension == "KHR_mesh_quantization" || extension == "KHR_texture_transform" ||
+                              extension.rfind("KHR_materials_", 0) == 0;
+        if (!harmless) throw MeshError(path, "needs the extension " + extension + ", which this program cannot read");
+    }
+
+    const std::string folder = path.substr(0, fileNameStart(path));
+    for (std::size_t i = 0; i < bufferEntries.size(); ++i) {
+        const BufferEntry& entry = bufferEntries[i];
+        const std::string what = "buffer " + std::to_string(i);
+        std::string_view content;
+        if (entry.uri.empty()) {
+            if (i != 0 || !container.hasBin)
+                throw MeshError(path, what + " has no URI and the file has no binary chunk for it");
+            content = container.bin;
+        } else if (entry.uri.rfind("data:", 0) == 0) {
+            const std::size_t comma = entry.uri.find(',');
+            const std::string_view head = std::string_view(entry.uri).substr(0, comma);
+            bool valid = comma != std::string::npos && head.size() >= 7 && head.substr(head.size() - 7) == ";base64";
+            if (valid)
+                content = storage_.emplace_back(base64Decoded(std::string_view(entry.uri).substr(comma + 1), valid));
+            if (!valid) throw MeshError(path, what + " has a data URI that is not base64");
+        } else {
+            const std::string name = pathFromUri(entry.uri);
+            if (!isRelativeFile(name))
+                throw MeshError(path, what + " names \"" + excerpt(name) +
+                                          "\", which is not a file name relative to the glTF file");
+            const std::string file = folder + name;
+            content = storage_.emplace_back(readFileBytes(file));
+            filesRead.push_back(file);
+            inputBytes += content.size();
+        }
+        if (content.size() < entry.byteLength)
+            throw MeshError(path, what + " claims " + std::to_string(entry.byteLength) + " bytes; it has " +
+                                      std::to_string(content.size()));
+        buffers.push_back(content.substr(0, entry.byteLength));
+    }
+}
+
+}  // namespace qmc

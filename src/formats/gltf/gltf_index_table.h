@@ -1,0 +1,71 @@
+// A hash set of numbered items that live elsewhere (vertices in an output
+// array): a slot holds an item's number + 1, 0 when empty, so the table
+// keeps no key twice. Open addressing; the slot comes from the high bits of
+// the hash, which must be well mixed (mixBits). Doubles at half full.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qmc {
+
+inline uint64_t mixBits(uint64_t h) {
+    h ^= h >> 31;
+    h *= 0x7FB5D329728EA185u;
+    h ^= h >> 27;
+    h *= 0x81DADEF4BC2DD44Du;
+    return h ^ (h >> 33);
+}
+
+// HashOf(number) gives the hash of an item already in the table (to move it
+// when the table grows).
+template <class HashOf>
+class IndexTable {
+public:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    IndexTable(std::size_t expected, HashOf hashOf) : hashOf_(hashOf) {
+        resize(std::bit_ceil(std::max<std::size_t>(16, 2 * expected)));
+    }
+
+    // The item with this hash for which same(number) holds, or kNone; then
+    // insertLastFound() puts a new item where the search ended.
+    template <class Same>
+    uint32_t find(uint64_t hash, Same same) {
+        const std::size_t mask = slots_.size() - 1;
+        for (slot_ = static_cast<std::size_t>(hash >> shift_);; slot_ = (slot_ + 1) & mask) {
+            const uint32_t entry = slots_[slot_];
+            if (entry == 0) return kNone;
+            if (same(entry - 1)) return entry - 1;
+        }
+    }
+    void insertLastFound(uint32_t number) {
+        slots_[slot_] = number + 1;
+        if (++used_ * 2 > slots_.size()) resize(2 * slots_.size());
+    }
+
+private:
+    void resize(std::size_t size) {
+        std::vector<uint32_t> old;
+        old.swap(slots_);
+        slots_.assign(size, 0);
+        shift_ = 64 - std::countr_zero(size);
+        for (const uint32_t entry : old) {
+            if (entry == 0) continue;
+            std::size_t slot = static_cast<std::size_t>(hashOf_(entry - 1) >> shift_);
+            while (slots_[slot] != 0) slot = (slot + 1) & (size - 1);
+            slots_[slot] = entry;
+        }
+    }
+
+    HashOf hashOf_;
+    std::vector<uint32_t> slots_;
+    int shift_ = 0;
+    std::size_t slot_ = 0;
+    std::size_t used_ = 0;
+};
+
+}  // namespace qmc

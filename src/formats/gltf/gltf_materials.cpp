@@ -1,0 +1,166 @@
+#include "formats/gltf/gltf_materials.h"
+
+#include <algorithm>
+
+#include "formats/gltf/gltf_record.h"
+#include "formats/gltf/gltf_text.h"
+#include "model/mesh_error.h"
+#include "model/texture_path.h"
+
+namespace qmc {
+namespace {
+
+using tinygltf::Value;
+
+// Bit 4 of the flag word, "2 Sided" in the flags dialog.
+constexpr int32_t kTwoSided = 1 << 4;
+
+constexpr std::pair<const char*, int32_t Material::*> kWholeFields[] = {
+    {"classNameLength", &Material::classNameLength},
+    {"unknown1", &Material::unknown1},
+    {"nameLength", &Material::nameLength},
+    {"flags", &Material::flags},
+    {"textureLength", &Material::textureLength},
+    {"unknown2", &Material::unknown2},
+    {"srcBlend", &Material::srcBlend},
+    {"dstBlend", &Material::dstBlend},
+};
+constexpr std::pair<const char*, float Material::*> kRealFields[] = {
+    {"power", &Material::power},     {"uRepeat", &Material::uRepeat}, {"vRepeat", &Material::vRepeat},
+    {"uOffset", &Material::uOffset}, {"vOffset", &Material::vOffset},
+};
+constexpr std::pair<const char*, Colour Material::*> kColourFields[] = {
+    {"ambient", &Material::ambient},
+    {"diffuse", &Material::diffuse},
+    {"specular", &Material::specular},
+};
+constexpr std::pair<const char*, std::string Material::*> kTextFields[] = {
+    {"className", &Material::className},
+    {"texture", &Material::texture},
+};
+
+// A colour as glTF can show it: every component a number from 0 to 1.
+Colour shown(const Colour& c) {
+    Colour out{};
+    for (std::size_t i = 0; i < 4; ++i) out[i] = !(c[i] >= 0) ? 0.0f : std::min(c[i], 1.0f);
+    return out;
+}
+
+// The name the game stores for a texture, as a relative file name.
+std::string textureFileName(const std::string& texture) {
+    std::string name(textTextureName(texture));
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+int textureFor(tinygltf::Model& model, const std::string& fileName) {
+    const std::string name = utf8FromGame(fileName);
+    for (std::size_t i = 0; i < model.images.size(); ++i)
+        if (model.images[i].name == name) return static_cast<int>(i);
+    tinygltf::Image image;
+    image.name = name;
+    image.uri = "../texture/" + uriFromPath(name) + ".png";
+    model.images.push_back(std::move(image));
+    tinygltf::Texture texture;
+    texture.source = static_cast<int>(model.images.size() - 1);
+    model.textures.push_back(texture);
+    return static_cast<int>(model.textures.size() - 1);
+}
+
+Value gameFields(const Material& m) {
+    Value::Object o;
+    for (const auto& [key, field] : kWholeFields) o[key] = Value(static_cast<int>(m.*field));
+    for (const auto& [key, field] : kRealFields) o[key] = floatValue(m.*field);
+    for (const auto& [key, field] : kColourFields) o[key] = colourValue(m.*field);
+    for (const auto& [key, field] : kTextFields) o[key] = Value(utf8FromGame(m.*field));
+    return Value(std::move(o));
+}
+
+// Each field the extras hold (and hold as a value of the field's kind).
+void applyGameFields(const Value& fields, Material& m, std::vector<std::string>& unwritable) {
+    for (const auto& [key, field] : kWholeFields)
+        if (const Value* v = member(fields, key))
+            if (const auto n = int32From(*v)) m.*field = *n;
+    for (const auto& [key, field] : kRealFields)
+        if (const Value* v = member(fields, key))
+            if (const auto f = floatFrom(*v)) m.*field = *f;
+    for (const auto& [key, field] : kColourFields)
+        if (const Value* v = member(fields, key))
+            if (const auto c = colourFrom(*v)) m.*field = *c;
+    for (const auto& [key, field] : kTextFields)
+        if (const Value* v = member(fields, key); v && v->IsString()) {
+            bool lossless = true;
+            m.*field = gameFromUtf8(v->Get<std::string>(), lossless);
+            if (!lossless) unwritable.push_back(v->Get<std::string>());
+        }
+}
+
+// The texture's file name without folder and extension, or "" when the
+// material has no texture (or only one the file keeps in a form of its own).
+std::string textureNameOf(const GltfData& data, const std::vector<GltfImage>& images, int materialIndex) {
+    const tinygltf::Material& g = data.model.materials[static_cast<std::size_t>(materialIndex)];
+    const int t = g.pbrMetallicRoughness.baseColorTexture.index;
+    if (t < 0) return {};
+    const std::string what = "material " + std::to_string(materialIndex);
+    if (static_cast<std::size_t>(t) >= data.model.textures.size())
+        throw MeshError(data.path, what + " names texture " + std::to_string(t) +
+                                       ", which does not exist (the file has " +
+                                       std::to_string(data.model.textures.size()) + ")");
+    const int source = data.model.textures[static_cast<std::size_t>(t)].source;
+    if (source < 0) return {};
+    if (static_cast<std::size_t>(source) >= images.size())
+        throw MeshError(data.path, "texture " + std::to_string(t) + " of " + what + " names image " +
+                                       std::to_string(source) + ", which does not exist (the file has " +
+                                       std::to_string(images.size()) + ")");
+    const GltfImage& image = images[static_cast<std::size_t>(source)];
+    if (!image.uri.empty() && image.uri.compare(0, 5, "data:") != 0) return bareFileName(pathFromUri(image.uri));
+    return bareFileName(image.name);
+}
+
+}  // namespace
+
+void addGltfMaterial(tinygltf::Model& model, const Material& m) {
+    tinygltf::Material g;
+    g.name = utf8FromGame(m.name);
+    const Colour base = shown(m.diffuse);
+    g.pbrMetallicRoughness.baseColorFactor.assign(base.begin(), base.end());
+    // glTF's default is metal, which editors show dark; game materials are not.
+    g.pbrMetallicRoughness.metallicFactor = 0;
+    g.doubleSided = (m.flags & kTwoSided) != 0;
+    const std::string file = textureFileName(m.texture);
+    if (!file.empty()) g.pbrMetallicRoughness.baseColorTexture.index = textureFor(model, file);
+    Value::Object extras;
+    extras[kExtrasKey] = gameFields(m);
+    g.extras = Value(std::move(extras));
+    model.materials.push_back(std::move(g));
+}
+
+bool hasGameFields(const tinygltf::Material& material) { return member(material.extras, kExtrasKey) != nullptr; }
+
+Material gameMaterial(const GltfData& data, const std::vector<GltfImage>& images, int index, const Material* fallback,
+                      std::vector<std::string>& unwritable) {
+    const tinygltf::Material& g = data.model.materials[static_cast<std::size_t>(index)];
+    bool lossless = true;
+    const std::string name = gameFromUtf8(g.name, lossless);
+    if (!lossless) unwritable.push_back(g.name);
+    Material m = fallback ? *fallback : makeLibraryMaterial(name);
+    if (const Value* fields = member(g.extras, kExtrasKey)) applyGameFields(*fields, m, unwritable);
+    m.name = name;
+
+    const std::vector<double>& factor = g.pbrMetallicRoughness.baseColorFactor;
+    if (factor.size() == 4) {
+        Colour colour{};
+        for (std::size_t i = 0; i < 4; ++i)
+            colour[i] = !(factor[i] >= 0) ? 0.0f : static_cast<float>(std::min(factor[i], 1.0));
+        if (shown(m.diffuse) != colour) m.diffuse = colour;
+    }
+    if (const std::string texture = textureNameOf(data, images, index); !texture.empty()) {
+        const std::string gameName = gameFromUtf8(texture, lossless);
+        if (!lossless) unwritable.push_back(texture);
+        if (bareFileName(textureFileName(m.texture)) != gameName) m.texture = gameTexturePath(gameName);
+    }
+    if (g.doubleSided != ((m.flags & kTwoSided) != 0)) m.flags ^= kTwoSided;
+    return m;
+}
+
+}  // namespace qmc

@@ -1,0 +1,28 @@
+// Reads a glTF 2.0 file (".glb", or ".gltf" with its buffers) into a game
+// mesh: the skinned mesh it holds (every mesh the first skin skins), or,
+// when nothing is skinned, every mesh placed by its node; its materials and
+// its bones.
+//
+// A file as to-gltf wrote it gives the game mesh back exactly
+// (gltf_record.h, gltf_exact.h). A file from an editor is rebuilt from its
+// content (gltf_rebuild.h), its joints numbered by name against the bone
+// numbers recorded at export (gltf_bones.h), its materials' game fields
+// taken from their extras (gltf_materials.h).
+#pragma once
+
+#include "formats/gltf/gltf_file.h"
+#include "model/feedback.h"
+#include "model/mesh_record.h"
+
+namespace qmc {
+
+// original: the game mesh given as the source of material fields (or
+// nullptr). Its material of the same name fills in the game fields a
+// material's extras lack, and its bone names number the joints when the
+// file records none. What the game mesh cannot take (morph targets,
+// animations, meshes without the skin or with a second one, lines) is named
+// in one warning each. Throws MeshError naming the file for input that is
+// not a usable glTF mesh.
+MeshRecord readGLTF(const GltfFile& file, const MeshRecord* original, Feedback& feedback);
+
+}  // namespace qmc

@@ -1,0 +1,351 @@
+#include "formats/gltf/gltf_rebuild.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "formats/gltf/gltf_index_table.h"
+#include "model/mesh_error.h"
+
+namespace qmc {
+namespace {
+
+constexpr std::size_t kUvSets = 2;
+// What one glTF vertex and one triangle may cost in the mesh being built
+// and in the tables that build it (a weight list of four, a slot in each
+// table, the per-primitive numbers).
+constexpr std::size_t kVertexCost = 200;
+constexpr std::size_t kTriangleCost = sizeof(Triangle) + kUvSets * sizeof(TextureTriangle);
+
+uint32_t bitsOf(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+// 0 and -0 are the same coordinate: an editor's axis turns make one of the other.
+uint32_t keyBits(float f) { return f == 0 ? 0 : bitsOf(f); }
+
+uint64_t vectorHash(float x, float y, float z) {
+    return mixBits((uint64_t{keyBits(x)} << 32 | keyBits(y)) ^ mixBits(keyBits(z) + 0x9E3779B97F4A7C15u));
+}
+
+// Order-independent: split copies of one vertex list the same weights.
+uint64_t weightsHash(const std::vector<BoneWeight>& entries) {
+    uint64_t h = 0;
+    for (const BoneWeight& e : entries)
+        h += mixBits(uint64_t{static_cast<uint32_t>(e.boneNr)} << 32 | bitsOf(e.weight));
+    return h;
+}
+
+bool sameWeights(const std::vector<BoneWeight>& a, const std::vector<BoneWeight>& b) {
+    if (a.size() != b.size()) return false;
+    for (const BoneWeight& e : a) {
+        bool found = false;
+        for (const BoneWeight& f : b) found = found || (f.boneNr == e.boneNr && bitsOf(f.weight) == bitsOf(e.weight));
+        if (!found) return false;
+    }
+    return true;
+}
+
+struct PositionHash {
+    const MeshRecord* mesh;
+    bool weighted;
+    uint64_t operator()(uint32_t i) const {
+        const Vector3& p = mesh->positionVertices[i];
+        return vectorHash(p.x, p.y, p.z) ^ (weighted ? weightsHash(mesh->boneWeights[i].entries) : 0);
+    }
+};
+struct NormalHash {
+    const std::vector<Vector3>* normals;
+    uint64_t operator()(uint32_t i) const {
+        const Vector3& n = (*normals)[i];
+        return vectorHash(n.x, n.y, n.z);
+    }
+};
+struct UvHash {
+    const std::vector<TextureVertex>* uvs;
+    uint64_t operator()(uint32_t i) const {
+        const TextureVertex& t = (*uvs)[i];
+        return vectorHash(t.u, t.v, 0);
+    }
+};
+
+struct Transform {
+    std::array<double, 16> m{};
+    std::array<double, 9> normal{};  // cofactors of the upper 3 x 3, sign of its determinant applied
+    bool mirrors = false;
+};
+
+Transform transformOf(const MeshInstance& instance) {
+    Transform t;
+    t.m = instance.world;
+    const auto& m = t.m;
+    auto a = [&](int row, int col) { return m[static_cast<std::size_t>(col * 4 + row)]; };
+    const std::array<double, 9> cof = {a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1), a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2),
+                                       a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0), a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2),
+                                       a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0), a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1),
+                                       a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1), a(0, 2) * a(1, 0) - a(0, 0) * a(1, 2),
+                                       a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0)};
+    const double det = a(0, 0) * cof[0] + a(0, 1) * cof[1] + a(0, 2) * cof[2];
+    t.mirrors = det < 0;
+    for (std::size_t i = 0; i < 9; ++i) t.normal[i] = t.mirrors ? -cof[i] : cof[i];
+    return t;
+}
+
+Vector3 place(const Transform& t, const Vector3& p) {
+    const auto& m = t.m;
+    return {static_cast<float>(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]),
+            static_cast<float>(m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]),
+            static_cast<float>(m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14])};
+}
+
+Vector3 turn(const Transform& t, const Vector3& n) {
+    // Row r of the cofactor matrix times n is row r of the inverse transpose, up to the determinant.
+    const auto& c = t.normal;
+    const double x = c[0] * n.x + c[1] * n.y + c[2] * n.z;
+    const double y = c[3] * n.x + c[4] * n.y + c[5] * n.z;
+    const double z = c[6] * n.x + c[7] * n.y + c[8] * n.z;
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0)) return n;
+    return {static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(z / length)};
+}
+
+class Builder {
+public:
+    Builder(const GltfData& data, bool skinned, const std::vector<int32_t>& boneOfJoint, MeshRecord& out,
+            ReadBudget& budget)
+        : data_(data),
+          skinned_(skinned),
+          boneOfJoint_(boneOfJoint),
+          out_(out),
+          budget_(budget),
+          positions_(1024, PositionHash{&out, skinned}),
+          normals_(1024, NormalHash{&out.normalVertices}) {}
+
+    void setUvSets(std::size_t sets) {
+        out_.textureVertexArrays.resize(sets);
+        out_.textureTriangleArrays.resize(sets);
+        for (std::size_t s = 0; s < sets; ++s) uvs_.emplace_back(1024, UvHash{&out_.textureVertexArrays[s].entries});
+    }
+
+    void primitive(const MeshInstance& instance, std::size_t p);
+
+    std::size_t lines = 0;
+
+private:
+    std::string roleOf(const MeshInstance& instance, std::size_t p) const {
+        const tinygltf::Mesh& mesh = data_.model.meshes[static_cast<std::size_t>(instance.mesh)];
+        return "of primitive " + std::to_string(p) + " of mesh " + std::to_string(instance.mesh) +
+               (mesh.name.empty() ? "" : " \"" + mesh.name + "\"");
+    }
+
+    [[noreturn]] void fail(const std::string& what) const { throw MeshError(data_.path, what); }
+
+    uint32_t position(const Vector3& p, const std::vector<BoneWeight>& weights) {
+        const uint64_t hash = vectorHash(p.x, p.y, p.z) ^ (skinned_ ? weightsHash(weights) : 0);
+        const uint32_t found = positions_.find(hash, [&](uint32_t i) {
+            const Vector3& q = out_.positionVertices[i];
+            return keyBits(q.x) == keyBits(p.x) && keyBits(q.y) == keyBits(p.y) && keyBits(q.z) == keyBits(p.z) &&
+                   (!skinned_ || sameWeights(out_.boneWeights[i].entries, weights));
+        });
+        if (found != IndexTable<PositionHash>::kNone) return found;
+        const auto number = static_cast<uint32_t>(out_.positionVertices.size());
+        out_.positionVertices.push_back(p);
+        if (skinned_) out_.boneWeights.push_back(BoneWeightList{weights});
+        positions_.insertLastFound(number);
+        return number;
+    }
+
+    int32_t normal(const Vector3& n) {
+        const uint32_t found = normals_.find(vectorHash(n.x, n.y, n.z), [&](uint32_t i) {
+            const Vector3& m = out_.normalVertices[i];
+            return bitsOf(m.x) == bitsOf(n.x) && bitsOf(m.y) == bitsOf(n.y) && bitsOf(m.z) == bitsOf(n.z);
+        });
+        if (found != IndexTable<NormalHash>::kNone) return static_cast<int32_t>(found);
+        const auto number = static_cast<uint32_t>(out_.normalVertices.size());
+        out_.normalVertices.push_back(n);
+        normals_.insertLastFound(number);
+        return static_cast<int32_t>(number);
+    }
+
+    int32_t uv(std::size_t set, float u, float v) {
+        auto& entries = out_.textureVertexArrays[set].entries;
+        const uint32_t found = uvs_[set].find(vectorHash(u, v, 0), [&](uint32_t i) {
+            return bitsOf(entries[i].u) == bitsOf(u) && bitsOf(entries[i].v) == bitsOf(v);
+        });
+        if (found != IndexTable<UvHash>::kNone) return static_cast<int32_t>(found);
+        const auto number = static_cast<uint32_t>(entries.size());
+        entries.push_back({u, v, 0});
+        uvs_[set].insertLastFound(number);
+        return static_cast<int32_t>(number);
+    }
+
+    const GltfData& data_;
+    bool skinned_;
+    const std::vector<int32_t>& boneOfJoint_;
+    MeshRecord& out_;
+    ReadBudget& budget_;
+    IndexTable<PositionHash> positions_;
+    IndexTable<NormalHash> normals_;
+    std::vector<IndexTable<UvHash>> uvs_;
+    std::vector<BoneWeight> weights_;
+};
+
+int attribute(const tinygltf::Primitive& primitive, const std::string& name) {
+    const auto it = primitive.attributes.find(name);
+    return it == primitive.attributes.end() ? -1 : it->second;
+}
+
+void Builder::primitive(const MeshInstance& instance, std::size_t p) {
+    const tinygltf::Primitive& prim = data_.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives[p];
+    const std::string role = roleOf(instance, p);
+    const int mode = prim.mode;
+    if (mode == TINYGLTF_MODE_LINE || mode == TINYGLTF_MODE_LINE_LOOP || mode == TINYGLTF_MODE_LINE_STRIP) {
+        ++lines;
+        return;
+    }
+    if (mode < TINYGLTF_MODE_POINTS || mode > TINYGLTF_MODE_TRIANGLE_FAN)
+        fail(role.substr(3) + " has mode " + std::to_string(mode) + ", which glTF does not know");
+    if (prim.material >= 0 && static_cast<std::size_t>(prim.material) >= data_.model.materials.size())
+        fail("the material " + std::to_string(prim.material) + " " + role + " does not exist (the file has " +
+             std::to_string(data_.model.materials.size()) + ")");
+
+    if (attribute(prim, "POSITION") < 0) fail("there is no POSITION " + role);
+    const AccessorView positions(data_, attribute(prim, "POSITION"), TINYGLTF_TYPE_VEC3, kVertexValueTypes,
+                                 "POSITION " + role);
+    const std::size_t n = positions.count();
+    auto optionalView = [&](const std::string& name, int type, unsigned allowed) {
+        std::optional<AccessorView> view;
+        if (const int index = attribute(prim, name); index >= 0) {
+            view.emplace(data_, index, type, allowed, name + " " + role);
+            if (view->count() != n)
+                fail(accessorWhat(index, name + " " + role) + " has " + std::to_string(view->count()) +
+                     " elements; POSITION has " + std::to_string(n));
+        }
+        return view;
+    };
+    const auto normals = optionalView("NORMAL", TINYGLTF_TYPE_VEC3, kVertexValueTypes);
+    std::vector<std::optional<AccessorView>> uvs;
+    for (std::size_t s = 0; s < out_.textureVertexArrays.size(); ++s)
+        uvs.push_back(optionalView("TEXCOORD_" + std::to_string(s), TINYGLTF_TYPE_VEC2, kVertexValueTypes));
+    std::vector<std::pair<AccessorView, AccessorView>> weightSets;
+    for (int set = 0; skinned_; ++set) {
+        auto joints = optionalView("JOINTS_" + std::to_string(set), TINYGLTF_TYPE_VEC4, kJointTypes);
+        auto weights = optionalView("WEIGHTS_" + std::to_string(set), TINYGLTF_TYPE_VEC4, kWeightTypes);
+        if (!joints || !weights) break;
+        weightSets.emplace_back(*joints, *weights);
+    }
+    std::optional<AccessorView> indices;
+    if (prim.indices >= 0) indices.emplace(data_, prim.indices, TINYGLTF_TYPE_SCALAR, kIndexTypes, "indices " + role);
+    const std::size_t corners = indices ? indices->count() : n;
+    const std::size_t triangles = mode == TINYGLTF_MODE_POINTS      ? 0
+                                  : mode == TINYGLTF_MODE_TRIANGLES ? corners / 3
+                                  : corners >= 3                    ? corners - 2
+                                                                    : 0;
+    if (!budget_.spend(n, kVertexCost) || !budget_.spend(triangles, kTriangleCost))
+        fail("too many vertices and triangles (" + std::to_string(n) + " and " + std::to_string(triangles) + " " +
+             role + ") for a file of this size");
+
+    const Transform transform = transformOf(instance);
+    const bool placed = !skinned_ && !instance.identity;
+    std::vector<uint32_t> gamePosition(n);
+    std::vector<int32_t> gameNormal(normals ? n : 0);
+    std::vector<std::vector<int32_t>> gameUv(uvs.size());
+    for (std::size_t v = 0; v < n; ++v) {
+        Vector3 point{positions.real(v, 0), positions.real(v, 1), positions.real(v, 2)};
+        if (placed) point = place(transform, point);
+        weights_.clear();
+        for (std::size_t s = 0; s < weightSets.size(); ++s) {
+            const auto& [joints, weights] = weightSets[s];
+            for (int c = 0; c < 4; ++c) {
+                const float w = weights.real(v, c);
+                if (!(w > 0)) continue;
+                const uint32_t joint = joints.whole(v, c);
+                if (joint >= boneOfJoint_.size())
+                    fail(accessorWhat(joints.index(), "JOINTS_" + std::to_string(s) + " " + role) + " names joint " +
+                         std::to_string(joint) + "; the skin has " + std::to_string(boneOfJoint_.size()));
+                const int32_t bone = boneOfJoint_[joint];
+                auto same = std::find_if(weights_.begin(), weights_.end(),
+                                         [&](const BoneWeight& e) { return e.boneNr == bone; });
+                if (same != weights_.end())
+                    same->weight += w;
+                else
+                    weights_.push_back({bone, w});
+            }
+        }
+        gamePosition[v] = position(point, weights_);
+        if (normals) {
+            Vector3 normal{normals->real(v, 0), normals->real(v, 1), normals->real(v, 2)};
+            if (placed) normal = turn(transform, normal);
+            gameNormal[v] = this->normal(normal);
+        }
+        for (std::size_t s = 0; s < uvs.size(); ++s)
+            if (uvs[s]) {
+                gameUv[s].resize(n);
+                gameUv[s][v] = uv(s, uvs[s]->real(v, 0), uvs[s]->real(v, 1));
+            }
+    }
+
+    auto cornerAt = [&](std::size_t i) -> std::size_t {
+        const std::size_t v = indices ? indices->whole(i, 0) : i;
+        if (v >= n)
+            fail(accessorWhat(prim.indices, "indices " + role) + " holds " + std::to_string(v) + " at " +
+                 std::to_string(i) + "; there are " + std::to_string(n) + " vertices");
+        return v;
+    };
+    const int32_t material = prim.material >= 0 ? prim.material : -1;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        std::array<std::size_t, 3> c;
+        if (mode == TINYGLTF_MODE_TRIANGLES)
+            c = {cornerAt(3 * t), cornerAt(3 * t + 1), cornerAt(3 * t + 2)};
+        else if (mode == TINYGLTF_MODE_TRIANGLE_FAN)
+            c = {cornerAt(0), cornerAt(t + 1), cornerAt(t + 2)};
+        else if (t % 2 == 0)
+            c = {cornerAt(t), cornerAt(t + 1), cornerAt(t + 2)};
+        else
+            c = {cornerAt(t + 1), cornerAt(t), cornerAt(t + 2)};
+        if (placed && transform.mirrors) std::swap(c[1], c[2]);
+        Triangle& triangle = out_.triangles.emplace_back();
+        triangle.materialNr = material;
+        for (std::size_t k = 0; k < 3; ++k) {
+            triangle.positionVertexNr[k] = static_cast<int32_t>(gamePosition[c[k]]);
+            triangle.normalVertexNr[k] = normals ? gameNormal[c[k]] : -1;
+        }
+        for (std::size_t s = 0; s < uvs.size(); ++s) {
+            TextureTriangle& entry = out_.textureTriangleArrays[s].entries.emplace_back();
+            for (std::size_t k = 0; k < 3; ++k) entry.textureVertexNr[k] = uvs[s] ? gameUv[s][c[k]] : -1;
+        }
+    }
+}
+
+}  // namespace
+
+void rebuildMesh(const GltfData& data, const std::vector<MeshInstance>& instances, bool skinned,
+                 const std::vector<int32_t>& boneOfJoint, MeshRecord& out, Feedback& feedback, ReadBudget& budget) {
+    std::size_t uvSets = 0;
+    bool moreUvSets = false;
+    for (const MeshInstance& instance : instances)
+        for (const tinygltf::Primitive& prim : data.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives)
+            for (const auto& [name, index] : prim.attributes)
+                if (name.rfind("TEXCOORD_", 0) == 0) {
+                    const std::string set = name.substr(9);
+                    if (set == "0" || set == "1")
+                        uvSets = std::max<std::size_t>(uvSets, set == "0" ? 1 : 2);
+                    else
+                        moreUvSets = true;
+                }
+    Builder builder(data, skinned, boneOfJoint, out, budget);
+    builder.setUvSets(uvSets);
+    for (const MeshInstance& instance : instances) {
+        const auto& primitives = data.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives;
+        for (std::size_t p = 0; p < primitives.size(); ++p) builder.primitive(instance, p);
+    }
+    if (builder.lines > 0)
+        feedback.warning(std::to_string(builder.lines) +
+                         " primitives of lines are left out (the game mesh holds triangles)");
+    if (moreUvSets) feedback.warning("texture coordinate sets beyond the second (TEXCOORD_2 and up) are left out");
+}
+
+}  // namespace qmc

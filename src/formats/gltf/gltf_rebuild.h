@@ -1,0 +1,45 @@
+// The way back for a file an editor wrote: the game mesh from the glTF
+// content alone.
+//
+// glTF vertices carry position, normal and texture coordinates together,
+// so an editor splits a vertex wherever its normal or UV differs between
+// faces (at seams). Split vertices with the same position and the same
+// weights become one game position again; a vertex the user moved, or
+// gave weights of its own, stays apart. Normals and texture coordinates
+// become entries of their own arrays, one per different value.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "formats/common/read_budget.h"
+#include "formats/gltf/gltf_accessor.h"
+#include "model/feedback.h"
+#include "model/mesh_record.h"
+
+namespace qmc {
+
+// A mesh placed in the scene by a node.
+struct MeshInstance {
+    int node = -1;
+    int mesh = -1;
+    int skin = -1;
+    std::array<double, 16> world{};  // column-major, as glTF writes matrices
+    bool identity = true;
+};
+
+// Fills the geometry of out from the primitives of the instances, in
+// order. A skinned mesh's vertices are taken as they are (glTF skins them
+// from where they are, and the game has no bone positions); the others are
+// placed by their node's transform. boneOfJoint gives the game number of
+// each joint of the skin (empty without one). Triangles get their glTF
+// material's number (-1 without one) and smoothing group 0. Throws
+// MeshError naming data.path for a primitive without positions, attributes
+// of different lengths, an index or joint out of range, or more than the
+// memory bound allows. Primitives of lines, texture coordinate sets
+// beyond the second are left out with a warning.
+void rebuildMesh(const GltfData& data, const std::vector<MeshInstance>& instances, bool skinned,
+                 const std::vector<int32_t>& boneOfJoint, MeshRecord& out, Feedback& feedback, ReadBudget& budget);
+
+}  // namespace qmc
