@@ -31,6 +31,7 @@
 #include "model/mesh_paths.h"
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
+#include "operations/mesh_check.h"
 #include "operations/mesh_edit.h"
 #include "run_reported.h"
 
@@ -383,6 +384,7 @@ void Form1::loadObj(const QString& path) {
     meshLoaded_ = true;
     meshHasMaterials_ = !currentMesh_.materials.empty();
     importChanges_.clear();
+    debugLine(findingSummary(checkMesh(currentMesh_)));
     materialPanel_->meshReplaced(currentMesh_);
     lblFilename_->setText(path);
     lblStatus_->setText(QStringLiteral("Loaded!"));
@@ -469,6 +471,7 @@ void Form1::cmdBrowseEdit_Click() {
     editMesh_ = std::move(opened);
     editMeshOpen_ = true;
     editChanges_.clear();
+    debugLine(findingSummary(checkMesh(editMesh_)));
     txtInputFileEdit_->setText(path);
     materialPanel_->meshReplaced(editMesh_);
     updateControls();

@@ -142,10 +142,11 @@ void EditMeshesTest::editsOfABinaryMeshAreSavedExactly() {
     QCOMPARE(w.desktop.filtersAsked, QStringList({"Quorvex Mesh files (*.?ms)|*.?ms"}));
     QCOMPARE(w.get<QLineEdit>("txtInputFileEdit")->text(), wms);
     QCOMPARE(w.desktop.messages.size(), 0);
-    // The reader's debug lines, as for the other operations.
+    // The reader's debug lines, as for the other operations, and the check's
+    // summary on top.
     qmc::test::RecordingFeedback reader;
     qmc::readGameMesh(pathBytes(wms), reader);
-    QStringList readerLines;
+    QStringList readerLines{QStringLiteral("Check: no findings")};
     for (auto it = reader.lines.rbegin(); it != reader.lines.rend(); ++it) readerLines << displayText(*it);
     QCOMPARE(boxLines(w.get<QPlainTextEdit>("Text1")->toPlainText()), readerLines);
     QCOMPARE(w.list()->count(), 3);

@@ -255,6 +255,9 @@ void MainWindowTest::failedLoadKeepsThePreviousMesh() {
     form.show();
     QMC_FIND(QPushButton, loadObj, &form, "cmdLoadObj");
     click(loadObj);
+    // Every load ends with the summary of what the game may choke on.
+    QMC_FIND(QPlainTextEdit, debugBox, &form, "Text1");
+    QVERIFY2(debugBox->toPlainText().startsWith(QStringLiteral("Check: ")), qPrintable(debugBox->toPlainText()));
     const qmc::MeshRecord loaded = form.currentMesh();
     QMC_FIND(QComboBox, materials, &form, "materialList");
     const int rows = materials->count();

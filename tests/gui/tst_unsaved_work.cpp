@@ -479,8 +479,9 @@ void UnsavedWorkTest::outOfMemoryNamesTheFile_data() {
     // The warning comes before anything is written.
     QTest::newRow("Convert to OBJ, at the warning") << "cmdConvertObj" << 1 << false;
     QTest::newRow("Import Bones, before the take-over") << "cmdLoadBones" << 1 << false;
-    // The counts come after it: the bones are in the mesh, to be saved.
-    QTest::newRow("Import Bones, after the take-over") << "cmdLoadBones" << 2 << true;
+    // The counts come after the matching but before the mesh changes: a
+    // failure there leaves the mesh without the bones.
+    QTest::newRow("Import Bones, at the counts") << "cmdLoadBones" << 2 << false;
 }
 
 void UnsavedWorkTest::outOfMemoryNamesTheFile() {
