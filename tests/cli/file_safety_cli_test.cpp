@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -318,18 +319,18 @@ struct ChildEnd {
     int code;  // the signal, or the exit status
 };
 
-// Runs to-obj on folder/big.wms in a child; with a signal, sends it once a
-// temporary file shows that the writing has begun.
-ChildEnd convertInChild(const fs::path& folder, int signal, rlim_t fileSizeLimit, uid_t asUser) {
+// Runs to-obj on folder/big.wms in a child, its stderr into errors; with a
+// signal, sends it once a temporary file shows that the writing has begun.
+ChildEnd convertInChild(const fs::path& folder, int signal, rlim_t fileSizeLimit, uid_t asUser,
+                        const std::string& errors) {
     const std::string input = (folder / "big.wms").string();
     const pid_t child = fork();
     if (child == 0) {
         const rlimit limit{fileSizeLimit, fileSizeLimit};
         setrlimit(RLIMIT_FSIZE, &limit);
+        dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+        dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), STDERR_FILENO);
         if (asUser != 0 && (setgid(asUser) != 0 || setuid(asUser) != 0)) _exit(99);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
         execl(QMC_CLI_EXE, QMC_CLI_EXE, "to-obj", "--quiet", "--scale", "100", input.c_str(), nullptr);
         _exit(98);
     }
@@ -352,14 +353,17 @@ TEST(FileSafetyCli, InterruptedAndFailedWritesLeaveTheOldFilesAndNothingElse) {
         int signal;
         rlim_t fileSizeLimit;
         bool mtlOwnedByAnother;  // in a sticky folder: it cannot be replaced
+        bool fullDisk;           // the folder is a file system with room for the input only
         ChildEnd end;
+        const char* says;  // on stderr
     };
     const Case cases[] = {
-        {"Ctrl-C", SIGINT, RLIM_INFINITY, false, {true, SIGINT}},
-        {"kill -TERM", SIGTERM, RLIM_INFINITY, false, {true, SIGTERM}},
-        {"the terminal closed", SIGHUP, RLIM_INFINITY, false, {true, SIGHUP}},
-        {"a file-size limit", 0, 1 << 20, false, {false, 1}},
-        {"a library that cannot be replaced", 0, RLIM_INFINITY, true, {false, 1}},
+        {"Ctrl-C", SIGINT, RLIM_INFINITY, false, false, {true, SIGINT}, ""},
+        {"kill -TERM", SIGTERM, RLIM_INFINITY, false, false, {true, SIGTERM}, ""},
+        {"the terminal closed", SIGHUP, RLIM_INFINITY, false, false, {true, SIGHUP}, ""},
+        {"a file-size limit", 0, 1 << 20, false, false, {false, 1}, "File too large"},
+        {"a library that cannot be replaced", 0, RLIM_INFINITY, true, false, {false, 1}, "big.mtl: cannot replace"},
+        {"a full disk", 0, RLIM_INFINITY, false, true, {false, 1}, "no space left on device"},
     };
     // A mesh big enough that its conversion is caught while it writes.
     test::TempDir inputs;
@@ -371,6 +375,11 @@ TEST(FileSafetyCli, InterruptedAndFailedWritesLeaveTheOldFilesAndNothingElse) {
         test::TempDir dir;
         const fs::path folder = dir.path() / "work";
         fs::create_directory(folder);
+        if (c.fullDisk) {
+            // Only where this process may mount a small file system of its own.
+            const std::string size = "size=" + std::to_string(fs::file_size(bigWms) + (256 << 10));
+            if (!isRoot() || mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0) continue;
+        }
         fs::copy_file(bigWms, folder / "big.wms");
         test::writeBytes((folder / "big.obj").string(), "old obj");
         test::writeBytes((folder / "big.mtl").string(), "old mtl");
@@ -382,10 +391,13 @@ TEST(FileSafetyCli, InterruptedAndFailedWritesLeaveTheOldFilesAndNothingElse) {
             user = kNobody;
         }
         const auto before = snapshot(folder);
-        const ChildEnd end = convertInChild(folder, c.signal, c.fileSizeLimit, user);
+        const ChildEnd end = convertInChild(folder, c.signal, c.fileSizeLimit, user, dir.file("stderr.txt"));
         EXPECT_EQ(end.signalled, c.end.signalled);
         EXPECT_EQ(end.code, c.end.code);
+        const std::string errors = test::readBytes(dir.file("stderr.txt"));
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
         EXPECT_EQ(snapshot(folder), before);
+        if (c.fullDisk) umount(folder.c_str());
     }
 }
 
