@@ -110,43 +110,40 @@ void takeRecord(const GltfData& data, int meshIndex, const GameRecord& record, M
             sourceWithoutMaterial = static_cast<int>(p);
     }
 
-    if (record.triangles < 0) {
-        for (const Source& s : sources)
-            if (s.triangles > 0) misfit(data, "it has no triangles");
-    } else {
-        const AccessorView triangles(data, record.triangles, TINYGLTF_TYPE_VEC2, kUintOnly, "triangles " + kRole);
-        const std::size_t count = triangles.count();
-        spend(data, budget, count, sizeof(Triangle) + record.textureTriangles.size() * sizeof(TextureTriangle),
-              "triangles");
-        out.triangles.resize(count);
-        for (const int64_t entries : record.textureTriangles) {
-            if (static_cast<std::size_t>(entries) > count)
-                misfit(data, "a texture triangle set has " + std::to_string(entries) + " entries for " +
-                                 std::to_string(count) + " triangles");
-            out.textureTriangleArrays.emplace_back().entries.resize(static_cast<std::size_t>(entries));
+    std::optional<AccessorView> triangles;
+    if (record.triangles >= 0)
+        triangles.emplace(data, record.triangles, TINYGLTF_TYPE_VEC2, kUintOnly, "triangles " + kRole);
+    const std::size_t count = triangles ? triangles->count() : 0;
+    spend(data, budget, count, sizeof(Triangle) + record.textureTriangles.size() * sizeof(TextureTriangle),
+          "triangles");
+    out.triangles.resize(count);
+    for (const int64_t entries : record.textureTriangles) {
+        if (static_cast<std::size_t>(entries) > count)
+            misfit(data, "a texture triangle set has " + std::to_string(entries) + " entries for " +
+                             std::to_string(count) + " triangles");
+        out.textureTriangleArrays.emplace_back().entries.resize(static_cast<std::size_t>(entries));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Triangle& t = out.triangles[i];
+        t.materialNr = signedAt(*triangles, i, 0);
+        t.smoothingGroup = signedAt(*triangles, i, 1);
+        const bool valid = t.materialNr >= 0 && static_cast<std::size_t>(t.materialNr) < sourceOfMaterial.size();
+        const int p = valid ? sourceOfMaterial[static_cast<std::size_t>(t.materialNr)] : sourceWithoutMaterial;
+        if (p < 0 || sources[static_cast<std::size_t>(p)].next == sources[static_cast<std::size_t>(p)].triangles)
+            misfit(data, "triangle " + std::to_string(i) + " has no place in a primitive");
+        Source& s = sources[static_cast<std::size_t>(p)];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t corner = 3 * s.next + k;
+            const std::size_t v = s.indices ? s.indices->whole(corner, 0) : corner;
+            if (v >= s.vertices) misfit(data, "an index of primitive " + std::to_string(p) + " is out of range");
+            t.positionVertexNr[k] = signedAt(*s.numbers, v * width, 0);
+            t.normalVertexNr[k] = signedAt(*s.numbers, v * width + 1, 0);
+            for (std::size_t set = 0; set < out.textureTriangleArrays.size(); ++set)
+                if (i < out.textureTriangleArrays[set].entries.size())
+                    out.textureTriangleArrays[set].entries[i].textureVertexNr[k] =
+                        signedAt(*s.numbers, v * width + 2 + set, 0);
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            Triangle& t = out.triangles[i];
-            t.materialNr = signedAt(triangles, i, 0);
-            t.smoothingGroup = signedAt(triangles, i, 1);
-            const bool valid = t.materialNr >= 0 && static_cast<std::size_t>(t.materialNr) < sourceOfMaterial.size();
-            const int p = valid ? sourceOfMaterial[static_cast<std::size_t>(t.materialNr)] : sourceWithoutMaterial;
-            if (p < 0 || sources[static_cast<std::size_t>(p)].next == sources[static_cast<std::size_t>(p)].triangles)
-                misfit(data, "triangle " + std::to_string(i) + " has no place in a primitive");
-            Source& s = sources[static_cast<std::size_t>(p)];
-            for (std::size_t k = 0; k < 3; ++k) {
-                const std::size_t corner = 3 * s.next + k;
-                const std::size_t v = s.indices ? s.indices->whole(corner, 0) : corner;
-                if (v >= s.vertices) misfit(data, "an index of primitive " + std::to_string(p) + " is out of range");
-                t.positionVertexNr[k] = signedAt(*s.numbers, v * width, 0);
-                t.normalVertexNr[k] = signedAt(*s.numbers, v * width + 1, 0);
-                for (std::size_t set = 0; set < out.textureTriangleArrays.size(); ++set)
-                    if (i < out.textureTriangleArrays[set].entries.size())
-                        out.textureTriangleArrays[set].entries[i].textureVertexNr[k] =
-                            signedAt(*s.numbers, v * width + 2 + set, 0);
-            }
-            ++s.next;
-        }
+        ++s.next;
     }
     for (std::size_t p = 0; p < sources.size(); ++p)
         if (sources[p].next != sources[p].triangles)

@@ -24,8 +24,10 @@ std::optional<int> accessorFrom(const Value* v) {
     return *n;
 }
 
+// The library reads an empty JSON list as no value at all.
 bool intListFrom(const Value* v, std::vector<int>& out) {
-    if (!v || !v->IsArray()) return false;
+    if (!v) return true;
+    if (!v->IsArray()) return false;
     for (std::size_t i = 0; i < v->ArrayLen(); ++i) {
         const auto n = accessorFrom(&v->Get(static_cast<int>(i)));
         if (!n) return false;
