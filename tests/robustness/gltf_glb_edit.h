@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -76,6 +77,39 @@ inline std::string joinGlb(const Glb& glb) {
 }
 
 inline Glb readGlb(const std::string& path) { return splitGlb(readBytes(path)); }
+
+// A glTF file built from nothing, one accessor (and bufferView) at a time.
+struct GltfBuilder {
+    Glb glb{{{"asset", {{"version", "2.0"}}},
+             {"bufferViews", nlohmann::json::array()},
+             {"accessors", nlohmann::json::array()}},
+            {}};
+
+    template <class T>
+    int add(const std::vector<T>& values, int componentType, const char* type, std::size_t count) {
+        glb.bin.append((4 - glb.bin.size() % 4) % 4, '\0');
+        const std::size_t offset = glb.bin.size();
+        glb.bin.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+        glb.json["bufferViews"].push_back(
+            {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", values.size() * sizeof(T)}});
+        glb.json["accessors"].push_back({{"bufferView", glb.json["bufferViews"].size() - 1},
+                                         {"componentType", componentType},
+                                         {"type", type},
+                                         {"count", count}});
+        return static_cast<int>(glb.json["accessors"].size() - 1);
+    }
+    int floats(const std::vector<float>& v, const char* type, std::size_t width) {
+        return add(v, 5126, type, v.size() / width);
+    }
+    int indices(const std::vector<uint32_t>& v) { return add(v, 5125, "SCALAR", v.size()); }
+
+    // The .glb bytes, with the one buffer the accessors point into.
+    std::string bytes() const {
+        Glb out = glb;
+        out.json["buffers"] = {{{"byteLength", glb.bin.size()}}};
+        return joinGlb(out);
+    }
+};
 inline void writeGlb(const std::string& path, const Glb& glb) { writeBytes(path, joinGlb(glb)); }
 
 }  // namespace qmc::test

@@ -24,7 +24,8 @@ uint32_t bitsOf(float f) {
     std::memcpy(&b, &f, 4);
     return b;
 }
-// 0 and -0 are the same coordinate: an editor's axis turns make one of the other.
+// 0 and -0 are the same coordinate: an editor's axis turns and a mirroring
+// node make one of the other.
 uint32_t keyBits(float f) { return f == 0 ? 0 : bitsOf(f); }
 
 uint64_t vectorHash(float x, float y, float z) {
@@ -161,7 +162,7 @@ private:
     int32_t normal(const Vector3& n) {
         const uint32_t found = normals_.find(vectorHash(n.x, n.y, n.z), [&](uint32_t i) {
             const Vector3& m = out_.normalVertices[i];
-            return bitsOf(m.x) == bitsOf(n.x) && bitsOf(m.y) == bitsOf(n.y) && bitsOf(m.z) == bitsOf(n.z);
+            return keyBits(m.x) == keyBits(n.x) && keyBits(m.y) == keyBits(n.y) && keyBits(m.z) == keyBits(n.z);
         });
         if (found != IndexTable<NormalHash>::kNone) return static_cast<int32_t>(found);
         const auto number = static_cast<uint32_t>(out_.normalVertices.size());
@@ -173,7 +174,7 @@ private:
     int32_t uv(std::size_t set, float u, float v) {
         auto& entries = out_.textureVertexArrays[set].entries;
         const uint32_t found = uvs_[set].find(vectorHash(u, v, 0), [&](uint32_t i) {
-            return bitsOf(entries[i].u) == bitsOf(u) && bitsOf(entries[i].v) == bitsOf(v);
+            return keyBits(entries[i].u) == keyBits(u) && keyBits(entries[i].v) == keyBits(v);
         });
         if (found != IndexTable<UvHash>::kNone) return static_cast<int32_t>(found);
         const auto number = static_cast<uint32_t>(entries.size());
