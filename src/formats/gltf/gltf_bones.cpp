@@ -47,8 +47,12 @@ BoneNumbering numberBones(const std::vector<std::string>& jointNames, const std:
             if (best != SIZE_MAX) take(j, best);
         }
     } else {
-        for (std::size_t j = 0; j < joints; ++j)
-            if (result.boneOfJoint[j] < 0 && !isTaken(j)) take(j, j);
+        std::size_t free = 0;
+        for (std::size_t j = 0; j < joints; ++j) {
+            if (result.boneOfJoint[j] >= 0) continue;
+            while (isTaken(free)) ++free;
+            take(j, free);
+        }
     }
     std::size_t next = taken.size();
     for (std::size_t j = 0; j < joints; ++j)

@@ -24,8 +24,9 @@ struct BoneNumbering {
 //   after the highest so far;
 // - a recorded bone no joint names any more stays as a deleted bone, so
 //   the numbers of the others do not change.
-// Without recorded names, joint i takes number i (a marker its own), as
-// to-gltf writes them.
+// Without recorded names, markers take their numbers and the other joints
+// the free numbers in joint order: joint i is bone i, as to-gltf writes
+// them.
 BoneNumbering numberBones(const std::vector<std::string>& jointNames, const std::vector<std::string>* recorded);
 
 }  // namespace qmc
