@@ -19,7 +19,7 @@ std::optional<std::string> stripExtension(std::string_view path);
 // "C:\my.meshes\car.ams" gives "car", "car.lod1.ams" gives "car.lod1".
 std::string meshNameOf(std::string_view path);
 
-// The last four characters of path, lower-cased, equal ext (".wms" etc.).
+// Whether path ends in lowerExt (".wms", ".obj" ...) in any letter case.
 bool hasExtension(std::string_view path, std::string_view lowerExt);
 
 }  // namespace qmc

@@ -2,12 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <filesystem>
 
@@ -210,72 +204,6 @@ TEST(WriteAMS, EmptyFirstUvSetWritesNoBlankLineButBothSets) {
     writeAMS(dir.file("m.ams"), m, feedback);
     const std::string text = test::readBytes(dir.file("m.ams"));
     EXPECT_NE(text.find("\ttextureVertex\r\n\t{\r\n\t\t0\r\n\t\t{\r\n\t\t}\r\n\r\n\t\t1\r\n\t\t{\r\n\t\t\t0 = 1 2\r\n"), std::string::npos);
-}
-
-TEST(WriteAMS, AFailedWriteLeavesTheOldFileAndNoStrayFile) {
-#ifdef _WIN32
-    GTEST_SKIP() << "a read-only folder cannot be made on Windows: its read-only attribute does not stop creating files";
-#else
-    test::TempDir dir;
-    test::RecordingFeedback feedback;
-    const std::string path = dir.file("keep.ams");
-    test::writeBytes(path, "old content");
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (::access(dir.path().c_str(), W_OK) == 0) {
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    }
-    EXPECT_THROW(writeAMS(path, smallMesh(), feedback), MeshError);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(test::readBytes(path), "old content");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-    EXPECT_TRUE(feedback.messages.empty());
-#endif
-}
-
-// A full disk, even for root: the child may write only a few bytes.
-TEST(WriteAMS, AFullDiskLeavesTheOldFileAndNoStrayFile) {
-#ifdef _WIN32
-    GTEST_SKIP() << "simulates a full disk with fork() and setrlimit(RLIMIT_FSIZE), which Windows does not have";
-#else
-    test::TempDir dir;
-    const std::string path = dir.file("keep.ams");
-    test::writeBytes(path, "old content");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100, 100};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        test::RecordingFeedback feedback;
-        try {
-            writeAMS(path, smallMesh(), feedback);
-        } catch (const MeshError& e) {
-            _exit(e.path() == path && feedback.messages.empty() ? 42 : 1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 42);
-    EXPECT_EQ(test::readBytes(path), "old content");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-#endif
-}
-
-TEST(WriteAMS, FailsClearlyIntoAMissingFolderOrOverAFolder) {
-    test::TempDir dir;
-    test::RecordingFeedback feedback;
-    try {
-        writeAMS(dir.file("missing/x.ams"), smallMesh(), feedback);
-        FAIL() << "no failure";
-    } catch (const MeshError& e) {
-        EXPECT_EQ(e.path(), dir.file("missing/x.ams"));
-    }
-    std::filesystem::create_directory(dir.path() / "folder.ams");
-    EXPECT_THROW(writeAMS(dir.file("folder.ams"), smallMesh(), feedback), MeshError);
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder.ams"));
-    EXPECT_TRUE(feedback.messages.empty());
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// How text files are cut into lines: LineCursor walks a text in memory,
+// ChunkedLines hands out a file in blocks of whole lines; both split at CR
+// LF, LF and CR alike.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -1,12 +1,6 @@
 #include "formats/obj/obj_writer.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <filesystem>
 #include <string>
@@ -177,76 +171,6 @@ TEST(WriteOBJ, MeshWithoutTrianglesOrMaterialsHasNoGroups) {
     writeOBJ(mesh, dir.file("e"), feedback);
     EXPECT_EQ(test::readBytes(dir.file("e.obj")), "mtllib empty.mtl\r\nv 1 2 3\r\n\r\n\r\n\r\n");
     EXPECT_EQ(test::readBytes(dir.file("e.mtl")), "");
-}
-
-// Existing files and their folder exactly as they were before the write.
-void expectUntouched(const test::TempDir& dir, std::size_t entries) {
-    EXPECT_EQ(test::readBytes(dir.file("keep.obj")), "old obj");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), static_cast<std::ptrdiff_t>(entries));
-}
-
-TEST(WriteOBJ, AFailedWriteChangesNoFile) {
-    {
-        SCOPED_TRACE("the library's name is taken by a folder");
-        test::TempDir dir;
-        test::RecordingFeedback feedback;
-        test::writeBytes(dir.file("keep.obj"), "old obj");
-        std::filesystem::create_directory(dir.path() / "keep.mtl");
-        MeshRecord mesh = smallMesh();
-        EXPECT_THROW(writeOBJ(mesh, dir.file("keep"), feedback), MeshError);
-        expectUntouched(dir, 2);
-        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "keep.mtl"));
-        EXPECT_TRUE(feedback.messages.empty());
-    }
-    {
-        SCOPED_TRACE("the folder does not exist");
-        test::TempDir dir;
-        test::RecordingFeedback feedback;
-        MeshRecord mesh = smallMesh();
-        EXPECT_THROW(writeOBJ(mesh, dir.file("missing/keep"), feedback), MeshError);
-        EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
-        EXPECT_TRUE(feedback.messages.empty());
-    }
-}
-
-// The disk fills up while the library is written, after the whole OBJ text
-// has gone out: the old OBJ file must not have been replaced by then.
-TEST(WriteOBJ, ADiskFullInTheLibraryKeepsTheOldObjFile) {
-#ifdef _WIN32
-    GTEST_SKIP() << "simulates a full disk with fork() and setrlimit(RLIMIT_FSIZE), which Windows does not have";
-#else
-    test::TempDir dir;
-    test::writeBytes(dir.file("keep.obj"), "old obj");
-    test::writeBytes(dir.file("keep.mtl"), "old mtl");
-    MeshRecord mesh;
-    mesh.meshName = "keep";
-    for (int i = 0; i < 400; ++i) {
-        Material& m = mesh.materials.emplace_back();
-        m.name = std::to_string(i);
-        m.texture = "wood";
-    }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        // Room for the OBJ text (about 9 KB), not for the library (about 27 KB).
-        const rlimit limit{15000, 15000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        test::RecordingFeedback feedback;
-        try {
-            writeOBJ(mesh, dir.file("keep"), feedback);
-        } catch (const MeshError&) {
-            _exit(feedback.messages.empty() ? 42 : 1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 42);
-    expectUntouched(dir, 2);
-    EXPECT_EQ(test::readBytes(dir.file("keep.mtl")), "old mtl");
-#endif
 }
 
 }  // namespace

@@ -44,34 +44,76 @@ struct Operation {
     const char* input;  // file name of the game mesh it reads, or nullptr
     std::vector<std::string> targets;
     std::function<void(const fs::path& folder, Feedback& feedback)> run;
+    std::size_t roomForTheFirstFileOnly = 0;  // a full disk that stops the second of two files
 };
+
+// Many materials: the OBJ text is short (some 9 KB), its library long (some
+// 27 KB), so that a disk can fill up in the library after the OBJ text.
+MeshRecord manyMaterials() {
+    MeshRecord mesh = character();
+    mesh.materials.clear();
+    for (int i = 0; i < 400; ++i) {
+        Material& m = mesh.materials.emplace_back();
+        m.name = std::to_string(i);
+        m.texture = "wood";
+    }
+    return mesh;
+}
 
 std::vector<Operation> operations() {
     const MeshRecord mesh = character();
     auto in = [](const fs::path& folder, const char* name) { return (folder / name).string(); };
     return {
-        {"writeAMS", nullptr, {"out.ams"}, [mesh, in](const fs::path& f, Feedback& fb) { writeAMS(in(f, "out.ams"), mesh, fb); }},
-        {"writeOBJ", nullptr, {"out.obj", "out.mtl"},
+        {"writeAMS",
+         nullptr,
+         {"out.ams"},
+         [mesh, in](const fs::path& f, Feedback& fb) { writeAMS(in(f, "out.ams"), mesh, fb); }},
+        {"writeOBJ",
+         nullptr,
+         {"out.obj", "out.mtl"},
          [mesh, in](const fs::path& f, Feedback& fb) {
              MeshRecord copy = mesh;
              writeOBJ(copy, in(f, "out"), fb);
          }},
-        {"convertToOBJ", "in.wms", {"in.obj", "in.mtl"},
+        {"writeOBJ with a long library",
+         nullptr,
+         {"out.obj", "out.mtl"},
+         [in](const fs::path& f, Feedback& fb) {
+             MeshRecord copy = manyMaterials();
+             writeOBJ(copy, in(f, "out"), fb);
+         },
+         15000},
+        {"convertToOBJ",
+         "in.wms",
+         {"in.obj", "in.mtl"},
          [in](const fs::path& f, Feedback& fb) { convertToOBJ(in(f, "in.wms"), "100", fb); }},
-        {"convertToOBJ from text at 50%", "in.ams", {"in.obj", "in.mtl"},
+        {"convertToOBJ from text at 50%",
+         "in.ams",
+         {"in.obj", "in.mtl"},
          [in](const fs::path& f, Feedback& fb) { convertToOBJ(in(f, "in.ams"), "50", fb); }},
-        {"convertToAMS", "in.wms", {"in.ams"}, [in](const fs::path& f, Feedback& fb) { convertToAMS(in(f, "in.wms"), fb); }},
-        {"saveAsAMS", nullptr, {"in.ams"},
+        {"convertToAMS",
+         "in.wms",
+         {"in.ams"},
+         [in](const fs::path& f, Feedback& fb) { convertToAMS(in(f, "in.wms"), fb); }},
+        {"saveAsAMS",
+         nullptr,
+         {"in.ams"},
          [mesh, in](const fs::path& f, Feedback& fb) { saveAsAMS(mesh, in(f, "in.obj"), "100", fb); }},
-        {"saveAsAMS at 50% to a chosen name", nullptr, {"chosen.ams"},
-         [mesh, in](const fs::path& f, Feedback& fb) { saveAsAMS(mesh, in(f, "in.obj"), "50", fb, in(f, "chosen.ams")); }},
+        {"saveAsAMS at 50% to a chosen name",
+         nullptr,
+         {"chosen.ams"},
+         [mesh, in](const fs::path& f, Feedback& fb) {
+             saveAsAMS(mesh, in(f, "in.obj"), "50", fb, in(f, "chosen.ams"));
+         }},
     };
 }
 
 // The folder with the operation's input and old versions of its targets.
 void prepare(const fs::path& folder, const Operation& op) {
     fs::create_directories(folder);
-    if (op.input) test::writeBytes((folder / op.input).string(), example(std::string("character") + fs::path(op.input).extension().string()));
+    if (op.input)
+        test::writeBytes((folder / op.input).string(),
+                         example(std::string("character") + fs::path(op.input).extension().string()));
     for (const std::string& t : op.targets) test::writeBytes((folder / t).string(), "old " + t);
 }
 
@@ -95,20 +137,43 @@ void expectOneClearFailure(const Operation& op, const fs::path& folder) {
     EXPECT_TRUE(feedback.messages.empty()) << feedback.messages.front();
 }
 
+#ifndef _WIN32
+// Runs op in a child process (as user when not 0, with at most room bytes
+// per file) and tells whether it failed with one MeshError about its files
+// and no message.
+bool failsClearlyInChild(const Operation& op, const fs::path& folder, rlim_t room, uid_t user = 0) {
+    return test::inChild(
+               [&] {
+                   if (user != 0 && (setgid(user) != 0 || setuid(user) != 0)) return 5;
+                   test::RecordingFeedback feedback;
+                   try {
+                       op.run(folder, feedback);
+                   } catch (const MeshError& e) {
+                       return namesAFileOf(e, folder, op) && feedback.messages.empty() ? 42 : 3;
+                   }
+                   return 4;
+               },
+               room) == 42;
+}
+#endif
+
+// A folder the user may not write to. Root may write anywhere, so as root
+// the operation runs as another user in a folder that belongs to root.
 TEST(RobustWriteFailure, AReadOnlyFolderKeepsEveryFileAsItWas) {
 #ifdef _WIN32
     GTEST_SKIP() << "a read-only folder does not stop creating files on Windows";
 #else
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    constexpr uid_t kNobody = 65534;
+    const bool root = geteuid() == 0;
     for (const Operation& op : operations()) {
         SCOPED_TRACE(op.name);
         test::TempDir dir;
         const fs::path folder = dir.path() / "locked";
         prepare(folder, op);
         const auto before = test::snapshot(folder);
-        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        expectOneClearFailure(op, folder);
-        fs::permissions(folder, fs::perms::owner_all);
+        if (!root) fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_TRUE(failsClearlyInChild(op, folder, RLIM_INFINITY, root ? kNobody : 0));
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
         EXPECT_EQ(test::snapshot(folder), before);
     }
 #endif
@@ -123,20 +188,21 @@ TEST(RobustWriteFailure, AMissingFolderIsNotMade) {
     }
 }
 
-// The first target's name is taken by a folder; the others hold old files,
-// which must not be replaced either (OBJ and library go together).
+// One target's name is taken by a folder; the others hold old files, which
+// must not be replaced either (OBJ and library go together).
 TEST(RobustWriteFailure, ATargetThatIsAFolderKeepsEveryFileAsItWas) {
-    for (const Operation& op : operations()) {
-        SCOPED_TRACE(op.name);
-        test::TempDir dir;
-        const fs::path folder = dir.path() / "work";
-        prepare(folder, op);
-        fs::remove(folder / op.targets.front());
-        fs::create_directory(folder / op.targets.front());
-        const auto before = test::snapshot(folder);
-        expectOneClearFailure(op, folder);
-        EXPECT_EQ(test::snapshot(folder), before);
-    }
+    for (const Operation& op : operations())
+        for (const std::string& taken : op.targets) {
+            SCOPED_TRACE(std::string(op.name) + ", " + taken + " is a folder");
+            test::TempDir dir;
+            const fs::path folder = dir.path() / "work";
+            prepare(folder, op);
+            fs::remove(folder / taken);
+            fs::create_directory(folder / taken);
+            const auto before = test::snapshot(folder);
+            expectOneClearFailure(op, folder);
+            EXPECT_EQ(test::snapshot(folder), before);
+        }
 }
 
 TEST(RobustWriteFailure, AFullDiskKeepsEveryFileAsItWas) {
@@ -144,24 +210,15 @@ TEST(RobustWriteFailure, AFullDiskKeepsEveryFileAsItWas) {
     GTEST_SKIP() << "simulates a full disk with fork() and setrlimit(RLIMIT_FSIZE), which Windows does not have";
 #else
     for (const Operation& op : operations()) {
-        for (const rlim_t room : {rlim_t{0}, rlim_t{100}, rlim_t{4000}}) {
+        std::vector<rlim_t> rooms{0, 100, 4000};
+        if (op.roomForTheFirstFileOnly > 0) rooms.push_back(static_cast<rlim_t>(op.roomForTheFirstFileOnly));
+        for (const rlim_t room : rooms) {
             SCOPED_TRACE(std::string(op.name) + ", room for " + std::to_string(room) + " bytes");
             test::TempDir dir;
             const fs::path folder = dir.path() / "work";
             prepare(folder, op);
             const auto before = test::snapshot(folder);
-            const int code = test::inChild(
-                [&] {
-                    test::RecordingFeedback feedback;
-                    try {
-                        op.run(folder, feedback);
-                    } catch (const MeshError& e) {
-                        return namesAFileOf(e, folder, op) && feedback.messages.empty() ? 42 : 3;
-                    }
-                    return 4;
-                },
-                room);
-            EXPECT_EQ(code, 42);
+            EXPECT_TRUE(failsClearlyInChild(op, folder, room));
             EXPECT_EQ(test::snapshot(folder), before);
         }
     }
@@ -209,16 +266,23 @@ TEST(RobustAllOrNothing, FailedLoadsAndImportsLeaveTheCurrentMeshAsItWas) {
         {"load a missing file", [&](MeshRecord& m, Feedback& f) { loadOBJFile(dir.file("missing.obj"), m, f); }},
         {"load an empty file", [&](MeshRecord& m, Feedback& f) { loadOBJFile(dir.file("empty.obj"), m, f); }},
         {"load a folder", [&](MeshRecord& m, Feedback& f) { loadOBJFile(dir.file("folder.obj"), m, f); }},
-        {"load a number out of range on the last line", [&](MeshRecord& m, Feedback& f) { loadOBJFile(dir.file("late.obj"), m, f); }},
-        {"load a library with a number out of range", [&](MeshRecord& m, Feedback& f) { loadOBJFile(dir.file("badlib.obj"), m, f); }},
-        {"bones from a missing mesh", [&](MeshRecord& m, Feedback& f) { importBones(dir.file("missing.wms"), m, "100", f); }},
+        {"load a number out of range on the last line",
+         [&](MeshRecord& m, Feedback& f) { loadOBJFile(dir.file("late.obj"), m, f); }},
+        {"load a library with a number out of range",
+         [&](MeshRecord& m, Feedback& f) { loadOBJFile(dir.file("badlib.obj"), m, f); }},
+        {"bones from a missing mesh",
+         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("missing.wms"), m, "100", f); }},
         {"bones from a folder", [&](MeshRecord& m, Feedback& f) { importBones(dir.file("folder.wms"), m, "100", f); }},
         {"bones from a cut mesh", [&](MeshRecord& m, Feedback& f) { importBones(dir.file("cut.wms"), m, "100", f); }},
-        {"bones from an empty text mesh", [&](MeshRecord& m, Feedback& f) { importBones(dir.file("empty.ams"), m, "100", f); }},
-        {"bones from a mesh with one weight list", [&](MeshRecord& m, Feedback& f) { importBones(dir.file("thin.ams"), m, "100", f); }},
-        {"bones from a mesh that fails on its last line", [&](MeshRecord& m, Feedback& f) { importBones(dir.file("late.ams"), m, "100", f); }},
+        {"bones from an empty text mesh",
+         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("empty.ams"), m, "100", f); }},
+        {"bones from a mesh with one weight list",
+         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("thin.ams"), m, "100", f); }},
+        {"bones from a mesh that fails on its last line",
+         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("late.ams"), m, "100", f); }},
         {"radiosity from a cut mesh", [&](MeshRecord& m, Feedback& f) { importRadiosity(dir.file("cut.wms"), m, f); }},
-        {"radiosity from a mesh that fails on its last line", [&](MeshRecord& m, Feedback& f) { importRadiosity(dir.file("late.ams"), m, f); }},
+        {"radiosity from a mesh that fails on its last line",
+         [&](MeshRecord& m, Feedback& f) { importRadiosity(dir.file("late.ams"), m, f); }},
         {"radiosity from a folder", [&](MeshRecord& m, Feedback& f) { importRadiosity(dir.file("folder.wms"), m, f); }},
     };
     for (const Case& c : cases) {

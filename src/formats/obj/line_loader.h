@@ -1,4 +1,5 @@
-// Loads a whole text file for the Wavefront readers.
+// Loads a text file for the Wavefront readers: whole (readLines) or a block
+// of whole lines at a time (LineLoader).
 //
 // A file that cannot be opened or read, or that is empty, gives the line
 // loader's own message, "Error #: " + number + " " + description + ": " +
