@@ -59,10 +59,9 @@ inline Glb splitGlb(const std::string& bytes) {
     return glb;
 }
 
-inline std::string joinGlb(const Glb& glb) {
-    std::string json = glb.json.dump();
+// A .glb of this JSON text and binary chunk.
+inline std::string joinGlbText(std::string json, std::string bin) {
     json.append((4 - json.size() % 4) % 4, ' ');
-    std::string bin = glb.bin;
     bin.append((4 - bin.size() % 4) % 4, '\0');
     std::string out = "glTF";
     glbPut32(out, 2);
@@ -75,6 +74,8 @@ inline std::string joinGlb(const Glb& glb) {
     }
     return out;
 }
+
+inline std::string joinGlb(const Glb& glb) { return joinGlbText(glb.json.dump(), glb.bin); }
 
 inline Glb readGlb(const std::string& path) { return splitGlb(readBytes(path)); }
 

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/common/file_bytes.h"
-#include "formats/common/read_budget.h"
 #include "formats/gltf/gltf_text.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
@@ -18,12 +17,16 @@ constexpr uint32_t kJsonChunk = 0x4E4F534A;  // "JSON"
 constexpr uint32_t kBinChunk = 0x004E4942;   // "BIN\0"
 constexpr int kDeepest = 64;
 
-// What the JSON's elements may cost once parsed twice (here and by the
-// library) and converted into the library's model: measured at about
-// 600 bytes for the costliest element ("{}" as a node) and far less for the
-// rest. The budget is the readers' (64 times the input plus 64 MB) less
-// what the mesh built afterwards may take.
-constexpr std::size_t kElementCost = 640;
+// What JSON elements may cost once parsed twice (here and by the library)
+// and converted into the library's model, measured: an object up to 4 kB
+// (an empty "{}" among the materials is a whole material of the model, in
+// a list that doubles as it grows), any other element (a member, a list
+// entry) up to about 230 bytes.
+// The JSON may spend 15 times the input plus 48 MB; the mesh built after
+// it (gltf_rebuild.h) and the file's bytes take the rest of the bound every
+// reader keeps, 64 times the input plus 64 MB.
+constexpr std::size_t kObjectCost = 4096;
+constexpr std::size_t kElementCost = 240;
 
 uint32_t le32(std::string_view bytes, std::size_t at) {
     uint32_t v = 0;
@@ -82,7 +85,7 @@ Container splitContainer(std::string_view bytes, const std::string& path) {
 // the memory bound allows; one pass, strings skipped.
 void measureJson(std::string_view json, const std::string& path, std::size_t inputBytes) {
     int depth = 0;
-    std::size_t elements = 0;
+    std::size_t objects = 0, elements = 0;
     bool inString = false;
     for (std::size_t i = 0; i < json.size(); ++i) {
         const char c = json[i];
@@ -98,6 +101,8 @@ void measureJson(std::string_view json, const std::string& path, std::size_t inp
             inString = true;
             break;
         case '{':
+            ++objects;
+            [[fallthrough]];
         case '[':
             if (++depth > kDeepest)
                 throw MeshError(path, "the JSON nests deeper than " + std::to_string(kDeepest) + " levels");
@@ -115,8 +120,10 @@ void measureJson(std::string_view json, const std::string& path, std::size_t inp
             break;
         }
     }
-    if (!ReadBudget(inputBytes).spend(elements, kElementCost))
-        throw MeshError(path, ReadBudget::tooMany("JSON elements", elements, inputBytes));
+    const std::size_t limit = 15 * inputBytes + (std::size_t{48} << 20);
+    if (objects > limit / kObjectCost || elements > (limit - objects * kObjectCost) / kElementCost)
+        throw MeshError(path, "too many JSON elements (" + std::to_string(objects + elements) + ") for a file of " +
+                                  std::to_string(inputBytes) + " bytes");
 }
 
 std::string jsonError(const std::exception& e) {
