@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "controls.h"
 #include "desktop.h"
 #include "form2.h"
 #include "frm_bones.h"
@@ -51,12 +52,6 @@ const QString kGameMeshFilter = QStringLiteral("Quorvex Mesh files (*.?ms)|*.?ms
 const QString kObjFilter = QStringLiteral("Wavefront .OBJ (*.obj)|*.obj");
 const QString kSourceMeshFilter = QStringLiteral("Quorvex Mesh (*.?ms)|*.?ms");
 
-QPushButton* button(const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 QLabel* label(const QString& caption) { return new QLabel(caption); }
 
 // The pattern "*.?ms" of the game mesh filters.
@@ -74,14 +69,6 @@ bool looksLikeObj(const QString& path) { return path.endsWith(QLatin1String(".ob
 QString besideInput(const QString& input, const char* ext) {
     const std::optional<std::string> base = stripExtension(pathBytes(input));
     return base ? QString::fromStdString(*base + ext) : QString();
-}
-
-// What a question says of a mesh that has changes; empty when it has none.
-QString unsavedText(const QString& how, const QString& path, const QStringList& changes) {
-    if (changes.isEmpty()) return {};
-    return QStringLiteral("The mesh ") + how + QStringLiteral(" from ") + path +
-           QStringLiteral(" has changes that are not saved (") + changes.join(QStringLiteral(", ")) +
-           QStringLiteral(").");
 }
 
 // The words the questions use for what a mesh has that is not saved.
@@ -230,10 +217,11 @@ void Form1::buildControls() {
     debugLayout->addWidget(label(QStringLiteral("Debug output:")));
     debugLayout->addWidget(Text1_);
 
-    materialPanel_ = new MaterialPanel(currentMesh_, *this, desktop_);
+    materialPanel_ = new MaterialPanel(importDoc_.mesh, *this, desktop_);
     // The panel edits the mesh it shows, which is the selected tab's.
-    connect(materialPanel_, &MaterialPanel::meshEdited, this,
-            [this] { noteChange(materialPanel_->isShowing(editMesh_) ? editMesh_ : currentMesh_, kMaterialChanges); });
+    connect(materialPanel_, &MaterialPanel::meshEdited, this, [this] {
+        (materialPanel_->isShowing(editDoc_.mesh) ? editDoc_ : importDoc_).noteChange(kMaterialChanges);
+    });
     lowerArea_ = new QStackedWidget;
     lowerArea_->setObjectName(QStringLiteral("lowerArea"));
     lowerArea_->addWidget(debugPage);
@@ -263,25 +251,29 @@ void Form1::buildMenu() {
 }
 
 void Form1::updateControls() {
-    cmdConvertObj_->setEnabled(inputChosen_);
+    txtInputFile_->setText(exportDoc_.path);
+    cmdConvertObj_->setEnabled(exportDoc_.isOpen());
     cmdConvertMS_->setText(convertMS_ == ConvertMS::toWms ? QStringLiteral("Convert to WMS")
                                                           : QStringLiteral("Convert to AMS"));
     cmdConvertMS_->setEnabled(convertMS_ == ConvertMS::toAms);
-    cmdSaveToAMS_->setEnabled(meshLoaded_);
-    cmdLoadBones_->setEnabled(meshLoaded_);
-    cmdImportRadiosity_->setEnabled(meshLoaded_);
+    const bool meshLoaded = importDoc_.isOpen();
+    lblFilename_->setText(importDoc_.path);
+    cmdSaveToAMS_->setEnabled(meshLoaded);
+    cmdLoadBones_->setEnabled(meshLoaded);
+    cmdImportRadiosity_->setEnabled(meshLoaded);
     // Follows the mesh, not the buttons pressed: a mesh loaded again has no
     // bones, whatever was imported into the one before.
-    cmdEditBones_->setEnabled(meshLoaded_ && currentMesh_.numBoneNames() > 0);
-    cmdEditBonesEdit_->setEnabled(editMeshOpen_);
-    cmdSaveEdit_->setEnabled(editMeshOpen_);
+    cmdEditBones_->setEnabled(meshLoaded && importDoc_.mesh.numBoneNames() > 0);
+    txtInputFileEdit_->setText(editDoc_.path);
+    cmdEditBonesEdit_->setEnabled(editDoc_.isOpen());
+    cmdSaveEdit_->setEnabled(editDoc_.isOpen());
     // The panel shows the mesh of the selected tab; on "Export Meshes",
     // where it is hidden, it keeps the one it had.
     const int tab = SSTab1_->currentIndex();
-    if (tab != kExportTab) materialPanel_->setMesh(tab == kEditTab ? editMesh_ : currentMesh_);
-    const bool editing = materialPanel_->isShowing(editMesh_);
-    materialPanel_->setFrameEnabled(editing ? editMeshOpen_ : meshLoaded_);
-    materialPanel_->setListEnabled(editing ? !editMesh_.materials.empty() : meshHasMaterials_);
+    if (tab != kExportTab) materialPanel_->setMesh(tab == kEditTab ? editDoc_.mesh : importDoc_.mesh);
+    const MeshDocument& shown = materialPanel_->isShowing(editDoc_.mesh) ? editDoc_ : importDoc_;
+    materialPanel_->setFrameEnabled(shown.isOpen());
+    materialPanel_->setListEnabled(shown.hasMaterials());
     // The tab rule: the debug box belongs to "Export Meshes" only.
     lowerArea_->setCurrentIndex(tab == kExportTab ? 0 : 1);
 }
@@ -327,18 +319,9 @@ void Form1::warning(std::string_view text) {
     message(text);
 }
 
-void Form1::noteChange(const MeshRecord& mesh, const QString& change) {
-    QStringList& changes = &mesh == &editMesh_ ? editChanges_ : importChanges_;
-    if (!changes.contains(change)) changes << change;
-}
+QString Form1::importChangesText() const { return importDoc_.unsavedText(QStringLiteral("loaded")); }
 
-QString Form1::importChangesText() const {
-    return unsavedText(QStringLiteral("loaded"), lblFilename_->text(), importChanges_);
-}
-
-QString Form1::editChangesText() const {
-    return unsavedText(QStringLiteral("opened"), txtInputFileEdit_->text(), editChanges_);
-}
+QString Form1::editChangesText() const { return editDoc_.unsavedText(QStringLiteral("opened")); }
 
 bool Form1::mayDrop(QStringList lost, const QString& action) {
     lost.removeAll(QString());
@@ -349,22 +332,19 @@ bool Form1::mayDrop(QStringList lost, const QString& action) {
 }
 
 bool Form1::mayReplaceImportMesh(const QString& path) {
-    const QString action = path == lblFilename_->text()
-                               ? QStringLiteral("Load it again and drop them?")
-                               : QStringLiteral("Load ") + path + QStringLiteral(" and drop them?");
+    const QString action = path == importDoc_.path ? QStringLiteral("Load it again and drop them?")
+                                                   : QStringLiteral("Load ") + path + QStringLiteral(" and drop them?");
     return mayDrop({importChangesText()}, action);
 }
 
 bool Form1::mayReplaceEditMesh(const QString& path) {
-    const QString action = path == txtInputFileEdit_->text()
-                               ? QStringLiteral("Open it again and drop them?")
-                               : QStringLiteral("Open ") + path + QStringLiteral(" and drop them?");
+    const QString action = path == editDoc_.path ? QStringLiteral("Open it again and drop them?")
+                                                 : QStringLiteral("Open ") + path + QStringLiteral(" and drop them?");
     return mayDrop({editChangesText()}, action);
 }
 
 void Form1::chooseInputFile(const QString& path) {
-    txtInputFile_->setText(path);
-    inputChosen_ = true;
+    exportDoc_.replace({}, path);
     const std::string bytes = pathBytes(path);
     if (hasExtension(bytes, ".wms"))
         convertMS_ = ConvertMS::toAms;
@@ -377,16 +357,14 @@ void Form1::loadObj(const QString& path) {
     const QString status = lblStatus_->text();
     lblStatus_->setText(QStringLiteral("Loading..."));
     lblStatus_->repaint();
-    if (!run(path, [&] { loadOBJFile(pathBytes(path), currentMesh_, *this); })) {
+    MeshRecord loaded;
+    if (!run(path, [&] { loadOBJFile(pathBytes(path), loaded, *this); })) {
         lblStatus_->setText(status);
         return;
     }
-    meshLoaded_ = true;
-    meshHasMaterials_ = !currentMesh_.materials.empty();
-    importChanges_.clear();
-    debugLine(findingSummary(checkMesh(currentMesh_)));
-    materialPanel_->meshReplaced(currentMesh_);
-    lblFilename_->setText(path);
+    importDoc_.replace(std::move(loaded), path);
+    debugLine(findingSummary(checkMesh(importDoc_.mesh)));
+    materialPanel_->meshReplaced(importDoc_.mesh);
     lblStatus_->setText(QStringLiteral("Loaded!"));
     updateControls();
 }
@@ -397,7 +375,7 @@ void Form1::cmdBrowse_Click() {
 }
 
 void Form1::cmdConvertObj_Click() {
-    const QString input = txtInputFile_->text();
+    const QString input = exportDoc_.path;
     const QString obj = besideInput(input, ".obj");
     const QString mtl = besideInput(input, ".mtl");
     if (!run(input, [&] {
@@ -409,7 +387,7 @@ void Form1::cmdConvertObj_Click() {
 }
 
 void Form1::cmdConvertMS_Click() {
-    const QString input = txtInputFile_->text();
+    const QString input = exportDoc_.path;
     const QString ams = besideInput(input, ".ams");
     if (run(input, [&] { convertToAMS(pathBytes(input), *this, files_.replacing({ams})); })) files_.written(ams);
 }
@@ -422,43 +400,43 @@ void Form1::cmdLoadObj_Click() {
 void Form1::cmdLoadBones_Click() {
     const QString path = desktop_.chooseFile(this, kSourceMeshFilter);
     if (path.isEmpty()) return;
-    const std::vector<std::string> bonesBefore = currentMesh_.boneNames;
+    MeshRecord& mesh = importDoc_.mesh;
+    const std::vector<std::string> bonesBefore = mesh.boneNames;
     bool imported = false;
-    run(path,
-        [&] { imported = importBones(pathBytes(path), currentMesh_, form2_->scaleFromObj().toStdString(), *this); });
+    run(path, [&] { imported = importBones(pathBytes(path), mesh, form2_->scaleFromObj().toStdString(), *this); });
     // The bones are in the mesh before the operation's last message, so a
     // failure there still leaves them to be saved.
-    if (imported || currentMesh_.boneNames != bonesBefore) noteChange(currentMesh_, kImportedBones);
+    if (imported || mesh.boneNames != bonesBefore) importDoc_.noteChange(kImportedBones);
     updateControls();
 }
 
-void Form1::editBones(MeshRecord& mesh) {
-    frmBones editor(mesh, *this, this);
-    connect(&editor, &frmBones::meshEdited, this, [&] { noteChange(mesh, kBoneEdits); });
+void Form1::editBones(MeshDocument& document) {
+    frmBones editor(document.mesh, *this, this);
+    connect(&editor, &frmBones::meshEdited, this, [&] { document.noteChange(kBoneEdits); });
     desktop_.runModal(editor);
 }
 
-void Form1::cmdEditBones_Click() { editBones(currentMesh_); }
+void Form1::cmdEditBones_Click() { editBones(importDoc_); }
 
 void Form1::cmdSaveToAMS_Click() {
-    const QString obj = lblFilename_->text();
+    const QString obj = importDoc_.path;
     QString ams;
     if (!run(obj, [&] {
             ams = QString::fromStdString(amsOutputPath(pathBytes(obj)));
-            saveAsAMS(currentMesh_, pathBytes(obj), form2_->scaleFromObj().toStdString(), *this, {},
+            saveAsAMS(importDoc_.mesh, pathBytes(obj), form2_->scaleFromObj().toStdString(), *this, {},
                       files_.replacing({ams}));
         }))
         return;
     files_.written(ams);
-    importChanges_.clear();
+    importDoc_.saved();
 }
 
 void Form1::cmdImportRadiosity_Click() {
     const QString path = desktop_.chooseFile(this, kSourceMeshFilter);
     if (path.isEmpty()) return;
     bool imported = false;
-    run(path, [&] { imported = importRadiosity(pathBytes(path), currentMesh_, *this); });
-    if (imported) noteChange(currentMesh_, kImportedRadiosity);
+    run(path, [&] { imported = importRadiosity(pathBytes(path), importDoc_.mesh, *this); });
+    if (imported) importDoc_.noteChange(kImportedRadiosity);
 }
 
 void Form1::cmdBrowseEdit_Click() {
@@ -468,23 +446,20 @@ void Form1::cmdBrowseEdit_Click() {
     // the one being edited as it was.
     MeshRecord opened;
     if (!run(path, [&] { opened = readGameMesh(pathBytes(path), *this); })) return;
-    editMesh_ = std::move(opened);
-    editMeshOpen_ = true;
-    editChanges_.clear();
-    debugLine(findingSummary(checkMesh(editMesh_)));
-    txtInputFileEdit_->setText(path);
-    materialPanel_->meshReplaced(editMesh_);
+    editDoc_.replace(std::move(opened), path);
+    debugLine(findingSummary(checkMesh(editDoc_.mesh)));
+    materialPanel_->meshReplaced(editDoc_.mesh);
     updateControls();
 }
 
-void Form1::cmdEditBonesEdit_Click() { editBones(editMesh_); }
+void Form1::cmdEditBonesEdit_Click() { editBones(editDoc_); }
 
 // The text form beside the opened file: an ".ams" is saved over itself, a
 // ".wms" gets an ".ams" of the same name.
 QString Form1::editSavePath() const {
-    const QString opened = txtInputFileEdit_->text();
+    const QString& opened = editDoc_.path;
     if (hasExtension(pathBytes(opened), ".ams")) return opened;
-    return opened.left(opened.size() - 4) + QStringLiteral(".ams");
+    return besideInput(opened, ".ams");
 }
 
 // Names the file and when it last changed, so that the modder sees whether
@@ -501,9 +476,10 @@ QString Form1::replaceQuestion(const QString& target) const {
 void Form1::cmdSaveEdit_Click() {
     const QString target = editSavePath();
     if (QFileInfo::exists(target) && !desktop_.ask(this, programTitle(), replaceQuestion(target))) return;
-    if (!run(target, [&] { saveWithBackup(pathBytes(target), editMesh_, *this, files_.replacing({target})); })) return;
+    if (!run(target, [&] { saveWithBackup(pathBytes(target), editDoc_.mesh, *this, files_.replacing({target})); }))
+        return;
     files_.written(target);
-    editChanges_.clear();
+    editDoc_.saved();
 }
 
 void Form1::SSTab1_Click() { updateControls(); }

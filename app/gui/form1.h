@@ -1,8 +1,9 @@
 // Form1, the main window: the "Export Meshes", "Import Meshes" and "Edit
-// Meshes" tabs, the debug box, the material panel and the menu. It owns two
-// meshes for the whole run: currentMesh, loaded from an OBJ file on "Import
-// Meshes", and editMesh, the game mesh opened on "Edit Meshes"; the material
-// panel and "Edit Bones" work on the one of the selected tab. It is the
+// Meshes" tabs, the debug box, the material panel and the menu. It keeps a
+// MeshDocument per tab for the whole run: the file chosen on "Export
+// Meshes", currentMesh, loaded from an OBJ file on "Import Meshes", and
+// editMesh, the game mesh opened on "Edit Meshes"; the material panel and
+// "Edit Bones" work on the one of the selected tab. It is the
 // Feedback through which the core's operations talk to the user: debug lines
 // go into the debug box (newest on top), messages into message boxes with the
 // program's title, warnings into both.
@@ -24,6 +25,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "mesh_document.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 #include "session_files.h"
@@ -60,8 +62,8 @@ public:
     void message(std::string_view text) override;
     void warning(std::string_view text) override;
 
-    MeshRecord& currentMesh() { return currentMesh_; }
-    MeshRecord& editMesh() { return editMesh_; }
+    MeshRecord& currentMesh() { return importDoc_.mesh; }
+    MeshRecord& editMesh() { return editDoc_.mesh; }
     Form2& scalingOptions() { return *form2_; }
 
 protected:
@@ -93,12 +95,11 @@ private:
     void updateControls();
     void chooseInputFile(const QString& path);
     void loadObj(const QString& path);
-    void editBones(MeshRecord& mesh);
+    void editBones(MeshDocument& document);
     QString editSavePath() const;
     QString replaceQuestion(const QString& target) const;
 
-    // What is not saved yet.
-    void noteChange(const MeshRecord& mesh, const QString& change);
+    // What is not saved yet, as the questions say it.
     QString importChangesText() const;
     QString editChangesText() const;
     // True when nothing would be lost (every text of lost empty), or the user
@@ -113,21 +114,16 @@ private:
     static QString droppedFile(const QMimeData* data);
 
     Desktop& desktop_;
-    MeshRecord currentMesh_;
-    MeshRecord editMesh_;
+    // One per tab; the file chosen on "Export Meshes" is its document's path.
+    MeshDocument exportDoc_;
+    MeshDocument importDoc_;
+    MeshDocument editDoc_;
     Form2* form2_ = nullptr;
     QElapsedTimer sinceRepaint_;
 
-    // What the user has done so far.
-    bool inputChosen_ = false;
+    // Follows the game mesh files chosen on "Export Meshes" (a name that is
+    // neither ".ams" nor ".wms" leaves it as it was).
     ConvertMS convertMS_ = ConvertMS::untouched;
-    bool meshLoaded_ = false;
-    bool meshHasMaterials_ = false;
-    bool editMeshOpen_ = false;
-    // What happened to each mesh since it was loaded or last written, in the
-    // words the questions use ("imported bones").
-    QStringList importChanges_;
-    QStringList editChanges_;
     SessionFiles files_;
 
     QTabWidget* SSTab1_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "controls.h"
 #include "mesh_text.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
@@ -21,13 +22,6 @@ namespace {
 
 constexpr int kBoneNamesTab = 0;
 constexpr int kBoneWeightsTab = 1;
-
-QPushButton* button(const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QListWidget* list(const char* name) {
     auto* l = new QListWidget;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls.h"
 #include "desktop.h"
 #include "frm_mat_types.h"
 #include "mesh_text.h"
@@ -29,12 +30,6 @@ QLineEdit* numberBox(const char* name) {
     box->setAlignment(Qt::AlignRight);
     box->setFixedWidth(90);
     return box;
-}
-
-QPushButton* button(const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
 }
 
 std::string boxText(const QLineEdit* box) { return box->text().toStdString(); }

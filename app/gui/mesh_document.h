@@ -1,0 +1,47 @@
+// One mesh a tab of the main window works on, and what the user has done to
+// it: the file it came from and the changes not yet written. The main window
+// keeps one per tab ("Export Meshes": the chosen file; "Import Meshes": the
+// loaded OBJ; "Edit Meshes": the opened game mesh), and the material panel,
+// the bone editor and the preview work on the mesh of the selected tab.
+//
+// revision counts every change to the mesh (a load, an import, an edit), so
+// that whoever shows the mesh knows when what it shows is out of date
+// without comparing meshes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+#include "model/mesh_record.h"
+
+namespace qmc::gui {
+
+struct MeshDocument {
+    MeshRecord mesh;
+    // The file the mesh was loaded from or opened; empty while there is none.
+    QString path;
+    // What happened to the mesh since it was loaded or last written, in the
+    // words the questions use ("imported bones"), each once.
+    QStringList changes;
+    // After "Import Bones": 1 for each vertex that took the weights of the
+    // nearest source vertex rather than those of one at its very position.
+    std::vector<std::uint8_t> calculatedWeights;
+    std::uint64_t revision = 0;
+
+    bool isOpen() const { return !path.isEmpty(); }
+    bool hasMaterials() const { return !mesh.materials.empty(); }
+
+    // A mesh read from path takes the place of the one before.
+    void replace(MeshRecord loaded, const QString& from);
+    // The mesh changed in place; change (when not empty) is not saved yet.
+    void noteChange(const QString& change);
+    void saved() { changes.clear(); }
+
+    // What a question says of the mesh, "The mesh loaded from PATH has
+    // changes that are not saved (imported bones)."; empty when it has none.
+    QString unsavedText(const QString& how) const;
+};
+
+}  // namespace qmc::gui
