@@ -70,6 +70,7 @@ namespace {
 struct Matches {
     std::vector<int32_t> chosen;  // of each target vertex, the source vertex whose list it takes, or -1
     BoneMatchCounts counts;
+    std::vector<std::uint8_t> calculated;  // of each target vertex, 1 when it takes the nearest vertex's list
 };
 
 // Runs work(from, to) over [0, n), in two halves on two threads when n is big.
@@ -85,10 +86,11 @@ void overHalves(std::size_t n, Work work) {
 Matches matchVertices(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
                       const std::string& sourcePath) {
     VertexIndex index(source.positionVertices);
-    Matches m{index.exactAll(targetPositions), {}};
+    Matches m{index.exactAll(targetPositions), {}, {}};
     if (std::find(m.chosen.begin(), m.chosen.end(), -1) != m.chosen.end()) index.prepareNearest();
     BoneMatchCounts halves[2];
     const std::size_t n = targetPositions.size();
+    m.calculated.assign(n, 0);
     overHalves(n, [&](std::size_t from, std::size_t to) {
         BoneMatchCounts& counts = halves[from == 0 ? 0 : 1];
         for (std::size_t i = from; i < to; ++i) {
@@ -96,6 +98,7 @@ Matches matchVertices(const MeshRecord& source, const std::vector<Vector3>& targ
                 ++counts.exact;
             } else if ((m.chosen[i] = index.nearest(targetPositions[i])) >= 0) {
                 ++counts.calculated;
+                m.calculated[i] = 1;
             }
         }
     });
@@ -126,9 +129,14 @@ BoneMatchCounts matchBoneWeights(const MeshRecord& source, const std::vector<Vec
     return m.counts;
 }
 
-BoneMatchCounts matchBoneWeights(MeshRecord&& source, const std::vector<Vector3>& targetPositions,
-                                 std::vector<BoneWeightList>& weights, const std::string& sourcePath) {
-    const Matches m = matchVertices(source, targetPositions, sourcePath);
+namespace {
+
+// matchBoneWeights of a source no longer needed; which vertices took
+// calculated weights goes to *calculated when it is given.
+BoneMatchCounts takeBoneWeights(MeshRecord&& source, const std::vector<Vector3>& targetPositions,
+                                std::vector<BoneWeightList>& weights, const std::string& sourcePath,
+                                std::vector<std::uint8_t>* calculated) {
+    Matches m = matchVertices(source, targetPositions, sourcePath);
     resizeWeights(weights, targetPositions.size());
     // The last target vertex to take a list takes it whole; the ones before
     // it copy it first (most source lists go to one target vertex only).
@@ -150,11 +158,12 @@ BoneMatchCounts matchBoneWeights(MeshRecord&& source, const std::vector<Vector3>
     };
     take(false);
     take(true);
+    if (calculated) *calculated = std::move(m.calculated);
     return m.counts;
 }
 
-bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
-                 Feedback& feedback) {
+bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
+                     Feedback& feedback, std::vector<std::uint8_t>* calculated) {
     MeshRecord source = readSource(sourcePath, feedback);
     if (source.numBoneNames() <= 0) {
         feedback.message("Please load a mesh with bones! (ie a Character mesh)");
@@ -176,14 +185,34 @@ bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::st
 
     std::vector<BoneWeightList> weights = currentMesh.boneWeights;
     std::vector<std::string> boneNames = std::move(source.boneNames);
-    const BoneMatchCounts counts = matchBoneWeights(std::move(source), target.positionVertices, weights, sourcePath);
+    std::vector<std::uint8_t> calculatedHere;
+    const BoneMatchCounts counts = takeBoneWeights(std::move(source), target.positionVertices, weights, sourcePath,
+                                                   calculated ? &calculatedHere : nullptr);
 
     // Told before the mesh changes: nothing after the change can fail.
     feedback.message("Exact weights: " + intText(counts.exact) +
                      "\r\nCalculated weights: " + intText(counts.calculated));
     currentMesh.boneWeights = std::move(weights);
     currentMesh.boneNames = std::move(boneNames);
+    if (calculated) *calculated = std::move(calculatedHere);
     return true;
+}
+
+}  // namespace
+
+BoneMatchCounts matchBoneWeights(MeshRecord&& source, const std::vector<Vector3>& targetPositions,
+                                 std::vector<BoneWeightList>& weights, const std::string& sourcePath) {
+    return takeBoneWeights(std::move(source), targetPositions, weights, sourcePath, nullptr);
+}
+
+bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
+                 Feedback& feedback) {
+    return importBonesInto(sourcePath, currentMesh, importPercent, feedback, nullptr);
+}
+
+bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
+                 Feedback& feedback, std::vector<std::uint8_t>& calculated) {
+    return importBonesInto(sourcePath, currentMesh, importPercent, feedback, &calculated);
 }
 
 bool importRadiosity(const std::string& sourcePath, MeshRecord& currentMesh, Feedback& feedback) {

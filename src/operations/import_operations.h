@@ -2,6 +2,7 @@
 // change it only when they complete: a failure leaves it as it was.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,12 @@ std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPa
 // no bones; then currentMesh is unchanged.
 bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
                  Feedback& feedback);
+// The same, also telling which vertices took calculated weights (for the
+// desktop program's preview): calculated[i] becomes 1 when vertex i took the
+// nearest source vertex's list, 0 otherwise, sized to the vertex count. Left
+// as it was unless the import completes.
+bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
+                 Feedback& feedback, std::vector<std::uint8_t>& calculated);
 
 struct BoneMatchCounts {
     int32_t exact = 0;       // target vertices with a source vertex at exactly their position
