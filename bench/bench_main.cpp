@@ -21,7 +21,6 @@
 
 #include "formats/ams/ams_reader.h"
 #include "formats/ams/ams_writer.h"
-#include "formats/common/file_bytes.h"
 #include "formats/obj/obj_writer.h"
 #include "formats/wms/wms_reader.h"
 #include "operations/import_operations.h"

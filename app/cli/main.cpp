@@ -39,6 +39,7 @@
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
 #include "operations/mesh_edit.h"
+#include "runtime/ascii.h"
 #include "runtime/interrupt_cleanup.h"
 #include "stored_settings.h"
 
@@ -192,10 +193,10 @@ bool isNumberText(std::string_view text) {
         while (i < text.size() && isDigit(text[i])) ++i;
         return i - from;
     };
-    auto decimal = [](char c) { return c >= '0' && c <= '9'; };
+    auto decimal = [](char c) { return qmc::isAsciiDigit(c); };
     std::size_t i = 0;
     if (text.size() > 2 && text[0] == '&') {
-        const char base = static_cast<char>(text[1] | 0x20);
+        const char base = qmc::asciiLower(text[1]);
         i = 2;
         if (base == 'h')
             digits(i, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
@@ -210,7 +211,7 @@ bool isNumberText(std::string_view text) {
         mantissa += digits(i, decimal);
     }
     if (mantissa == 0) return false;
-    if (i < text.size() && (text[i] | 0x20) == 'e') {
+    if (i < text.size() && qmc::asciiLower(text[i]) == 'e') {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         if (digits(i, decimal) == 0) return false;

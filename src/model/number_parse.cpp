@@ -9,7 +9,6 @@ namespace qmc {
 namespace {
 
 bool isIgnored(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Walks the text, skipping ignored characters, one number character at a time.
 class Cursor {
@@ -42,7 +41,7 @@ struct DecimalText {
 };
 
 int digitValue(char c) {
-    if (isDigit(c)) return c - '0';
+    if (isAsciiDigit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return 99;
@@ -88,7 +87,7 @@ bool scanDecimal(std::string_view input, DecimalText& out, bool& isRadix, double
     bool anyDigit = false;
     long long intDigits = 0;     // significant digits before the point
     long long leadingZeros = 0;  // zeros right after the point before the first non-zero
-    while (isDigit(c.peek())) {
+    while (isAsciiDigit(c.peek())) {
         anyDigit = true;
         if (c.peek() != '0' || out.anyNonZeroDigit) {
             out.anyNonZeroDigit = true;
@@ -100,7 +99,7 @@ bool scanDecimal(std::string_view input, DecimalText& out, bool& isRadix, double
     if (c.peek() == '.') {
         out.text.push_back('.');
         c.next();
-        while (isDigit(c.peek())) {
+        while (isAsciiDigit(c.peek())) {
             anyDigit = true;
             if (c.peek() != '0') out.anyNonZeroDigit = true;
             if (!out.anyNonZeroDigit) ++leadingZeros;
@@ -121,9 +120,9 @@ bool scanDecimal(std::string_view input, DecimalText& out, bool& isRadix, double
             if (probe.peek() == '-') exponent.push_back('-');
             probe.next();
         }
-        if (isDigit(probe.peek())) {
+        if (isAsciiDigit(probe.peek())) {
             long long value = 0;
-            while (isDigit(probe.peek())) {
+            while (isAsciiDigit(probe.peek())) {
                 if (value < 1000000000) value = value * 10 + (probe.peek() - '0');
                 exponent.push_back(probe.peek());
                 probe.next();
@@ -171,8 +170,8 @@ bool parsePlain(std::string_view text, T& value) {
     if (plus) ++p;
     if (p == end) return false;
     if (*p == '-') {
-        if (plus || p + 1 == end || !(isDigit(p[1]) || p[1] == '.')) return false;
-    } else if (!(isDigit(*p) || *p == '.')) {
+        if (plus || p + 1 == end || !(isAsciiDigit(p[1]) || p[1] == '.')) return false;
+    } else if (!(isAsciiDigit(*p) || *p == '.')) {
         return false;
     }
     const auto result = std::from_chars(p, end, value);
@@ -198,14 +197,9 @@ std::optional<float> parseFloat32(std::string_view text) {
 
 std::optional<int32_t> parseInt32Text(std::string_view text) {
     // Short runs of digits, the usual element numbers, need no parser at all.
-    if (!text.empty() && text.size() <= 10) {
+    if (!text.empty()) {
         const bool negative = text[0] == '-';
-        std::size_t i = negative ? 1 : 0;
-        if (i < text.size() && text.size() - i <= 9) {
-            int32_t n = 0;
-            while (i < text.size() && isDigit(text[i])) n = n * 10 + (text[i++] - '0');
-            if (i == text.size() && text.size() > (negative ? 1u : 0u)) return negative ? -n : n;
-        }
+        if (const int32_t n = plainDigits(text.substr(negative ? 1 : 0)); n >= 0) return negative ? -n : n;
     }
     int32_t whole;
     if (parsePlain(text, whole)) return whole;

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/ascii.h"
+
 namespace qmc {
 
 // The value as a double; +-infinity when beyond the double range.
@@ -27,12 +29,7 @@ std::optional<int32_t> parseInt32Text(std::string_view text);
 // The same. Up to nine plain digits, the element numbers that fill the
 // text files, are read here without a call.
 inline std::optional<int32_t> parseInt32(std::string_view text) {
-    if (!text.empty() && text.size() <= 9) {
-        int32_t n = 0;
-        std::size_t i = 0;
-        while (i < text.size() && static_cast<unsigned char>(text[i] - '0') < 10) n = n * 10 + (text[i++] - '0');
-        if (i == text.size()) return n;
-    }
+    if (const int32_t n = plainDigits(text); n >= 0) return n;
     return parseInt32Text(text);
 }
 

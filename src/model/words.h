@@ -1,14 +1,31 @@
-// Word splitting shared by every text reader.
+// Word splitting shared by every text reader: one family, all on views,
+// none allocating. Where they differ, on purpose:
 //
-// A separator is one byte; 0 stands for the blank. The tab always ends a
-// word too. Positions are 1-based, 0 meaning "not found". Nothing is
-// skipped before word 1, so a text that starts with a separator has an
-// empty word 1 (callers that want the first visible word skip first).
-// All three work on views and never allocate.
+//   getWord(text, n, sep)  word n by the game's own rule: a separator is one
+//                          byte (0 = the blank), the tab always ends a word
+//                          too; nothing is skipped before word 1, so a text
+//                          that starts with a separator has an empty word 1;
+//                          a word followed by a separator loses ONE trailing
+//                          ",". The game mesh text reader's keys and values.
+//   firstWord(text, sep)   getWord(text, 1, sep), inline: every line's keyword.
+//   Words                  the blank- or tab-separated words in turn, runs of
+//                          blanks skipped, a trailing "," KEPT (number parsing
+//                          stops at it anyway): one pass where repeated getWord
+//                          calls would rescan the line.
+//   countWords(text)       how many words Words gives, without making them
+//                          (the OBJ reader's count of a face's corners).
+//   eachWord(text, use)    Words as a callback, for names split at blanks.
+//   trimBlanks(text)       text without blanks and tabs around it.
+//   restAfterKeyword(line) everything after word 1, trimmed: names and paths
+//                          that may hold inner blanks ("usemtl Red Metal").
+//
+// Positions are 1-based, 0 meaning "not found".
 #pragma once
 
 #include <cstddef>
 #include <string_view>
+
+#include "runtime/ascii.h"
 
 namespace qmc {
 
@@ -47,9 +64,7 @@ inline std::string_view firstWord(std::string_view text, char separator = ' ') {
 inline bool equalsLower(std::string_view a, std::string_view lowerB) {
     if (a.size() != lowerB.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lowerB[i]) return false;
+        if (asciiLower(a[i]) != lowerB[i]) return false;
     }
     return true;
 }
@@ -71,5 +86,35 @@ private:
     const char* p_;
     const char* end_;
 };
+
+// The number of words Words would give. Written without a carried state so
+// that the compiler can vectorise it: face lines are most of a big OBJ
+// file's bytes.
+inline std::size_t countWords(std::string_view text) {
+    auto blank = [](char c) { return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c == '\t'); };
+    const std::size_t n = text.size();
+    if (n == 0) return 0;
+    std::size_t starts = 1u - blank(text[0]);
+    for (std::size_t i = 1; i < n; ++i) starts += blank(text[i - 1]) & (1u - blank(text[i]));
+    return starts;
+}
+
+// Calls use with each blank- or tab-separated word of text, in order.
+template <class Use>
+void eachWord(std::string_view text, Use use) {
+    Words words(text);
+    for (std::string_view word = words.next(); !word.empty(); word = words.next()) use(word);
+}
+
+inline std::string_view trimBlanks(std::string_view text) {
+    text = skipSeparators(text);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+inline std::string_view restAfterKeyword(std::string_view line) {
+    const std::size_t pos = findSeparator(line);
+    return pos == 0 ? std::string_view{} : trimBlanks(line.substr(pos));
+}
 
 }  // namespace qmc

@@ -6,7 +6,7 @@
 
 #include "formats/ams/ams_reader.h"
 #include "formats/ams/ams_writer.h"
-#include "formats/common/file_bytes.h"
+#include "formats/common/input_file.h"
 #include "formats/common/file_identity.h"
 #include "formats/obj/obj_writer.h"
 #include "formats/wms/wms_reader.h"

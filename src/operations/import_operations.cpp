@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "formats/ams/ams_writer.h"
-#include "formats/common/bulk_array.h"
 #include "formats/common/file_identity.h"
 #include "formats/obj/obj_reader.h"
-#include "model/in_parallel.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_text.h"
 #include "operations/export_operations.h"
 #include "operations/mesh_alignment.h"
 #include "operations/nearest_vertex.h"
+#include "runtime/bulk_array.h"
+#include "runtime/in_parallel.h"
 
 namespace qmc {
 namespace {
@@ -22,9 +22,6 @@ MeshRecord readSource(const std::string& path, Feedback& feedback) {
     if (hasExtension(path, ".wms") || hasExtension(path, ".ams")) return readGameMesh(path, feedback);
     return {};
 }
-
-// Below this many target vertices a second thread costs more than it saves.
-constexpr std::size_t kParallelFrom = 4096;
 
 const BoneWeightList& sourceList(const MeshRecord& source, int32_t vertex, const std::string& path) {
     if (vertex >= source.numBoneWeights())
@@ -73,16 +70,6 @@ struct Matches {
     std::vector<std::uint8_t> calculated;  // of each target vertex, 1 when it takes the nearest vertex's list
 };
 
-// Runs work(from, to) over [0, n), in two halves on two threads when n is big.
-template <class Work>
-void overHalves(std::size_t n, Work work) {
-    if (n < kParallelFrom) {
-        work(std::size_t{0}, n);
-        return;
-    }
-    inParallel([&] { work(std::size_t{0}, n / 2); }, [&] { work(n / 2, n); });
-}
-
 Matches matchVertices(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
                       const std::string& sourcePath) {
     VertexIndex index(source.positionVertices);
@@ -91,7 +78,7 @@ Matches matchVertices(const MeshRecord& source, const std::vector<Vector3>& targ
     BoneMatchCounts halves[2];
     const std::size_t n = targetPositions.size();
     m.calculated.assign(n, 0);
-    overHalves(n, [&](std::size_t from, std::size_t to) {
+    overHalves(n, kMatchOnTwoThreadsFrom, [&](std::size_t from, std::size_t to) {
         BoneMatchCounts& counts = halves[from == 0 ? 0 : 1];
         for (std::size_t i = from; i < to; ++i) {
             if (m.chosen[i] >= 0) {
@@ -122,7 +109,7 @@ BoneMatchCounts matchBoneWeights(const MeshRecord& source, const std::vector<Vec
                                  std::vector<BoneWeightList>& weights, const std::string& sourcePath) {
     const Matches m = matchVertices(source, targetPositions, sourcePath);
     resizeWeights(weights, targetPositions.size());
-    overHalves(weights.size(), [&](std::size_t from, std::size_t to) {
+    overHalves(weights.size(), kMatchOnTwoThreadsFrom, [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i)
             if (const int32_t j = m.chosen[i]; j >= 0) weights[i] = source.boneWeights[static_cast<std::size_t>(j)];
     });
@@ -144,7 +131,7 @@ BoneMatchCounts takeBoneWeights(MeshRecord&& source, const std::vector<Vector3>&
     for (std::size_t i = 0; i < m.chosen.size(); ++i)
         if (const int32_t j = m.chosen[i]; j >= 0) lastTaker[static_cast<std::size_t>(j)] = static_cast<int32_t>(i);
     auto take = [&](bool moving) {
-        overHalves(weights.size(), [&](std::size_t from, std::size_t to) {
+        overHalves(weights.size(), kMatchOnTwoThreadsFrom, [&](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
                 const int32_t j = m.chosen[i];
                 if (j < 0 || (lastTaker[static_cast<std::size_t>(j)] == static_cast<int32_t>(i)) != moving) continue;

@@ -6,19 +6,13 @@
 #include "model/texture_path.h"
 #include "model/words.h"
 #include "operations/material_edit.h"
+#include "runtime/ascii.h"
 
 namespace qmc {
 
 int flagBitByName(std::string_view name) {
     for (int bit = 0; bit < kMaterialFlagCount; ++bit) {
-        const std::string_view caption = kMaterialFlags[static_cast<std::size_t>(bit)].caption;
-        if (caption.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i) {
-            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-            same = lower(caption[i]) == lower(name[i]);
-        }
-        if (same) return bit;
+        if (equalsIgnoringCase(kMaterialFlags[static_cast<std::size_t>(bit)].caption, name)) return bit;
     }
     return -1;
 }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "formats/common/bulk_array.h"
-#include "model/in_parallel.h"
+#include "runtime/bulk_array.h"
+#include "runtime/in_parallel.h"
 
 namespace qmc {
 namespace {
@@ -20,7 +20,6 @@ uint32_t bitsOf(float f) {
 bool hasNaN(const Vector3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
 bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-constexpr std::size_t kParallelFrom = 1 << 14;
 // Ranges of this many points are not split further: a short scan costs less
 // than the levels of tree it saves.
 constexpr std::size_t kLeaf = 8;
@@ -117,7 +116,7 @@ void VertexIndex::prepareNearest() {
                                      static_cast<double>(all.high[1]) - all.low[1],
                                      static_cast<double>(all.high[2]) - all.low[2])) /
              2;
-    if (n < kParallelFrom) {
+    if (n < kTreeOnTwoThreadsFrom) {
         build(1, 0, n, 0);
         return;
     }

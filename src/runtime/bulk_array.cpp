@@ -1,4 +1,4 @@
-#include "formats/common/bulk_array.h"
+#include "runtime/bulk_array.h"
 
 #include <cstdint>
 

@@ -6,6 +6,8 @@
 #include <exception>
 #include <thread>
 
+#include "runtime/work_sizes.h"
+
 namespace qmc {
 
 // Runs first on a thread of its own and second on this one, and waits for
@@ -36,14 +38,24 @@ void inParallel(First first, Second second) {
 // std::sort gives.
 template <class Iterator, class Less>
 void sortInParallel(Iterator begin, Iterator end, Less less) {
-    constexpr std::ptrdiff_t kParallelFrom = 1 << 14;
-    if (end - begin < kParallelFrom) {
+    if (end - begin < static_cast<std::ptrdiff_t>(kSortOnTwoThreadsFrom)) {
         std::sort(begin, end, less);
         return;
     }
     const Iterator middle = begin + (end - begin) / 2;
     inParallel([&] { std::sort(begin, middle, less); }, [&] { std::sort(middle, end, less); });
     std::inplace_merge(begin, middle, end, less);
+}
+
+// Runs work(from, to) over [0, n): in two halves on two threads from
+// twoFrom on, else at once on this thread.
+template <class Work>
+void overHalves(std::size_t n, std::size_t twoFrom, Work work) {
+    if (n < twoFrom) {
+        work(std::size_t{0}, n);
+        return;
+    }
+    inParallel([&] { work(std::size_t{0}, n / 2); }, [&] { work(n / 2, n); });
 }
 
 }  // namespace qmc

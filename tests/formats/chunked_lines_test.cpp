@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/common/file_bytes.h"
+#include "formats/common/chunked_lines.h"
+#include "formats/common/line_cursor.h"
 #include "support/temp_dir.h"
 
 namespace qmc {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace qmc {
 namespace {
@@ -44,7 +45,8 @@ TEST(GetWord, TableOfCases) {
         {"", 1, ' ', ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("text '" + c.text + "' word " + std::to_string(c.n) + " sep '" + std::string(1, c.separator) + "'");
+        SCOPED_TRACE("text '" + c.text + "' word " + std::to_string(c.n) + " sep '" + std::string(1, c.separator) +
+                     "'");
         EXPECT_EQ(getWord(c.text, c.n, c.separator), c.expected);
     }
 }
@@ -67,6 +69,35 @@ TEST(GetWord, LongTextHasNoLengthLimit) {
     const std::string longWord(100000, 'x');
     EXPECT_EQ(getWord("a " + longWord + " b", 2).size(), longWord.size());
     EXPECT_EQ(getWord("a " + longWord + " b", 3), "b");
+}
+
+// The splitters that walk a line in one pass agree with each other on
+// where words are: Words, countWords (which must count what Words gives,
+// else the OBJ reader's two passes disagree) and eachWord.
+TEST(Words, OnePassSplittersAgree) {
+    const struct {
+        const char* text;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", {}},
+        {" \t ", {}},
+        {"a", {"a"}},
+        {"1/2/3  4//5\t6,", {"1/2/3", "4//5", "6,"}},
+        {"\t lead and trail \t", {"lead", "and", "trail"}},
+        {"a\rb c", {"a\rb", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> walked, each;
+        Words words(c.text);
+        for (std::string_view w = words.next(); !w.empty(); w = words.next()) walked.emplace_back(w);
+        eachWord(c.text, [&](std::string_view w) { each.emplace_back(w); });
+        EXPECT_EQ(walked, c.words);
+        EXPECT_EQ(each, c.words);
+        EXPECT_EQ(countWords(c.text), c.words.size());
+    }
+    EXPECT_EQ(restAfterKeyword("usemtl  Red Metal \t"), "Red Metal");
+    EXPECT_EQ(restAfterKeyword("usemtl"), "");
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <array>
 
-#include "formats/common/bulk_array.h"
-#include "formats/common/file_bytes.h"
+#include "runtime/bulk_array.h"
+#include "formats/common/chunked_lines.h"
+#include "formats/common/line_cursor.h"
 #include "formats/common/read_budget.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"

@@ -1,15 +1,8 @@
-// Whole-file reading and line walking for the text readers.
+// Reading a whole file into memory, for the readers that want all of its
+// bytes at once (small files: material libraries, glTF).
 #pragma once
 
-#include <bit>
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <string_view>
 
 #include "formats/common/input_file.h"
 
@@ -18,80 +11,5 @@ namespace qmc {
 // Reads the whole file (up to the size it had when opened). Throws
 // MeshError naming the file when it cannot be opened or read.
 std::string readFileBytes(const std::string& path);
-
-// The first CR or LF in [p, end), or end. Eight bytes a step: lines of text
-// meshes are short, and one pass for both bytes beats a search for each.
-inline const char* findLineEnd(const char* p, const char* end) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-        // The high bit of each byte of x that is zero, and of no other.
-        auto zeroBytes = [](uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            const uint64_t hits = zeroBytes(word ^ (kOnes * '\n')) | zeroBytes(word ^ (kOnes * '\r'));
-            if (hits != 0) return p + (std::countr_zero(hits) >> 3);
-            p += 8;
-        }
-    }
-    while (p != end && *p != '\n' && *p != '\r') ++p;
-    return p;
-}
-
-// Walks text line by line. CR LF, LF alone and CR alone all end a line,
-// mixed in one text; a last line without an end is still a line.
-class LineCursor {
-public:
-    explicit LineCursor(std::string_view text) : end_(text.data() + text.size()), p_(text.data()) {}
-
-    bool next(std::string_view& line) {
-        if (p_ == end_) return false;
-        const char* stop = findLineEnd(p_, end_);
-        line = std::string_view(p_, static_cast<std::size_t>(stop - p_));
-        if (stop != end_ && *stop == '\r' && stop + 1 != end_ && stop[1] == '\n') ++stop;
-        p_ = stop == end_ ? end_ : stop + 1;
-        ++lineNumber_;
-        return true;
-    }
-
-    // 1-based number of the line last returned.
-    std::size_t lineNumber() const { return lineNumber_; }
-
-private:
-    const char* end_;
-    const char* p_;
-    std::size_t lineNumber_ = 0;
-};
-
-}  // namespace qmc
-
-namespace qmc {
-
-// Reads a text file in large blocks, handing out chunks that end at a line
-// end, so that a reader holds only a block of the file at a time. A line
-// longer than a block makes the block grow to hold it.
-class ChunkedLines {
-public:
-    // Throws MeshError naming the file when it cannot be opened.
-    explicit ChunkedLines(const std::string& path, std::size_t blockSize = 1 << 22);
-    ChunkedLines(const ChunkedLines&) = delete;
-    ChunkedLines& operator=(const ChunkedLines&) = delete;
-
-    // The next run of whole lines (the last one may lack its line end); false
-    // at the end of the file. Throws MeshError when reading fails.
-    bool next(std::string_view& chunk);
-
-    // The size the file had when it was opened.
-    std::size_t fileSize() const { return file_.size(); }
-
-private:
-    InputFile file_;
-    std::unique_ptr<char[]> data_;
-    std::size_t capacity_ = 0;
-    std::size_t size_ = 0;
-    std::size_t blockSize_;
-    std::size_t handedOut_ = 0;  // bytes of data_ given out by the last next()
-    bool atEnd_ = false;
-};
 
 }  // namespace qmc

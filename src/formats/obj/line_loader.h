@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/common/file_bytes.h"
+#include "formats/common/chunked_lines.h"
 
 #include "model/mesh_error.h"
 
@@ -33,7 +33,7 @@ std::string readLines(const std::string& path);
 // The same, a block of whole lines at a time, for files of any size.
 class LineLoader {
 public:
-    explicit LineLoader(const std::string& path, std::size_t blockSize = 1 << 22);  // throws LineLoadError
+    explicit LineLoader(const std::string& path, std::size_t blockSize = kTextBlockBytes);  // throws LineLoadError
     // Throws LineLoadError, also when the file turns out to be empty.
     bool next(std::string_view& chunk);
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "formats/common/file_bytes.h"
+#include "formats/common/input_file.h"
+#include "formats/common/line_cursor.h"
 #include "formats/common/read_budget.h"
 #include "formats/obj/line_loader.h"
-#include "formats/obj/obj_words.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "formats/obj/obj_words.h"
 #include "model/mesh_error.h"
 #include "model/number_parse.h"
 #include "model/words.h"
+#include "runtime/ascii.h"
 
 namespace qmc {
 namespace {
@@ -29,20 +29,6 @@ constexpr std::array<KeywordName, 6> kKeywords{{
 }};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-// 1 for a blank or tab, else 0: arithmetic, not a branch.
-unsigned blankBit(char c) { return static_cast<unsigned>(c == ' ') | static_cast<unsigned>(c == '\t'); }
-
-// The words of text: a word starts at each byte that is not blank after one
-// that is. Written without a carried state so that the compiler can
-// vectorise it: face lines are most of a big file's bytes.
-std::size_t wordCount(std::string_view text) {
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    if (n == 0) return 0;
-    std::size_t starts = isBlank(p[0]) ? 0 : 1;
-    for (std::size_t i = 1; i < n; ++i) starts += blankBit(p[i - 1]) & (1u - blankBit(p[i]));
-    return starts;
-}
 
 // Claims the next element of a kind: false when the run's room is used up.
 bool claim(std::size_t& made, std::size_t room, ObjRun& run) {
@@ -95,14 +81,9 @@ struct Corner {
 // the elements of this kind the file has made so far.
 int32_t index(const char* p, const char* end, std::size_t madeSoFar, const ObjRunTarget& to) {
     if (p == end) return kNone;
-    // Plain element numbers are by far the most common: no parser needed.
-    if (end - p <= 9) {
-        int32_t n = 0;
-        const char* q = p;
-        while (q != end && static_cast<unsigned char>(*q - '0') < 10) n = n * 10 + (*q++ - '0');
-        if (q == end) return n > 0 ? n - 1 : kNone;
-    }
     const std::string_view part(p, static_cast<std::size_t>(end - p));
+    // Plain element numbers are by far the most common: no parser needed.
+    if (const int32_t n = plainDigits(part); n >= 0) return n > 0 ? n - 1 : kNone;
     const auto n = parseInt32(part);
     if (!n) throw MeshError(to.path, "the face number " + excerpt(part) + " is out of range");
     if (*n >= 0) return *n > 0 ? *n - 1 : kNone;
@@ -187,7 +168,7 @@ void countObjLine(const ObjLine& line, ObjCounts& counts) {
         ++counts.normals;
         return;
     case ObjKeyword::face:
-        if (const std::size_t corners = wordCount(line.rest); corners > 2) counts.triangles += corners - 2;
+        if (const std::size_t corners = countWords(line.rest); corners > 2) counts.triangles += corners - 2;
         return;
     case ObjKeyword::ignored:
     case ObjKeyword::useMaterial:

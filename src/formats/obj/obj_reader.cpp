@@ -15,18 +15,18 @@
 #include <unordered_set>
 #include <vector>
 
-#include "formats/common/bulk_array.h"
-#include "formats/common/file_bytes.h"
+#include "formats/common/input_file.h"
+#include "formats/common/line_cursor.h"
 #include "formats/obj/line_loader.h"
 #include "formats/obj/material_index.h"
 #include "formats/obj/mtl_reader.h"
 #include "formats/obj/obj_run.h"
-#include "formats/obj/obj_words.h"
-#include "model/in_parallel.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
 #include "model/words.h"
+#include "runtime/bulk_array.h"
+#include "runtime/in_parallel.h"
 
 namespace qmc {
 namespace {

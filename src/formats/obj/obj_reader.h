@@ -8,6 +8,7 @@
 
 #include "model/feedback.h"
 #include "model/mesh_record.h"
+#include "runtime/work_sizes.h"
 
 namespace qmc {
 
@@ -23,8 +24,8 @@ void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback);
 // each parsed by two threads when it holds at least splitFrom bytes. The
 // result never depends on them; tests vary them to prove it.
 struct ObjReadOptions {
-    std::size_t blockSize = 1 << 22;
-    std::size_t splitFrom = 1 << 16;
+    std::size_t blockSize = kTextBlockBytes;
+    std::size_t splitFrom = kObjTwoRunsFrom;
 };
 // betweenPasses runs between the counting and the parsing pass: tests change
 // the file there.

@@ -1,6 +1,6 @@
 #include "formats/obj/obj_run.h"
 
-#include "formats/common/file_bytes.h"
+#include "formats/common/line_cursor.h"
 #include "formats/obj/obj_keywords.h"
 #include "model/mesh_error.h"
 

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "formats/common/file_bytes.h"
 #include "model/mesh_error.h"
 
 namespace qmc {
@@ -51,18 +50,11 @@ void WmsCursor::refill(std::size_t n, const char* what) {
     // filled up to a block (or to n, when a record is bigger than a block).
     const std::size_t left = window_.size() - pos_;
     const std::size_t wanted = std::max(n, std::min(blockSize_, size_ - position()));
-    if (capacity_ < wanted) {
-        std::unique_ptr<char[]> bigger(new char[wanted]);
-        if (left > 0) std::memcpy(bigger.get(), window_.data() + pos_, left);
-        buffer_ = std::move(bigger);
-        capacity_ = wanted;
-    } else if (left > 0) {
-        std::memmove(buffer_.get(), window_.data() + pos_, left);
-    }
     start_ += pos_;
     pos_ = 0;
-    const std::size_t got = file_->read(buffer_.get() + left, wanted - left);
-    window_ = std::string_view(buffer_.get(), left + got);
+    buffer_.drop(buffer_.size() - left);
+    buffer_.fill(*file_, wanted - left);
+    window_ = std::string_view(buffer_.data(), buffer_.size());
     if (window_.size() < n) shortRead(what);
 }
 

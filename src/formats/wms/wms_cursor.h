@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "formats/common/input_file.h"
+#include "formats/common/read_buffer.h"
 
 namespace qmc {
 
@@ -68,11 +69,10 @@ private:
     const std::string& path_;
     std::string_view window_;  // bytes from the file offset start_
     std::size_t start_ = 0;
-    std::size_t pos_ = 0;   // within window_
-    std::size_t size_ = 0;  // of the file, as far as it is known
+    std::size_t pos_ = 0;              // within window_
+    std::size_t size_ = 0;             // of the file, as far as it is known
     std::unique_ptr<InputFile> file_;  // none when all the bytes are in memory
-    std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_ = 0;
+    ReadBuffer buffer_;                // the window's bytes when streaming
     std::size_t blockSize_ = 0;
 };
 

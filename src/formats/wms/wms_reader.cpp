@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "formats/common/bulk_array.h"
+#include "runtime/bulk_array.h"
 #include "formats/wms/wms_cursor.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"

@@ -1,0 +1,38 @@
+// Reading a text file a block of whole lines at a time, so that a reader of
+// a file of any size holds only a block of it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "formats/common/input_file.h"
+#include "formats/common/read_buffer.h"
+#include "runtime/work_sizes.h"
+
+namespace qmc {
+
+// Hands out chunks of a file that end at a line end. A line longer than a
+// block makes the buffer grow to hold it.
+class ChunkedLines {
+public:
+    // Throws MeshError naming the file when it cannot be opened.
+    explicit ChunkedLines(const std::string& path, std::size_t blockSize = kTextBlockBytes);
+    ChunkedLines(const ChunkedLines&) = delete;
+    ChunkedLines& operator=(const ChunkedLines&) = delete;
+
+    // The next run of whole lines (the last one may lack its line end); false
+    // at the end of the file. Throws MeshError when reading fails.
+    bool next(std::string_view& chunk);
+
+    // The size the file had when it was opened.
+    std::size_t fileSize() const { return file_.size(); }
+
+private:
+    InputFile file_;
+    ReadBuffer buffer_;
+    std::size_t blockSize_;
+    std::size_t handedOut_ = 0;  // bytes of the buffer given out by the last next()
+};
+
+}  // namespace qmc

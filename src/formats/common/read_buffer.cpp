@@ -1,0 +1,27 @@
+#include "formats/common/read_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qmc {
+
+void ReadBuffer::drop(std::size_t used) {
+    used = std::min(used, size_);
+    if (used > 0 && used < size_) std::memmove(data_.get(), data_.get() + used, size_ - used);
+    size_ -= used;
+}
+
+std::size_t ReadBuffer::fill(InputFile& file, std::size_t bytes) {
+    if (capacity_ - size_ < bytes) {
+        const std::size_t capacity = std::max(2 * capacity_, size_ + bytes);
+        std::unique_ptr<char[]> bigger(new char[capacity]);
+        if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+    const std::size_t got = file.read(data_.get() + size_, bytes);
+    size_ += got;
+    return got;
+}
+
+}  // namespace qmc
