@@ -76,6 +76,10 @@ public:
     // Adds the bytes of every element, in order (not the gaps of a stride).
     void addTo(Fingerprint& fingerprint) const;
 
+    // The bytes from the first element to the end of the last.
+    const unsigned char* begin() const { return data_; }
+    std::size_t span() const { return (count_ - 1) * stride_ + elementSize_; }
+
 private:
     const unsigned char* at(std::size_t i) const { return data_ + i * stride_; }
 

@@ -1,8 +1,14 @@
 #include "formats/gltf/gltf_exact.h"
 
+#include <cstdint>
 #include <optional>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "model/mesh_error.h"
+#include "runtime/bulk_array.h"
 
 namespace qmc {
 namespace {
@@ -10,32 +16,67 @@ namespace {
 const std::string kRole = "of the game record";
 
 [[noreturn]] void misfit(const GltfData& data, const std::string& what) {
-    throw MeshError(data.path, "the game record of the file does not fit its triangles: " + what);
+    throw MeshError(data.path, "the game record of the file does not fit its content: " + what);
+}
+
+int32_t signedAt(const AccessorView& view, std::size_t i, int c) { return static_cast<int32_t>(view.whole(i, c)); }
+
+int attribute(const tinygltf::Primitive& primitive, const std::string& name) {
+    const auto it = primitive.attributes.find(name);
+    return it == primitive.attributes.end() ? -1 : it->second;
+}
+
+// A primitive as the record sees it.
+struct Source {
+    std::size_t vertices = 0;
+    std::optional<AccessorView> positions, normals, indices, numbers;
+    std::vector<std::optional<AccessorView>> uvs;
+    std::vector<std::pair<AccessorView, AccessorView>> weights;
+    bool triangles = false;
+    std::size_t triangleCount = 0;
+    std::size_t next = 0;  // the next triangle to take
+};
+
+// Fills array (of count entries) from the attribute values of every vertex
+// at the number it carries in column k of its vertex numbers; fails when
+// an entry is left unfilled.
+template <class T, class Read>
+void fillByNumbers(const GltfData& data, std::vector<Source>& sources, std::size_t width, std::size_t k,
+                   std::vector<T>& array, std::size_t count, const char* what, Read read) {
+    array.clear();
+    extendBy(array, count);
+    std::vector<bool> filled(count, false);
+    for (Source& s : sources)
+        for (std::size_t v = 0; v < s.vertices; ++v) {
+            const int32_t n = signedAt(*s.numbers, v * width + k, 0);
+            if (n < 0 || static_cast<std::size_t>(n) >= count || filled[static_cast<std::size_t>(n)]) continue;
+            if (!read(s, v, array[static_cast<std::size_t>(n)])) misfit(data, std::string("no ") + what + " attribute");
+            filled[static_cast<std::size_t>(n)] = true;
+        }
+    for (std::size_t i = 0; i < count; ++i)
+        if (!filled[i]) misfit(data, std::string("no vertex gives ") + what + " " + std::to_string(i));
+}
+
+// Gives the whole pages inside the accessor's bytes back to the system: a
+// file's attributes are spent once the arrays are filled, and the triangles
+// still to come are the largest part of the game mesh. The file's bytes
+// are the reader's own and nothing reads these again.
+void release(const std::optional<AccessorView>& view) {
+#if defined(__linux__)
+    if (!view) return;
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(view->begin());
+    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (begin + view->span()) & ~(kPage - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#else
+    (void)view;
+#endif
 }
 
 void spend(const GltfData& data, ReadBudget& budget, std::size_t count, std::size_t size, const char* what) {
     if (!budget.spend(count, size)) misfit(data, std::string("too many ") + what);
 }
-
-std::vector<Vector3> vectors(const GltfData& data, int accessor) {
-    std::vector<Vector3> out;
-    if (accessor < 0) return out;
-    const AccessorView view(data, accessor, TINYGLTF_TYPE_VEC3, kFloatOnly, "vectors " + kRole);
-    out.resize(view.count());
-    for (std::size_t i = 0; i < view.count(); ++i) view.copyElement(i, &out[i].x);
-    return out;
-}
-
-int32_t signedAt(const AccessorView& view, std::size_t i, int c) { return static_cast<int32_t>(view.whole(i, c)); }
-
-// A TRIANGLES primitive as the record sees it.
-struct Source {
-    std::optional<AccessorView> indices;
-    std::size_t triangles = 0;
-    std::size_t vertices = 0;
-    std::optional<AccessorView> numbers;
-    std::size_t next = 0;  // the next triangle to take
-};
 
 }  // namespace
 
@@ -44,64 +85,47 @@ void takeRecord(const GltfData& data, int meshIndex, const GameRecord& record, M
     if (record.vertexNumbers.size() != mesh.primitives.size())
         misfit(data, "it has vertex numbers for " + std::to_string(record.vertexNumbers.size()) +
                          " primitives, the mesh " + std::to_string(mesh.primitives.size()));
-    const std::size_t width = static_cast<std::size_t>(record.numbersPerVertex());
+    const auto width = static_cast<std::size_t>(record.numbersPerVertex());
+    const std::size_t sets = record.textureTriangles.size();
 
-    out.positionVertices = vectors(data, record.positions);
-    out.normalVertices = vectors(data, record.normals);
-    for (const int accessor : record.textureVertices) {
-        TextureVertexArray& set = out.textureVertexArrays.emplace_back();
-        if (accessor < 0) continue;
-        const AccessorView view(data, accessor, TINYGLTF_TYPE_VEC2, kFloatOnly, "texture vertices " + kRole);
-        set.entries.resize(view.count());
-        for (std::size_t i = 0; i < view.count(); ++i) view.copyElement(i, &set.entries[i].u);
-    }
-
-    if (record.weightCounts >= 0) {
-        const AccessorView counts(data, record.weightCounts, TINYGLTF_TYPE_SCALAR, kUintOnly, "weight counts " + kRole);
-        std::size_t total = 0;
-        for (std::size_t i = 0; i < counts.count(); ++i) total += counts.whole(i, 0);
-        spend(data, budget, counts.count(), sizeof(BoneWeightList), "weight lists");
-        spend(data, budget, total, sizeof(BoneWeight), "weights");
-        std::optional<AccessorView> bones, weights;
-        if (total > 0) {
-            bones.emplace(data, record.weightBones, TINYGLTF_TYPE_SCALAR, kUintOnly, "weight bones " + kRole);
-            weights.emplace(data, record.weightValues, TINYGLTF_TYPE_SCALAR, kFloatOnly, "weights " + kRole);
-            if (bones->count() != total || weights->count() != total)
-                misfit(data, "its weight lists hold " + std::to_string(total) + " entries, its bones " +
-                                 std::to_string(bones->count()) + " and weights " + std::to_string(weights->count()));
-        }
-        out.boneWeights.resize(counts.count());
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < counts.count(); ++i) {
-            auto& entries = out.boneWeights[i].entries;
-            entries.resize(counts.whole(i, 0));
-            for (BoneWeight& e : entries) {
-                e.boneNr = signedAt(*bones, at, 0);
-                weights->copyElement(at++, &e.weight);
-            }
-        }
-    }
-
-    // Triangles: the k-th triangle of a material is the primitive's k-th.
     std::vector<Source> sources(mesh.primitives.size());
     std::vector<int> sourceOfMaterial(data.model.materials.size(), -1);
     int sourceWithoutMaterial = -1;
+    std::size_t vertices = 0, triangles = 0;
     for (std::size_t p = 0; p < mesh.primitives.size(); ++p) {
         const tinygltf::Primitive& primitive = mesh.primitives[p];
-        if (primitive.mode != TINYGLTF_MODE_TRIANGLES) continue;
         const std::string role = "of primitive " + std::to_string(p);
         Source& s = sources[p];
-        s.vertices =
-            AccessorView(data, primitive.attributes.count("POSITION") ? primitive.attributes.at("POSITION") : -1,
-                         TINYGLTF_TYPE_VEC3, kVertexValueTypes, "POSITION " + role)
-                .count();
-        if (primitive.indices >= 0)
-            s.indices.emplace(data, primitive.indices, TINYGLTF_TYPE_SCALAR, kIndexTypes, "indices " + role);
-        s.triangles = (s.indices ? s.indices->count() : s.vertices) / 3;
+        s.positions.emplace(data, attribute(primitive, "POSITION"), TINYGLTF_TYPE_VEC3, kFloatOnly, "POSITION " + role);
+        s.vertices = s.positions->count();
+        auto optional = [&](const std::string& name, int type) {
+            std::optional<AccessorView> view;
+            if (const int a = attribute(primitive, name); a >= 0) {
+                view.emplace(data, a, type, kVertexValueTypes, name + " " + role);
+                if (view->count() != s.vertices) misfit(data, name + " " + role + " has another length than POSITION");
+            }
+            return view;
+        };
+        s.normals = optional("NORMAL", TINYGLTF_TYPE_VEC3);
+        for (std::size_t set = 0; set < sets; ++set)
+            s.uvs.push_back(optional("TEXCOORD_" + std::to_string(set), TINYGLTF_TYPE_VEC2));
+        for (int set = 0;; ++set) {
+            auto joints = optional("JOINTS_" + std::to_string(set), TINYGLTF_TYPE_VEC4);
+            auto weights = optional("WEIGHTS_" + std::to_string(set), TINYGLTF_TYPE_VEC4);
+            if (!joints || !weights) break;
+            s.weights.emplace_back(*joints, *weights);
+        }
         s.numbers.emplace(data, record.vertexNumbers[p], TINYGLTF_TYPE_SCALAR, kUintOnly, "vertex numbers " + role);
         if (s.numbers->count() != s.vertices * width)
             misfit(data, "primitive " + std::to_string(p) + " has " + std::to_string(s.vertices) + " vertices and " +
                              std::to_string(s.numbers->count()) + " vertex numbers");
+        vertices += s.vertices;
+        if (primitive.mode != TINYGLTF_MODE_TRIANGLES) continue;
+        s.triangles = true;
+        if (primitive.indices >= 0)
+            s.indices.emplace(data, primitive.indices, TINYGLTF_TYPE_SCALAR, kIndexTypes, "indices " + role);
+        s.triangleCount = (s.indices ? s.indices->count() : s.vertices) / 3;
+        triangles += s.triangleCount;
         const int m = primitive.material;
         if (m >= 0 && static_cast<std::size_t>(m) < sourceOfMaterial.size() &&
             sourceOfMaterial[static_cast<std::size_t>(m)] < 0)
@@ -110,44 +134,146 @@ void takeRecord(const GltfData& data, int meshIndex, const GameRecord& record, M
             sourceWithoutMaterial = static_cast<int>(p);
     }
 
-    std::optional<AccessorView> triangles;
-    if (record.triangles >= 0)
-        triangles.emplace(data, record.triangles, TINYGLTF_TYPE_VEC2, kUintOnly, "triangles " + kRole);
-    const std::size_t count = triangles ? triangles->count() : 0;
-    spend(data, budget, count, sizeof(Triangle) + record.textureTriangles.size() * sizeof(TextureTriangle),
-          "triangles");
-    out.triangles.resize(count);
-    for (const int64_t entries : record.textureTriangles) {
-        if (static_cast<std::size_t>(entries) > count)
-            misfit(data, "a texture triangle set has " + std::to_string(entries) + " entries for " +
-                             std::to_string(count) + " triangles");
-        out.textureTriangleArrays.emplace_back().entries.resize(static_cast<std::size_t>(entries));
+    // Every position is some vertex's; nothing is allocated for more.
+    const auto positions = static_cast<std::size_t>(record.positionCount);
+    if (positions > vertices) misfit(data, "it claims more positions than the file has vertices");
+    spend(data, budget, positions, sizeof(Vector3), "positions");
+    fillByNumbers(data, sources, width, 0, out.positionVertices, positions, "POSITION",
+                  [](const Source& s, std::size_t v, Vector3& p) {
+                      s.positions->copyElement(v, &p.x);
+                      return true;
+                  });
+
+    const auto normals = static_cast<std::size_t>(record.normalCount);
+    if (record.normals >= 0) {
+        const AccessorView view(data, record.normals, TINYGLTF_TYPE_VEC3, kFloatOnly, "normals " + kRole);
+        if (view.count() != normals) misfit(data, "its normals are not as many as it says");
+        out.normalVertices.resize(normals);
+        for (std::size_t i = 0; i < normals; ++i) view.copyElement(i, &out.normalVertices[i].x);
+    } else {
+        if (normals > vertices) misfit(data, "it claims more normals than the file has vertices");
+        fillByNumbers(data, sources, width, 1, out.normalVertices, normals, "NORMAL",
+                      [](const Source& s, std::size_t v, Vector3& n) {
+                          if (!s.normals) return false;
+                          n = {s.normals->real(v, 0), s.normals->real(v, 1), s.normals->real(v, 2)};
+                          return true;
+                      });
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        Triangle& t = out.triangles[i];
-        t.materialNr = signedAt(*triangles, i, 0);
-        t.smoothingGroup = signedAt(*triangles, i, 1);
-        const bool valid = t.materialNr >= 0 && static_cast<std::size_t>(t.materialNr) < sourceOfMaterial.size();
-        const int p = valid ? sourceOfMaterial[static_cast<std::size_t>(t.materialNr)] : sourceWithoutMaterial;
-        if (p < 0 || sources[static_cast<std::size_t>(p)].next == sources[static_cast<std::size_t>(p)].triangles)
-            misfit(data, "triangle " + std::to_string(i) + " has no place in a primitive");
-        Source& s = sources[static_cast<std::size_t>(p)];
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::size_t corner = 3 * s.next + k;
-            const std::size_t v = s.indices ? s.indices->whole(corner, 0) : corner;
-            if (v >= s.vertices) misfit(data, "an index of primitive " + std::to_string(p) + " is out of range");
-            t.positionVertexNr[k] = signedAt(*s.numbers, v * width, 0);
-            t.normalVertexNr[k] = signedAt(*s.numbers, v * width + 1, 0);
-            for (std::size_t set = 0; set < out.textureTriangleArrays.size(); ++set)
-                if (i < out.textureTriangleArrays[set].entries.size())
-                    out.textureTriangleArrays[set].entries[i].textureVertexNr[k] =
-                        signedAt(*s.numbers, v * width + 2 + set, 0);
+
+    for (std::size_t set = 0; set < record.textureVertices.size(); ++set) {
+        auto& entries = out.textureVertexArrays.emplace_back().entries;
+        const auto count = static_cast<std::size_t>(record.textureVertexCounts[set]);
+        if (record.textureVertices[set] >= 0) {
+            const AccessorView view(data, record.textureVertices[set], TINYGLTF_TYPE_VEC2, kFloatOnly,
+                                    "texture vertices " + kRole);
+            if (view.count() != count) misfit(data, "its texture vertices are not as many as it says");
+            entries.resize(count);
+            for (std::size_t i = 0; i < count; ++i) view.copyElement(i, &entries[i].u);
+        } else {
+            if (count > vertices || set >= sets) misfit(data, "it claims texture vertices no vertex gives");
+            fillByNumbers(data, sources, width, 2 + set, entries, count, "TEXCOORD",
+                          [set](const Source& s, std::size_t v, TextureVertex& t) {
+                              if (!s.uvs[set]) return false;
+                              t = {s.uvs[set]->real(v, 0), s.uvs[set]->real(v, 1), 0};
+                              return true;
+                          });
         }
-        ++s.next;
     }
-    for (std::size_t p = 0; p < sources.size(); ++p)
-        if (sources[p].next != sources[p].triangles)
-            misfit(data, "primitive " + std::to_string(p) + " has triangles the record does not place");
+
+    // Weight lists: as JOINTS/WEIGHTS show them, unless stored.
+    std::optional<AccessorView> listNumbers, counts, bones, weights;
+    if (record.weightLists >= 0) {
+        listNumbers.emplace(data, record.weightLists, TINYGLTF_TYPE_SCALAR, kUintOnly, "weight lists " + kRole);
+        counts.emplace(data, record.weightCounts, TINYGLTF_TYPE_SCALAR, kUintOnly, "weight counts " + kRole);
+        bones.emplace(data, record.weightBones, TINYGLTF_TYPE_SCALAR, kUintOnly, "weight bones " + kRole);
+        weights.emplace(data, record.weightValues, TINYGLTF_TYPE_SCALAR, kFloatOnly, "weights " + kRole);
+        if (counts->count() != listNumbers->count() || weights->count() != bones->count())
+            misfit(data, "its stored weight lists do not add up");
+    }
+    const auto lists = static_cast<std::size_t>(record.weightListCount);
+    if (lists > positions + (listNumbers ? listNumbers->count() : 0)) misfit(data, "it claims too many weight lists");
+    spend(data, budget, lists, sizeof(BoneWeightList) + 4 * sizeof(BoneWeight), "weight lists");
+    extendBy(out.boneWeights, lists);
+    std::vector<bool> listed(std::min(lists, positions), false);
+    for (const Source& s : sources)
+        for (std::size_t v = 0; v < s.vertices && !s.weights.empty(); ++v) {
+            const int32_t p = signedAt(*s.numbers, v * width, 0);
+            if (p < 0 || static_cast<std::size_t>(p) >= listed.size() || listed[static_cast<std::size_t>(p)]) continue;
+            listed[static_cast<std::size_t>(p)] = true;
+            auto& entries = out.boneWeights[static_cast<std::size_t>(p)].entries;
+            for (const auto& [joints, values] : s.weights)
+                for (int c = 0; c < 4; ++c)
+                    if (const float w = values.real(v, c); w > 0)
+                        entries.push_back({static_cast<int32_t>(joints.whole(v, c)), w});
+        }
+    if (listNumbers) {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < listNumbers->count(); ++i) {
+            const uint32_t list = listNumbers->whole(i, 0);
+            const uint32_t count = counts->whole(i, 0);
+            if (list >= lists || count > bones->count() - at) misfit(data, "a stored weight list does not fit");
+            auto& entries = out.boneWeights[list].entries;
+            entries.resize(count);
+            for (BoneWeight& e : entries) {
+                e.boneNr = signedAt(*bones, at, 0);
+                weights->copyElement(at++, &e.weight);
+            }
+        }
+    }
+
+    for (const Source& s : sources) {
+        release(s.positions);
+        release(s.normals);
+        for (const auto& uv : s.uvs) release(uv);
+        for (const auto& [joints, values] : s.weights) {
+            release(std::optional<AccessorView>(joints));
+            release(std::optional<AccessorView>(values));
+        }
+    }
+
+    // Triangles, run by run: the k-th triangle of a material is its primitive's k-th.
+    std::optional<AccessorView> runs;
+    std::size_t count = 0;
+    if (record.triangleRuns >= 0) {
+        runs.emplace(data, record.triangleRuns, TINYGLTF_TYPE_VEC3, kUintOnly, "triangle runs " + kRole);
+        for (std::size_t r = 0; r < runs->count(); ++r) count += runs->whole(r, 0);
+    }
+    if (count != triangles)
+        misfit(data, "it has " + std::to_string(count) + " triangles, the primitives " + std::to_string(triangles));
+    spend(data, budget, count, sizeof(Triangle) + sets * sizeof(TextureTriangle), "triangles");
+    extendBy(out.triangles, count);
+    for (const int32_t entries : record.textureTriangles) {
+        if (static_cast<std::size_t>(entries) > count)
+            misfit(data, "a texture triangle set is longer than the triangles");
+        extendBy(out.textureTriangleArrays.emplace_back().entries, static_cast<std::size_t>(entries));
+    }
+    std::size_t i = 0;
+    for (std::size_t r = 0; runs && r < runs->count(); ++r) {
+        const int32_t material = signedAt(*runs, r, 1), group = signedAt(*runs, r, 2);
+        const bool valid = material >= 0 && static_cast<std::size_t>(material) < sourceOfMaterial.size();
+        const int p = valid ? sourceOfMaterial[static_cast<std::size_t>(material)] : sourceWithoutMaterial;
+        for (uint32_t k = runs->whole(r, 0); k > 0; --k, ++i) {
+            if (p < 0 ||
+                sources[static_cast<std::size_t>(p)].next == sources[static_cast<std::size_t>(p)].triangleCount)
+                misfit(data, "triangle " + std::to_string(i) + " has no place in a primitive");
+            Source& s = sources[static_cast<std::size_t>(p)];
+            Triangle& t = out.triangles[i];
+            t.materialNr = material;
+            t.smoothingGroup = group;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const std::size_t corner = 3 * s.next + c;
+                const std::size_t v = s.indices ? s.indices->whole(corner, 0) : corner;
+                if (v >= s.vertices) misfit(data, "an index of primitive " + std::to_string(p) + " is out of range");
+                t.positionVertexNr[c] = signedAt(*s.numbers, v * width, 0);
+                t.normalVertexNr[c] = signedAt(*s.numbers, v * width + 1, 0);
+                for (std::size_t set = 0; set < sets; ++set)
+                    if (i < out.textureTriangleArrays[set].entries.size())
+                        out.textureTriangleArrays[set].entries[i].textureVertexNr[c] =
+                            signedAt(*s.numbers, v * width + 2 + set, 0);
+            }
+            ++s.next;
+        }
+    }
 }
 
 }  // namespace qmc

@@ -3,10 +3,11 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "formats/common/file_bytes.h"
+#include "formats/common/input_file.h"
 #include "formats/gltf/gltf_text.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
+#include "runtime/bulk_array.h"
 
 namespace qmc {
 namespace {
@@ -204,10 +205,26 @@ bool refuseWrite(std::string* err, const std::string&, const std::vector<unsigne
 
 }  // namespace
 
+// A .glb of a million triangles is no small file: it is read into memory
+// that is neither zero-filled first nor touched page by page.
+std::string_view GltfFile::readWhole(const std::string& file) {
+    InputFile in(file);
+    const std::size_t size = in.size();
+    std::unique_ptr<char[]>& bytes = files_.emplace_back(new char[size > 0 ? size : 1]);
+    adviseLargePages(bytes.get(), size);
+    std::size_t got = 0;
+    while (got < size) {
+        const std::size_t n = in.read(bytes.get() + got, size - got);
+        if (n == 0) break;  // cut short meanwhile: what there is
+        got += n;
+    }
+    filesRead.push_back(file);
+    inputBytes += got;
+    return {bytes.get(), got};
+}
+
 GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
-    const std::string& bytes = storage_.emplace_back(readFileBytes(path));
-    filesRead.push_back(path);
-    inputBytes = bytes.size();
+    const std::string_view bytes = readWhole(path);
     const Container container = splitContainer(bytes, path);
 
     // Buffers read from files count towards the bound too, but their sizes
@@ -278,17 +295,14 @@ GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
             const std::string_view head = std::string_view(entry.uri).substr(0, comma);
             bool valid = comma != std::string::npos && head.size() >= 7 && head.substr(head.size() - 7) == ";base64";
             if (valid)
-                content = storage_.emplace_back(base64Decoded(std::string_view(entry.uri).substr(comma + 1), valid));
+                content = decoded_.emplace_back(base64Decoded(std::string_view(entry.uri).substr(comma + 1), valid));
             if (!valid) throw MeshError(path, what + " has a data URI that is not base64");
         } else {
             const std::string name = pathFromUri(entry.uri);
             if (!isRelativeFile(name))
                 throw MeshError(path, what + " names \"" + excerpt(name) +
                                           "\", which is not a file name relative to the glTF file");
-            const std::string file = folder + name;
-            content = storage_.emplace_back(readFileBytes(file));
-            filesRead.push_back(file);
-            inputBytes += content.size();
+            content = readWhole(folder + name);
         }
         if (content.size() < entry.byteLength)
             throw MeshError(path, what + " claims " + std::to_string(entry.byteLength) + " bytes; it has " +

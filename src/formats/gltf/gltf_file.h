@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,11 @@ public:
     std::size_t inputBytes = 0;             // everything read, for the memory bound
 
 private:
-    std::deque<std::string> storage_;  // what buffers point into (a deque never moves its elements)
+    std::string_view readWhole(const std::string& file);
+
+    // What buffers point into (a deque never moves its elements).
+    std::deque<std::unique_ptr<char[]>> files_;
+    std::deque<std::string> decoded_;
 };
 
 }  // namespace qmc

@@ -1,5 +1,5 @@
-// A 64-bit fingerprint of bytes, to tell whether the geometry of a glTF
-// file is still exactly what to-gltf wrote (see gltf_record.h). Not a
+// A 64-bit fingerprint of bytes, to tell whether a glTF file is still
+// exactly what to-gltf wrote (see gltf_record.h). Not a
 // cryptographic hash: it notices edits, it does not resist forgery, and a
 // forged file can only make the reader fail, never overrun anything.
 #pragma once
@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 namespace qmc {
@@ -43,8 +42,7 @@ public:
         add(text.data(), text.size());
     }
 
-    // Sixteen hexadecimal digits.
-    std::string text() const {
+    uint64_t value() const {
         uint64_t h = state_;
         uint64_t last = 0;
         for (std::size_t i = 0; i < pendingSize_; ++i) last |= uint64_t{pending_[i]} << (8 * i);
@@ -53,11 +51,7 @@ public:
         h *= 0xFF51AFD7ED558CCDu;
         h ^= h >> 33;
         h *= 0xC4CEB9FE1A85EC53u;
-        h ^= h >> 33;
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string out(16, '0');
-        for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = kHex[h & 0xF];
-        return out;
+        return h ^ (h >> 33);
     }
 
 private:

@@ -223,11 +223,11 @@ MeshRecord readGLTF(const GltfFile& file, const MeshRecord* original, Feedback& 
         r && instances.size() == 1 && (skinned || instances.front().identity))
         record = recordFromValue(*r);
     bool exact = false;
-    if (record) {
+    if (const auto stored = record ? storedCheck(data, *record) : std::nullopt) {
         try {
-            exact = recordCheck(data, instances.front().mesh, jointNames, recordedUtf8, *record) == record->check;
+            exact = recordCheck(data, instances.front().mesh, jointNames, recordedUtf8, *record) == *stored;
         } catch (const MeshError&) {
-            exact = false;  // its accessors are gone or others now: an editor wrote the file
+            exact = false;  // an accessor of the file does not fit: the rebuild says which
         }
     }
 

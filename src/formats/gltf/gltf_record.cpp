@@ -3,12 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "model/mesh_error.h"
+
 namespace qmc {
 namespace {
 
 using tinygltf::Value;
-
-Value intValue(int64_t v) { return Value(static_cast<int>(v)); }
 
 Value intList(const std::vector<int>& list) {
     Value::Array out;
@@ -16,108 +16,118 @@ Value intList(const std::vector<int>& list) {
     return Value(std::move(out));
 }
 
-// An accessor number: a whole number from -1 up.
-std::optional<int> accessorFrom(const Value* v) {
-    if (!v) return -1;
-    const auto n = int32From(*v);
-    if (!n || *n < -1) return std::nullopt;
-    return *n;
-}
-
 // The library reads an empty JSON list as no value at all.
-bool intListFrom(const Value* v, std::vector<int>& out) {
+bool intListFrom(const Value* v, std::vector<int>& out, int lowest) {
     if (!v) return true;
     if (!v->IsArray()) return false;
     for (std::size_t i = 0; i < v->ArrayLen(); ++i) {
-        const auto n = accessorFrom(&v->Get(static_cast<int>(i)));
-        if (!n) return false;
+        const auto n = int32From(v->Get(static_cast<int>(i)));
+        if (!n || *n < lowest) return false;
         out.push_back(*n);
     }
     return true;
 }
 
-void addAccessor(Fingerprint& fingerprint, const GltfData& data, int index, const std::string& role) {
-    fingerprint.addNumber(static_cast<uint64_t>(static_cast<int64_t>(index)));
-    if (index >= 0) AccessorView(data, index, kAnyType, kAnyComponents, role).addTo(fingerprint);
-}
+const std::pair<const char*, int GameRecord::*> kAccessors[] = {
+    {"check", &GameRecord::check},
+    {"normals", &GameRecord::normals},
+    {"weightLists", &GameRecord::weightLists},
+    {"weightCounts", &GameRecord::weightCounts},
+    {"weightBones", &GameRecord::weightBones},
+    {"weightValues", &GameRecord::weightValues},
+    {"triangleRuns", &GameRecord::triangleRuns},
+};
+const std::pair<const char*, int32_t GameRecord::*> kCounts[] = {
+    {"positionCount", &GameRecord::positionCount},
+    {"normalCount", &GameRecord::normalCount},
+    {"weightListCount", &GameRecord::weightListCount},
+};
+const std::pair<const char*, std::vector<int> GameRecord::*> kLists[] = {
+    {"textureVertexCounts", &GameRecord::textureVertexCounts},
+    {"textureVertices", &GameRecord::textureVertices},
+    {"textureTriangles", &GameRecord::textureTriangles},
+    {"vertexNumbers", &GameRecord::vertexNumbers},
+};
 
 }  // namespace
 
 Value recordValue(const GameRecord& record) {
     Value::Object o;
-    o["check"] = Value(record.check);
-    o["positions"] = Value(record.positions);
-    o["normals"] = Value(record.normals);
-    o["textureVertices"] = intList(record.textureVertices);
-    Value::Array counts;
-    for (const int64_t c : record.textureTriangles) counts.push_back(intValue(c));
-    o["textureTriangles"] = Value(std::move(counts));
-    o["weightCounts"] = Value(record.weightCounts);
-    o["weightBones"] = Value(record.weightBones);
-    o["weightValues"] = Value(record.weightValues);
-    o["triangles"] = Value(record.triangles);
-    o["vertexNumbers"] = intList(record.vertexNumbers);
+    for (const auto& [key, field] : kAccessors) o[key] = Value(record.*field);
+    for (const auto& [key, field] : kCounts) o[key] = Value(static_cast<int>(record.*field));
+    for (const auto& [key, field] : kLists) o[key] = intList(record.*field);
     return Value(std::move(o));
 }
 
 std::optional<GameRecord> recordFromValue(const Value& value) {
     if (!value.IsObject()) return std::nullopt;
     GameRecord r;
-    const Value* check = member(value, "check");
-    if (!check || !check->IsString()) return std::nullopt;
-    r.check = check->Get<std::string>();
-    for (auto [key, field] : {std::pair{"positions", &r.positions},
-                              {"normals", &r.normals},
-                              {"weightCounts", &r.weightCounts},
-                              {"weightBones", &r.weightBones},
-                              {"weightValues", &r.weightValues},
-                              {"triangles", &r.triangles}}) {
-        const auto n = accessorFrom(member(value, key));
-        if (!n) return std::nullopt;
-        *field = *n;
+    for (const auto& [key, field] : kAccessors) {
+        const Value* v = member(value, key);
+        const auto n = v ? int32From(*v) : std::optional<int32_t>(-1);
+        if (!n || *n < -1) return std::nullopt;
+        r.*field = *n;
     }
-    if (!intListFrom(member(value, "textureVertices"), r.textureVertices)) return std::nullopt;
-    if (!intListFrom(member(value, "vertexNumbers"), r.vertexNumbers)) return std::nullopt;
-    std::vector<int> counts;
-    if (!intListFrom(member(value, "textureTriangles"), counts)) return std::nullopt;
-    for (const int c : counts) {
-        if (c < 0) return std::nullopt;
-        r.textureTriangles.push_back(c);
+    for (const auto& [key, field] : kCounts) {
+        const Value* v = member(value, key);
+        const auto n = v ? int32From(*v) : std::optional<int32_t>(0);
+        if (!n || *n < 0) return std::nullopt;
+        r.*field = *n;
     }
+    for (const auto& [key, field] : kLists)
+        if (!intListFrom(member(value, key), r.*field, field == &GameRecord::textureVertices ? -1 : 0))
+            return std::nullopt;
+    if (r.textureVertexCounts.size() != r.textureVertices.size() || r.check < 0) return std::nullopt;
     return r;
 }
 
-std::string recordCheck(const GltfData& data, int meshIndex, const std::vector<std::string>& jointNames,
-                        const std::vector<std::string>& recordedBones, const GameRecord& record) {
-    Fingerprint f;
-    const tinygltf::Mesh& mesh = data.model.meshes[static_cast<std::size_t>(meshIndex)];
-    f.addNumber(mesh.primitives.size());
-    for (std::size_t p = 0; p < mesh.primitives.size(); ++p) {
-        const tinygltf::Primitive& primitive = mesh.primitives[p];
-        const std::string role = "of primitive " + std::to_string(p);
-        f.addNumber(static_cast<uint64_t>(primitive.mode));
-        f.addNumber(static_cast<uint64_t>(static_cast<int64_t>(primitive.material)));
-        addAccessor(f, data, primitive.indices, "indices " + role);
-        f.addNumber(primitive.attributes.size());
+void addStructure(Fingerprint& f, const tinygltf::Model& model, int meshIndex,
+                  const std::vector<std::string>& jointNames, const std::vector<std::string>& recordedBones,
+                  const GameRecord& record) {
+    auto number = [&](int64_t v) { f.addNumber(static_cast<uint64_t>(v)); };
+    const tinygltf::Mesh& mesh = model.meshes[static_cast<std::size_t>(meshIndex)];
+    number(static_cast<int64_t>(mesh.primitives.size()));
+    for (const tinygltf::Primitive& primitive : mesh.primitives) {
+        number(primitive.mode);
+        number(primitive.material);
+        number(primitive.indices);
+        number(static_cast<int64_t>(primitive.attributes.size()));
         for (const auto& [name, index] : primitive.attributes) {
             f.addText(name);
-            addAccessor(f, data, index, name + " " + role);
+            number(index);
         }
     }
-    f.addNumber(jointNames.size());
+    number(static_cast<int64_t>(jointNames.size()));
     for (const std::string& name : jointNames) f.addText(name);
-    f.addNumber(recordedBones.size());
+    number(static_cast<int64_t>(recordedBones.size()));
     for (const std::string& name : recordedBones) f.addText(name);
-    for (const int a : {record.positions, record.normals}) addAccessor(f, data, a, "of the game record");
-    f.addNumber(record.textureVertices.size());
-    for (const int a : record.textureVertices) addAccessor(f, data, a, "of the game record");
-    f.addNumber(record.textureTriangles.size());
-    for (const int64_t c : record.textureTriangles) f.addNumber(static_cast<uint64_t>(c));
-    for (const int a : {record.weightCounts, record.weightBones, record.weightValues, record.triangles})
-        addAccessor(f, data, a, "of the game record");
-    f.addNumber(record.vertexNumbers.size());
-    for (const int a : record.vertexNumbers) addAccessor(f, data, a, "of the game record");
-    return f.text();
+    for (const auto& [key, field] : kAccessors) number(record.*field);
+    for (const auto& [key, field] : kCounts) number(record.*field);
+    for (const auto& [key, field] : kLists) {
+        number(static_cast<int64_t>((record.*field).size()));
+        for (const int v : record.*field) number(v);
+    }
+}
+
+uint64_t recordCheck(const GltfData& data, int meshIndex, const std::vector<std::string>& jointNames,
+                     const std::vector<std::string>& recordedBones, const GameRecord& record) {
+    Fingerprint f;
+    addStructure(f, data.model, meshIndex, jointNames, recordedBones, record);
+    for (std::size_t a = 0; a < data.model.accessors.size(); ++a)
+        if (static_cast<int>(a) != record.check)
+            AccessorView(data, static_cast<int>(a), kAnyType, kAnyComponents, "accessor of the file").addTo(f);
+    return f.value();
+}
+
+std::optional<uint64_t> storedCheck(const GltfData& data, const GameRecord& record) {
+    if (record.check < 0 || static_cast<std::size_t>(record.check) >= data.model.accessors.size()) return std::nullopt;
+    try {
+        const AccessorView view(data, record.check, TINYGLTF_TYPE_SCALAR, kUintOnly, "check of the game record");
+        if (view.count() != 2) return std::nullopt;
+        return uint64_t{view.whole(0, 0)} | uint64_t{view.whole(1, 0)} << 32;
+    } catch (const MeshError&) {
+        return std::nullopt;
+    }
 }
 
 std::string deletedBoneName(int32_t number) { return "(deleted bone " + std::to_string(number) + ")"; }

@@ -4,6 +4,7 @@
 
 #include "formats/gltf/gltf_index_table.h"
 #include "model/mesh_error.h"
+#include "runtime/bulk_array.h"
 
 namespace qmc {
 namespace {
@@ -63,8 +64,10 @@ std::vector<GltfPrimitivePlan> planPrimitives(const MeshRecord& mesh, const std:
         planOfBucket[b] = static_cast<int>(plans.size());
         GltfPrimitivePlan& plan = plans.emplace_back();
         plan.material = b == 0 ? -1 : static_cast<int32_t>(b - 1);
-        plan.indices.reserve(3 * counts[b]);
-        plan.triangles.reserve(counts[b]);
+        reserveLarge(plan.indices, 3 * counts[b]);
+        reserveLarge(plan.triangles, counts[b]);
+        // A smooth mesh has about one vertex per six corners; room for a third more.
+        reserveLarge(plan.numbers, (3 * counts[b] / 6 + counts[b] / 6 + 16) * static_cast<std::size_t>(width));
     }
     // A smooth mesh has about one vertex per six corners.
     const auto w = static_cast<std::size_t>(width);

@@ -4,10 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "formats/gltf/gltf_accessor.h"
+#include "formats/gltf/gltf_fingerprint.h"
 #include "formats/gltf/gltf_library.h"
 #include "formats/gltf/gltf_materials.h"
 #include "formats/gltf/gltf_record.h"
@@ -15,70 +16,110 @@
 #include "formats/gltf/gltf_vertices.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
-#include "model/number_text.h"
 
 namespace qmc {
 namespace {
 
 using tinygltf::Value;
 
-static_assert(sizeof(Vector3) == 12, "positions and normals are copied as three floats");
-
 // JOINTS components are at most UNSIGNED_SHORT.
 constexpr std::size_t kMaxJoints = 65536;
 constexpr std::size_t kMaxWeights = 8;  // two JOINTS/WEIGHTS sets
+constexpr double kSumTolerance = 1e-6;
 
-// The buffer and the bufferViews and accessors that describe it: one
-// bufferView per accessor, each starting at a multiple of four.
-class BufferBuilder {
+// The buffer as a list of blocks, one per accessor, each made only when it
+// is written: the JSON, which comes first in a file, needs only their
+// sizes, and a mesh of a million triangles is never held twice in memory.
+class Layout {
 public:
-    BufferBuilder(tinygltf::Model& model, std::size_t expectedBytes) : model_(model) { bytes_.reserve(expectedBytes); }
+    using Maker = std::function<void(std::string& out)>;  // appends the block's bytes
 
-    template <class T>
-    int add(const std::vector<T>& values, int componentType, int type, int target = 0) {
-        return add(values.data(), values.size() * sizeof(T), componentType, type, target);
-    }
-    int add(const void* data, std::size_t bytes, int componentType, int type, int target = 0) {
-        bytes_.resize((bytes_.size() + 3) & ~std::size_t{3}, '\0');
+    explicit Layout(tinygltf::Model& model) : model_(model) {}
+
+    int add(std::size_t count, int componentType, int type, int target, Maker make) {
+        const std::size_t bytes = count * componentSize(componentType) * components(type);
+        size_ = (size_ + 3) & ~std::size_t{3};
         tinygltf::BufferView view;
         view.buffer = 0;
-        view.byteOffset = bytes_.size();
+        view.byteOffset = size_;
         view.byteLength = bytes;
         view.target = target;
-        bytes_.append(static_cast<const char*>(data), bytes);
         model_.bufferViews.push_back(view);
         tinygltf::Accessor a;
         a.bufferView = static_cast<int>(model_.bufferViews.size() - 1);
         a.componentType = componentType;
         a.type = type;
-        a.count = bytes / elementSize(componentType, type);
+        a.count = count;
         model_.accessors.push_back(std::move(a));
+        blocks_.push_back({size_, bytes, std::move(make)});
+        size_ += bytes;
         return static_cast<int>(model_.accessors.size() - 1);
     }
-    const std::string& bytes() const { return bytes_; }
+    template <class T>
+    int addArray(const std::vector<T>& values, int componentType, int type, int target = 0) {
+        const std::size_t count = values.size() * sizeof(T) / (componentSize(componentType) * components(type));
+        return add(count, componentType, type, target, [&values](std::string& out) {
+            out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+        });
+    }
+
+    std::size_t size() const { return (size_ + 3) & ~std::size_t{3}; }
+
+    // Makes and writes every block in order, the fingerprint taking in the
+    // bytes of all but the last (the check, which is made from it).
+    template <class Write>
+    void stream(Write write, Fingerprint& fingerprint) {
+        std::string block;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+            write(std::string(blocks_[i].offset - at, '\0'));
+            block.clear();
+            blocks_[i].make(block);
+            if (block.size() != blocks_[i].bytes) throw std::logic_error("a glTF block of the wrong size");
+            if (i + 1 < blocks_.size()) fingerprint.add(block.data(), block.size());
+            write(block);
+            at = blocks_[i].offset + block.size();
+        }
+        write(std::string(size() - at, '\0'));
+    }
 
 private:
-    static std::size_t elementSize(int componentType, int type) {
-        const std::size_t size = componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 1
-                                 : componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
-                                                                                           : 4;
-        const std::size_t components = type == TINYGLTF_TYPE_SCALAR ? 1
-                                       : type == TINYGLTF_TYPE_VEC2 ? 2
-                                       : type == TINYGLTF_TYPE_VEC3 ? 3
-                                       : type == TINYGLTF_TYPE_VEC4 ? 4
-                                                                    : 16;
-        return size * components;
+    struct Block {
+        std::size_t offset;
+        std::size_t bytes;
+        Maker make;
+    };
+    static std::size_t componentSize(int componentType) {
+        return componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 1
+               : componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
+                                                                         : 4;
+    }
+    static std::size_t components(int type) {
+        return type == TINYGLTF_TYPE_SCALAR ? 1
+               : type == TINYGLTF_TYPE_VEC2 ? 2
+               : type == TINYGLTF_TYPE_VEC3 ? 3
+               : type == TINYGLTF_TYPE_VEC4 ? 4
+                                            : 16;
     }
 
     tinygltf::Model& model_;
-    std::string bytes_;
+    std::vector<Block> blocks_;
+    std::size_t size_ = 0;
 };
+
+template <class T>
+void appendValue(std::string& out, T v) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &v, sizeof(T));
+    out.append(bytes, sizeof(T));
+}
 
 // What the editor sees of a weight list (see gltf_writer.h).
 struct WeightView {
     std::size_t count = 0;
     std::array<uint32_t, kMaxWeights> joints{};
     std::array<float, kMaxWeights> weights{};
+    bool asItIs = false;  // the game list itself, so the way back needs nothing more
 };
 
 struct WeightNotes {
@@ -86,19 +127,27 @@ struct WeightNotes {
     std::size_t cut = 0;      // lists with more than kMaxWeights bones
 };
 
-WeightView viewOf(const BoneWeightList& list, std::size_t joints, WeightNotes* notes) {
-    std::vector<std::pair<uint32_t, double>> merged;
+using Merged = std::vector<std::pair<uint32_t, double>>;
+
+// scratch: room to work in, kept between calls (a list per glTF vertex).
+WeightView viewOf(const BoneWeightList& list, std::size_t joints, WeightNotes* notes, Merged& scratch) {
+    Merged& merged = scratch;
+    merged.clear();
+    bool clean = list.entries.size() <= kMaxWeights;
     for (const BoneWeight& e : list.entries) {
         if (e.boneNr < 0 || static_cast<std::size_t>(e.boneNr) >= joints || !(e.weight > 0) || std::isinf(e.weight)) {
             if (notes) ++notes->leftOut;
+            clean = false;
             continue;
         }
         const auto bone = static_cast<uint32_t>(e.boneNr);
         auto same = std::find_if(merged.begin(), merged.end(), [bone](const auto& m) { return m.first == bone; });
-        if (same != merged.end())
+        if (same != merged.end()) {
             same->second += e.weight;
-        else
+            clean = false;
+        } else {
             merged.emplace_back(bone, e.weight);
+        }
     }
     if (merged.size() > kMaxWeights) {
         if (notes) ++notes->cut;
@@ -108,17 +157,18 @@ WeightView viewOf(const BoneWeightList& list, std::size_t joints, WeightNotes* n
                          [&](std::size_t a, std::size_t b) { return merged[a].second > merged[b].second; });
         order.resize(kMaxWeights);
         std::sort(order.begin(), order.end());
-        std::vector<std::pair<uint32_t, double>> kept;
+        Merged kept;
         for (const std::size_t i : order) kept.push_back(merged[i]);
         merged = std::move(kept);
     }
     WeightView view;
     double sum = 0;
     for (const auto& m : merged) sum += m.second;
+    view.asItIs = clean && std::fabs(sum - 1) <= kSumTolerance;
     view.count = merged.size();
     for (std::size_t i = 0; i < merged.size(); ++i) {
         view.joints[i] = merged[i].first;
-        view.weights[i] = static_cast<float>(merged[i].second / sum);
+        view.weights[i] = static_cast<float>(view.asItIs ? merged[i].second : merged[i].second / sum);
     }
     return view;
 }
@@ -131,254 +181,317 @@ struct Shape {
     bool normals = false;
 };
 
-Shape shapeOf(const MeshRecord& mesh, WeightNotes& notes) {
-    Shape s;
-    s.uvSets = mesh.textureTriangleArrays.size();
-    while (s.uvSets > 0 && mesh.textureTriangleArrays[s.uvSets - 1].entries.empty()) --s.uvSets;
-    s.normals = !mesh.normalVertices.empty();
-    s.joints = mesh.boneNames.size();
-    if (s.joints > 0) {
-        s.weightSets = 1;
-        for (const BoneWeightList& list : mesh.boneWeights)
-            if (viewOf(list, s.joints, &notes).count > 4) s.weightSets = 2;
-    }
-    return s;
-}
-
 template <class T>
 const T* entryOrNull(const std::vector<T>& array, int32_t number) {
     return number >= 0 && static_cast<std::size_t>(number) < array.size() ? &array[static_cast<std::size_t>(number)]
                                                                           : nullptr;
 }
 
-void addMinMax(tinygltf::Accessor& a, const std::vector<float>& positions) {
-    std::array<double, 3> low{0, 0, 0}, high{0, 0, 0};
-    std::array<bool, 3> any{};
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        const std::size_t c = i % 3;
-        const double v = positions[i];
-        if (!std::isfinite(v)) continue;
-        low[c] = any[c] ? std::min(low[c], v) : v;
-        high[c] = any[c] ? std::max(high[c], v) : v;
-        any[c] = true;
-    }
-    a.minValues.assign(low.begin(), low.end());
-    a.maxValues.assign(high.begin(), high.end());
-}
-
-// The glTF attributes of one primitive.
-tinygltf::Primitive makePrimitive(const MeshRecord& mesh, const GltfPrimitivePlan& plan, const Shape& shape,
-                                  std::size_t width, BufferBuilder& buffer, tinygltf::Model& model) {
-    const std::size_t vertices = plan.numbers.size() / width;
-    std::vector<float> positions, normals, uv;
-    positions.reserve(3 * vertices);
-    for (std::size_t v = 0; v < vertices; ++v) {
-        const Vector3& p = mesh.positionVertices[static_cast<std::size_t>(plan.numbers[v * width])];
-        positions.insert(positions.end(), {p.x, p.y, p.z});
-    }
-    tinygltf::Primitive primitive;
-    primitive.mode = plan.points ? TINYGLTF_MODE_POINTS : TINYGLTF_MODE_TRIANGLES;
-    primitive.material = plan.material;
-    primitive.attributes["POSITION"] =
-        buffer.add(positions, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
-    addMinMax(model.accessors.back(), positions);
-
-    if (shape.normals) {
-        normals.reserve(3 * vertices);
-        for (std::size_t v = 0; v < vertices; ++v) {
-            // A corner without a normal: an editor takes a zero normal as "its own".
-            const Vector3* n = entryOrNull(mesh.normalVertices, plan.numbers[v * width + 1]);
-            normals.insert(normals.end(), {n ? n->x : 0, n ? n->y : 0, n ? n->z : 0});
+// The game mesh, the glTF vertices planned for it and the file's layout.
+class GltfBuilder {
+public:
+    GltfBuilder(const MeshRecord& mesh, const std::string& path, Feedback& feedback)
+        : mesh_(mesh),
+          plans_(planPrimitives(mesh, path)),
+          width_(static_cast<std::size_t>(numbersPerVertex(mesh))),
+          layout_(model_) {
+        model_.asset.version = "2.0";
+        model_.asset.generator = "quorvex-mesh";
+        shape_.uvSets = mesh.textureTriangleArrays.size();
+        while (shape_.uvSets > 0 && mesh.textureTriangleArrays[shape_.uvSets - 1].entries.empty()) --shape_.uvSets;
+        shape_.normals = !mesh.normalVertices.empty();
+        shape_.joints = mesh.boneNames.size();
+        WeightNotes notes;
+        if (shape_.joints > 0) {
+            shape_.weightSets = 1;
+            for (const BoneWeightList& list : mesh.boneWeights)
+                if (viewOf(list, shape_.joints, &notes, scratch_).count > 4) shape_.weightSets = 2;
         }
-        primitive.attributes["NORMAL"] =
-            buffer.add(normals, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
+        if (notes.leftOut > 0)
+            feedback.warning(std::to_string(notes.leftOut) +
+                             " weights name no bone or are not positive: the editor does not see them (the file "
+                             "keeps them for the way back)");
+        if (notes.cut > 0)
+            feedback.warning(std::to_string(notes.cut) +
+                             " vertices have weights for more than 8 bones: the editor sees the 8 largest (the file "
+                             "keeps all of them for the way back)");
+        for (std::size_t s = 0; s < mesh.textureTriangleArrays.size(); ++s)
+            if (mesh.textureTriangleArrays[s].entries.size() > mesh.triangles.size())
+                feedback.warning("texture triangle set " + std::to_string(s + 1) + " has " +
+                                 std::to_string(mesh.textureTriangleArrays[s].entries.size() - mesh.triangles.size()) +
+                                 " entries more than the mesh has triangles: they are left out");
     }
-    for (std::size_t s = 0; s < shape.uvSets; ++s) {
-        uv.clear();
-        uv.reserve(2 * vertices);
-        const std::vector<TextureVertex> none;
-        const auto& entries = s < mesh.textureVertexArrays.size() ? mesh.textureVertexArrays[s].entries : none;
-        for (std::size_t v = 0; v < vertices; ++v) {
-            const TextureVertex* t = entryOrNull(entries, plan.numbers[v * width + 2 + s]);
-            uv.insert(uv.end(), {t ? t->u : 0, t ? t->v : 0});
-        }
-        primitive.attributes["TEXCOORD_" + std::to_string(s)] =
-            buffer.add(uv, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
+
+    void build() {
+        for (const Material& m : mesh_.materials) addGltfMaterial(model_, m);
+        tinygltf::Mesh gltfMesh;
+        gltfMesh.name = isUtf8(mesh_.meshName) ? mesh_.meshName : utf8FromGame(mesh_.meshName);
+        for (const GltfPrimitivePlan& plan : plans_) gltfMesh.primitives.push_back(primitive(plan));
+        model_.meshes.push_back(std::move(gltfMesh));
+        tinygltf::Node node;
+        node.name = model_.meshes[0].name;
+        node.mesh = 0;
+        model_.nodes.push_back(std::move(node));
+        model_.scenes.emplace_back().nodes.push_back(0);
+        model_.defaultScene = 0;
+        if (shape_.weightSets > 0) addSkin();
+        addRecord();
+        for (const std::string& name : mesh_.boneNames) recordedBones_.push_back(utf8FromGame(name));
+        // The check comes last, made from the fingerprint of everything before it.
+        record_.check =
+            layout_.add(2, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, 0, [this](std::string& out) {
+                appendValue(out, static_cast<uint32_t>(fingerprint_.value()));
+                appendValue(out, static_cast<uint32_t>(fingerprint_.value() >> 32));
+            });
+        model_.meshes[0].extras = meshExtras();
+        addStructure(fingerprint_, model_, 0, jointNames_, recordedBones_, record_);
     }
-    if (shape.weightSets > 0) {
-        const bool small = shape.joints <= 256;
-        std::vector<uint8_t> joints8;
-        std::vector<uint16_t> joints16;
-        std::vector<float> weights(4 * shape.weightSets * vertices, 0.0f);
-        if (small)
-            joints8.resize(weights.size());
-        else
-            joints16.resize(weights.size());
+
+    std::string json(const std::string& binUri, bool pretty) const {
+        tinygltf::TinyGLTF library;
+        std::ostringstream out;
+        library.WriteGltfSceneToStream(&model_, out, false, false);
+        // The library writes a buffer's bytes itself, inline or to a file of
+        // its choosing; this buffer is streamed into an AtomicFile, so it is
+        // added to the JSON here.
+        nlohmann::json json = nlohmann::json::parse(out.str());
+        nlohmann::json buffer = {{"byteLength", layout_.size()}};
+        if (!binUri.empty()) buffer["uri"] = binUri;
+        json["buffers"] = nlohmann::json::array({buffer});
+        return json.dump(pretty ? 2 : -1);
+    }
+    std::size_t bufferBytes() const { return layout_.size(); }
+    template <class Write>
+    void streamBuffer(Write write) {
+        layout_.stream(write, fingerprint_);
+    }
+
+private:
+    int32_t number(const GltfPrimitivePlan& plan, std::size_t vertex, std::size_t k) const {
+        return plan.numbers[vertex * width_ + k];
+    }
+
+    tinygltf::Primitive primitive(const GltfPrimitivePlan& plan) {
+        const std::size_t vertices = plan.numbers.size() / width_;
+        tinygltf::Primitive primitive;
+        primitive.mode = plan.points ? TINYGLTF_MODE_POINTS : TINYGLTF_MODE_TRIANGLES;
+        primitive.material = plan.material;
+        const auto& positions = mesh_.positionVertices;
+        primitive.attributes["POSITION"] =
+            layout_.add(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER,
+                        [this, &plan, vertices](std::string& out) {
+                            out.reserve(12 * vertices);
+                            for (std::size_t v = 0; v < vertices; ++v)
+                                appendValue(out, mesh_.positionVertices[static_cast<std::size_t>(number(plan, v, 0))]);
+                        });
+        std::array<double, 3> low{}, high{};
+        std::array<bool, 3> any{};
         for (std::size_t v = 0; v < vertices; ++v) {
-            const BoneWeightList* list = entryOrNull(mesh.boneWeights, plan.numbers[v * width]);
-            if (!list) continue;
-            const WeightView view = viewOf(*list, shape.joints, nullptr);
-            for (std::size_t k = 0; k < view.count; ++k) {
-                // Set k / 4 holds the vertices' entries 4 (k / 4) to 4 (k / 4) + 3.
-                const std::size_t at = (k / 4) * 4 * vertices + 4 * v + k % 4;
-                if (small)
-                    joints8[at] = static_cast<uint8_t>(view.joints[k]);
-                else
-                    joints16[at] = static_cast<uint16_t>(view.joints[k]);
-                weights[at] = view.weights[k];
+            const Vector3& p = positions[static_cast<std::size_t>(number(plan, v, 0))];
+            const double c[3] = {p.x, p.y, p.z};
+            for (std::size_t k = 0; k < 3; ++k) {
+                if (!std::isfinite(c[k])) continue;
+                low[k] = any[k] ? std::min(low[k], c[k]) : c[k];
+                high[k] = any[k] ? std::max(high[k], c[k]) : c[k];
+                any[k] = true;
             }
         }
-        for (std::size_t set = 0; set < shape.weightSets; ++set) {
-            const std::size_t from = set * 4 * vertices;
-            const int joints =
-                small ? buffer.add(joints8.data() + from, 4 * vertices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
-                                   TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER)
-                      : buffer.add(joints16.data() + from, 8 * vertices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
-                                   TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
-            primitive.attributes["JOINTS_" + std::to_string(set)] = joints;
+        model_.accessors.back().minValues.assign(low.begin(), low.end());
+        model_.accessors.back().maxValues.assign(high.begin(), high.end());
+
+        if (shape_.normals)
+            primitive.attributes["NORMAL"] =
+                layout_.add(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER,
+                            [this, &plan, vertices](std::string& out) {
+                                for (std::size_t v = 0; v < vertices; ++v) {
+                                    // A corner without a normal: an editor takes a zero normal as "its own".
+                                    const Vector3* n = entryOrNull(mesh_.normalVertices, number(plan, v, 1));
+                                    appendValue(out, n ? *n : Vector3{});
+                                }
+                            });
+        for (std::size_t s = 0; s < shape_.uvSets; ++s)
+            primitive.attributes["TEXCOORD_" + std::to_string(s)] =
+                layout_.add(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER,
+                            [this, &plan, vertices, s](std::string& out) {
+                                const std::vector<TextureVertex> none;
+                                const auto& entries =
+                                    s < mesh_.textureVertexArrays.size() ? mesh_.textureVertexArrays[s].entries : none;
+                                for (std::size_t v = 0; v < vertices; ++v) {
+                                    const TextureVertex* t = entryOrNull(entries, number(plan, v, 2 + s));
+                                    appendValue(out, t ? t->u : 0.0f);
+                                    appendValue(out, t ? t->v : 0.0f);
+                                }
+                            });
+        for (std::size_t set = 0; set < shape_.weightSets; ++set) {
+            const bool small = shape_.joints <= 256;
+            primitive.attributes["JOINTS_" + std::to_string(set)] = layout_.add(
+                vertices, small ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE : TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER,
+                [this, &plan, vertices, set, small](std::string& out) {
+                    for (std::size_t v = 0; v < vertices; ++v) {
+                        const WeightView view = viewAt(plan, v);
+                        for (std::size_t k = 4 * set; k < 4 * set + 4; ++k) {
+                            const uint32_t joint = k < view.count ? view.joints[k] : 0;
+                            if (small)
+                                appendValue(out, static_cast<uint8_t>(joint));
+                            else
+                                appendValue(out, static_cast<uint16_t>(joint));
+                        }
+                    }
+                });
             primitive.attributes["WEIGHTS_" + std::to_string(set)] =
-                buffer.add(weights.data() + from, 16 * vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4,
-                           TINYGLTF_TARGET_ARRAY_BUFFER);
+                layout_.add(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER,
+                            [this, &plan, vertices, set](std::string& out) {
+                                for (std::size_t v = 0; v < vertices; ++v) {
+                                    const WeightView view = viewAt(plan, v);
+                                    for (std::size_t k = 4 * set; k < 4 * set + 4; ++k)
+                                        appendValue(out, k < view.count ? view.weights[k] : 0.0f);
+                                }
+                            });
         }
+        if (!plan.points)
+            primitive.indices = layout_.addArray(plan.indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
+                                                 TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        return primitive;
     }
-    if (!plan.points)
-        primitive.indices = buffer.add(plan.indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
-                                       TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-    return primitive;
-}
 
-// The game mesh in its own numbering (gltf_record.h).
-GameRecord addRecord(const MeshRecord& mesh, const std::vector<GltfPrimitivePlan>& plans, BufferBuilder& buffer) {
-    GameRecord r;
-    auto addIfAny = [&](const void* data, std::size_t count, std::size_t elementBytes, int componentType, int type) {
-        return count == 0 ? -1 : buffer.add(data, count * elementBytes, componentType, type);
-    };
-    r.positions = addIfAny(mesh.positionVertices.data(), mesh.positionVertices.size(), 12,
-                           TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3);
-    r.normals = addIfAny(mesh.normalVertices.data(), mesh.normalVertices.size(), 12, TINYGLTF_COMPONENT_TYPE_FLOAT,
-                         TINYGLTF_TYPE_VEC3);
-    for (const TextureVertexArray& set : mesh.textureVertexArrays) {
-        std::vector<float> uv;
-        uv.reserve(2 * set.entries.size());
-        for (const TextureVertex& t : set.entries) uv.insert(uv.end(), {t.u, t.v});
-        r.textureVertices.push_back(
-            addIfAny(uv.data(), set.entries.size(), 8, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2));
+    WeightView viewAt(const GltfPrimitivePlan& plan, std::size_t vertex) {
+        const BoneWeightList* list = entryOrNull(mesh_.boneWeights, number(plan, vertex, 0));
+        return list ? viewOf(*list, shape_.joints, nullptr, scratch_) : WeightView{};
     }
-    for (const TextureTriangleArray& set : mesh.textureTriangleArrays)
-        r.textureTriangles.push_back(static_cast<int64_t>(std::min(set.entries.size(), mesh.triangles.size())));
 
-    std::vector<uint32_t> counts;
-    std::vector<int32_t> bones;
-    std::vector<float> weights;
-    counts.reserve(mesh.boneWeights.size());
-    for (const BoneWeightList& list : mesh.boneWeights) {
-        counts.push_back(static_cast<uint32_t>(list.entries.size()));
-        for (const BoneWeight& e : list.entries) {
-            bones.push_back(e.boneNr);
-            weights.push_back(e.weight);
+    // The skin: a joint node per bone number, identity inverse bind matrices
+    // (the game's bones have no place of their own; the mesh is at rest as
+    // it is).
+    void addSkin() {
+        tinygltf::Skin skin;
+        for (std::size_t b = 0; b < mesh_.boneNames.size(); ++b) {
+            tinygltf::Node joint;
+            joint.name = mesh_.boneNames[b].empty() ? deletedBoneName(static_cast<int32_t>(b))
+                                                    : utf8FromGame(mesh_.boneNames[b]);
+            jointNames_.push_back(joint.name);
+            model_.nodes.push_back(std::move(joint));
+            skin.joints.push_back(static_cast<int>(model_.nodes.size() - 1));
+            model_.scenes[0].nodes.push_back(skin.joints.back());
         }
+        const std::size_t joints = mesh_.boneNames.size();
+        skin.inverseBindMatrices =
+            layout_.add(joints, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_MAT4, 0, [joints](std::string& out) {
+                for (std::size_t j = 0; j < joints; ++j)
+                    for (int k = 0; k < 16; ++k) appendValue(out, k % 5 == 0 ? 1.0f : 0.0f);
+            });
+        model_.skins.push_back(std::move(skin));
+        model_.nodes[0].skin = 0;
     }
-    r.weightCounts =
-        addIfAny(counts.data(), counts.size(), 4, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR);
-    r.weightBones = addIfAny(bones.data(), bones.size(), 4, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR);
-    r.weightValues = addIfAny(weights.data(), weights.size(), 4, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR);
 
-    std::vector<int32_t> triangles;
-    triangles.reserve(2 * mesh.triangles.size());
-    for (const Triangle& t : mesh.triangles) triangles.insert(triangles.end(), {t.materialNr, t.smoothingGroup});
-    r.triangles =
-        addIfAny(triangles.data(), mesh.triangles.size(), 8, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_VEC2);
-    for (const GltfPrimitivePlan& plan : plans)
-        r.vertexNumbers.push_back(buffer.add(plan.numbers, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR));
-    return r;
-}
+    // What the glTF content does not say (gltf_record.h).
+    void addRecord() {
+        GameRecord& r = record_;
+        r.positionCount = mesh_.numPositionVertices();
+        r.normalCount = mesh_.numNormalVertices();
+        // Arrays whose every entry some glTF vertex shows need not be stored.
+        std::vector<bool> normalShown(mesh_.normalVertices.size(), !shape_.normals);
+        std::vector<std::vector<bool>> uvShown;
+        for (std::size_t s = 0; s < mesh_.textureVertexArrays.size(); ++s)
+            uvShown.emplace_back(mesh_.textureVertexArrays[s].entries.size(), false);
+        for (const GltfPrimitivePlan& plan : plans_)
+            for (std::size_t v = 0; v < plan.numbers.size() / width_; ++v) {
+                if (const int32_t n = number(plan, v, 1); shape_.normals && n >= 0 && n < r.normalCount)
+                    normalShown[static_cast<std::size_t>(n)] = true;
+                for (std::size_t s = 0; s < std::min(shape_.uvSets, uvShown.size()); ++s)
+                    if (const int32_t t = number(plan, v, 2 + s);
+                        t >= 0 && static_cast<std::size_t>(t) < uvShown[s].size())
+                        uvShown[s][static_cast<std::size_t>(t)] = true;
+            }
+        if (std::find(normalShown.begin(), normalShown.end(), false) != normalShown.end())
+            r.normals = layout_.add(mesh_.normalVertices.size(), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, 0,
+                                    [this](std::string& out) {
+                                        for (const Vector3& n : mesh_.normalVertices) appendValue(out, n);
+                                    });
+        for (std::size_t s = 0; s < mesh_.textureVertexArrays.size(); ++s) {
+            const auto& entries = mesh_.textureVertexArrays[s].entries;
+            r.textureVertexCounts.push_back(static_cast<int32_t>(entries.size()));
+            const bool shown = std::find(uvShown[s].begin(), uvShown[s].end(), false) == uvShown[s].end();
+            r.textureVertices.push_back(shown ? -1
+                                              : layout_.add(entries.size(), TINYGLTF_COMPONENT_TYPE_FLOAT,
+                                                            TINYGLTF_TYPE_VEC2, 0, [&entries](std::string& out) {
+                                                                for (const TextureVertex& t : entries) {
+                                                                    appendValue(out, t.u);
+                                                                    appendValue(out, t.v);
+                                                                }
+                                                            }));
+        }
+        for (const TextureTriangleArray& set : mesh_.textureTriangleArrays)
+            r.textureTriangles.push_back(static_cast<int32_t>(std::min(set.entries.size(), mesh_.triangles.size())));
 
-std::size_t expectedBytes(const MeshRecord& mesh, const std::vector<GltfPrimitivePlan>& plans, const Shape& shape) {
-    std::size_t bytes = 64 * 1024;
-    const std::size_t perVertex = 12 + (shape.normals ? 12 : 0) + 8 * shape.uvSets + 24 * shape.weightSets;
-    for (const GltfPrimitivePlan& plan : plans) bytes += 4 * plan.numbers.size() + 4 * plan.indices.size() + 64;
-    for (const GltfPrimitivePlan& plan : plans)
-        bytes += perVertex * (plan.numbers.size() / static_cast<std::size_t>(numbersPerVertex(mesh)));
-    bytes += 12 * (mesh.positionVertices.size() + mesh.normalVertices.size()) + 8 * mesh.triangles.size();
-    for (const auto& set : mesh.textureVertexArrays) bytes += 8 * set.entries.size();
-    for (const auto& list : mesh.boneWeights) bytes += 4 + 8 * list.entries.size();
-    return bytes + 64 * mesh.boneNames.size();
-}
+        r.weightListCount = mesh_.numBoneWeights();
+        // The way back gives every list beyond the positions empty, and each
+        // other one as JOINTS/WEIGHTS show it: the lists that are otherwise
+        // are stored.
+        for (std::size_t i = 0; i < mesh_.boneWeights.size(); ++i) {
+            const auto& entries = mesh_.boneWeights[i].entries;
+            const bool shown =
+                entries.empty() || (i < mesh_.positionVertices.size() && shape_.weightSets > 0 &&
+                                    viewOf(mesh_.boneWeights[i], shape_.joints, nullptr, scratch_).asItIs);
+            if (shown) continue;
+            weightLists_.push_back(static_cast<uint32_t>(i));
+            weightCounts_.push_back(static_cast<uint32_t>(entries.size()));
+            for (const BoneWeight& e : entries) {
+                weightBones_.push_back(static_cast<uint32_t>(e.boneNr));
+                weightValues_.push_back(e.weight);
+            }
+        }
+        auto addIfAny = [this](const auto& values, int componentType) {
+            return values.empty() ? -1 : layout_.addArray(values, componentType, TINYGLTF_TYPE_SCALAR);
+        };
+        r.weightLists = addIfAny(weightLists_, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT);
+        r.weightCounts = addIfAny(weightCounts_, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT);
+        r.weightBones = addIfAny(weightBones_, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT);
+        r.weightValues = addIfAny(weightValues_, TINYGLTF_COMPONENT_TYPE_FLOAT);
 
-std::string nodeName(const std::string& text) { return isUtf8(text) ? text : utf8FromGame(text); }
-
-// The skin: a joint node per bone number, identity inverse bind matrices
-// (bones have no place in the game's meshes; the mesh is at rest as it is).
-void addSkin(const MeshRecord& mesh, tinygltf::Model& model, BufferBuilder& buffer,
-             std::vector<std::string>& jointNames) {
-    tinygltf::Skin skin;
-    std::vector<float> matrices;
-    matrices.reserve(16 * mesh.boneNames.size());
-    for (std::size_t b = 0; b < mesh.boneNames.size(); ++b) {
-        tinygltf::Node joint;
-        joint.name =
-            mesh.boneNames[b].empty() ? deletedBoneName(static_cast<int32_t>(b)) : utf8FromGame(mesh.boneNames[b]);
-        jointNames.push_back(joint.name);
-        model.nodes.push_back(std::move(joint));
-        skin.joints.push_back(static_cast<int>(model.nodes.size() - 1));
-        model.scenes[0].nodes.push_back(skin.joints.back());
-        for (int k = 0; k < 16; ++k) matrices.push_back(k % 5 == 0 ? 1.0f : 0.0f);
+        for (const Triangle& t : mesh_.triangles) {
+            const auto material = static_cast<uint32_t>(t.materialNr), group = static_cast<uint32_t>(t.smoothingGroup);
+            if (runs_.empty() || runs_[runs_.size() - 2] != material || runs_.back() != group)
+                runs_.insert(runs_.end(), {0, material, group});
+            ++runs_[runs_.size() - 3];
+        }
+        if (!runs_.empty())
+            r.triangleRuns = layout_.addArray(runs_, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_VEC3);
+        for (const GltfPrimitivePlan& plan : plans_)
+            r.vertexNumbers.push_back(
+                layout_.addArray(plan.numbers, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR));
     }
-    skin.inverseBindMatrices = buffer.add(matrices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_MAT4);
-    model.skins.push_back(std::move(skin));
-    model.nodes[0].skin = 0;
-}
 
-Value meshExtras(const MeshRecord& mesh, const std::vector<std::string>& recordedBones, const GameRecord& record) {
-    Value::Object o;
-    o["className"] = Value(utf8FromGame(mesh.className));
-    o["classNameLength"] = Value(static_cast<int>(mesh.classNameLength));
-    Value::Array bones;
-    for (const std::string& name : recordedBones) bones.push_back(Value(name));
-    if (!bones.empty()) o["bones"] = Value(std::move(bones));
-    o["record"] = recordValue(record);
-    Value::Object extras;
-    extras[kExtrasKey] = Value(std::move(o));
-    return Value(std::move(extras));
-}
+    Value meshExtras() const {
+        Value::Object o;
+        o["className"] = Value(utf8FromGame(mesh_.className));
+        o["classNameLength"] = Value(static_cast<int>(mesh_.classNameLength));
+        Value::Array bones;
+        for (const std::string& name : recordedBones_) bones.push_back(Value(name));
+        if (!bones.empty()) o["bones"] = Value(std::move(bones));
+        o["record"] = recordValue(record_);
+        Value::Object extras;
+        extras[kExtrasKey] = Value(std::move(o));
+        return Value(std::move(extras));
+    }
 
-std::string jsonText(const tinygltf::Model& model, std::size_t bufferBytes, const std::string& binUri, bool pretty) {
-    tinygltf::TinyGLTF library;
-    std::ostringstream out;
-    library.WriteGltfSceneToStream(&model, out, false, false);
-    // The library writes a buffer's bytes itself, inline or to a file of its
-    // choosing; the buffer here goes into an AtomicFile, so it is added last.
-    nlohmann::json json = nlohmann::json::parse(out.str());
-    nlohmann::json buffer = {{"byteLength", bufferBytes}};
-    if (!binUri.empty()) buffer["uri"] = binUri;
-    json["buffers"] = nlohmann::json::array({buffer});
-    return json.dump(pretty ? 2 : -1);
-}
+    const MeshRecord& mesh_;
+    const std::vector<GltfPrimitivePlan> plans_;
+    const std::size_t width_;
+    Shape shape_;
+    tinygltf::Model model_;
+    Layout layout_;
+    GameRecord record_;
+    std::vector<std::string> jointNames_;
+    std::vector<std::string> recordedBones_;
+    std::vector<uint32_t> weightLists_, weightCounts_, weightBones_, runs_;
+    std::vector<float> weightValues_;
+    Merged scratch_;
+    Fingerprint fingerprint_;
+};
 
 void putLe32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-void writeGlb(const std::string& path, std::string json, const std::string& bin, Replaced replaced) {
-    json.append((4 - json.size() % 4) % 4, ' ');
-    const std::size_t binPadding = (4 - bin.size() % 4) % 4;
-    const uint64_t total = 12 + 8 + json.size() + 8 + bin.size() + binPadding;
-    if (total > 0xFFFFFFFFu)
-        throw MeshError(path, "the mesh needs " + std::to_string(total) +
-                                  " bytes, more than a binary glTF file can hold (4 GB); write the text form");
-    std::string head = "glTF";
-    putLe32(head, 2);
-    putLe32(head, static_cast<uint32_t>(total));
-    putLe32(head, static_cast<uint32_t>(json.size()));
-    head += "JSON";
-    head += json;
-    putLe32(head, static_cast<uint32_t>(bin.size() + binPadding));
-    head += std::string("BIN\0", 4);
-    AtomicFile file(path);
-    file.write(head);
-    file.write(bin);
-    file.write(std::string(binPadding, '\0'));
-    file.commit(replaced);
 }
 
 }  // namespace
@@ -390,62 +503,34 @@ std::string writeGLTF(const MeshRecord& mesh, const std::string& basePath, GltfF
     if (mesh.boneNames.size() > kMaxJoints)
         throw MeshError(path, "the mesh has " + std::to_string(mesh.boneNames.size()) +
                                   " bone numbers; glTF joints go up to " + std::to_string(kMaxJoints));
-    const std::vector<GltfPrimitivePlan> plans = planPrimitives(mesh, path);
-    WeightNotes notes;
-    const Shape shape = shapeOf(mesh, notes);
-    const auto width = static_cast<std::size_t>(numbersPerVertex(mesh));
-
-    tinygltf::Model model;
-    model.asset.version = "2.0";
-    model.asset.generator = "quorvex-mesh";
-    BufferBuilder buffer(model, expectedBytes(mesh, plans, shape));
-    for (const Material& m : mesh.materials) addGltfMaterial(model, m);
-
-    tinygltf::Mesh gltfMesh;
-    gltfMesh.name = nodeName(mesh.meshName);
-    for (const GltfPrimitivePlan& plan : plans)
-        gltfMesh.primitives.push_back(makePrimitive(mesh, plan, shape, width, buffer, model));
-    GameRecord record = addRecord(mesh, plans, buffer);
-    model.meshes.push_back(std::move(gltfMesh));
-
-    tinygltf::Node meshNode;
-    meshNode.name = model.meshes[0].name;
-    meshNode.mesh = 0;
-    model.nodes.push_back(std::move(meshNode));
-    model.scenes.emplace_back().nodes.push_back(0);
-    model.defaultScene = 0;
-    std::vector<std::string> jointNames;
-    if (shape.weightSets > 0) addSkin(mesh, model, buffer, jointNames);
-
-    std::vector<std::string> recordedBones;
-    for (const std::string& name : mesh.boneNames) recordedBones.push_back(utf8FromGame(name));
-    const std::vector<std::string_view> buffers{buffer.bytes()};
-    record.check = recordCheck(GltfData{model, buffers, path}, 0, jointNames, recordedBones, record);
-    model.meshes[0].extras = meshExtras(mesh, recordedBones, record);
-
-    if (notes.leftOut > 0)
-        feedback.warning(std::to_string(notes.leftOut) +
-                         " weights name no bone or are not positive: the editor does not see them (the file keeps "
-                         "them for the way back)");
-    if (notes.cut > 0)
-        feedback.warning(std::to_string(notes.cut) +
-                         " vertices have weights for more than 8 bones: the editor sees the 8 largest (the file keeps "
-                         "all of them for the way back)");
-    for (std::size_t s = 0; s < mesh.textureTriangleArrays.size(); ++s)
-        if (mesh.textureTriangleArrays[s].entries.size() > mesh.triangles.size())
-            feedback.warning("texture triangle set " + std::to_string(s + 1) + " has " +
-                             std::to_string(mesh.textureTriangleArrays[s].entries.size() - mesh.triangles.size()) +
-                             " entries more than the mesh has triangles: they are left out");
+    GltfBuilder builder(mesh, path, feedback);
+    builder.build();
 
     if (form == GltfForm::binary) {
-        writeGlb(path, jsonText(model, buffer.bytes().size(), {}, false), buffer.bytes(), replaced);
+        std::string json = builder.json({}, false);
+        json.append((4 - json.size() % 4) % 4, ' ');
+        const uint64_t total = 12 + 8 + json.size() + 8 + builder.bufferBytes();
+        if (total > 0xFFFFFFFFu)
+            throw MeshError(path, "the mesh needs " + std::to_string(total) +
+                                      " bytes, more than a binary glTF file can hold (4 GB); write the text form");
+        std::string head = "glTF";
+        putLe32(head, 2);
+        putLe32(head, static_cast<uint32_t>(total));
+        putLe32(head, static_cast<uint32_t>(json.size()));
+        head += "JSON";
+        head += json;
+        putLe32(head, static_cast<uint32_t>(builder.bufferBytes()));
+        head += std::string("BIN\0", 4);
+        AtomicFile file(path);
+        file.write(head);
+        builder.streamBuffer([&file](std::string_view bytes) { file.write(bytes); });
+        file.commit(replaced);
     } else {
         const std::string binPath = basePath + ".bin";
-        const std::string binName = binPath.substr(fileNameStart(binPath));
         AtomicFile gltfFile(path);
         AtomicFile binFile(binPath);
-        gltfFile.write(jsonText(model, buffer.bytes().size(), uriFromPath(binName), true));
-        binFile.write(buffer.bytes());
+        gltfFile.write(builder.json(uriFromPath(binPath.substr(fileNameStart(binPath))), true));
+        builder.streamBuffer([&binFile](std::string_view bytes) { binFile.write(bytes); });
         commitTogether(gltfFile, binFile, replaced);
     }
     feedback.message(path + " written");

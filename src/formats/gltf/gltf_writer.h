@@ -12,11 +12,13 @@
 // same texels, a whole tile apart in its UV view).
 //
 // Weights: glTF wants at most four per JOINTS/WEIGHTS set, each joint once,
-// every weight positive and their sum 1. The editor sees each game list
-// with repeated bones added up, entries without a joint or with a weight
-// that is not positive left out, at most eight (the largest, in their game
-// order; a warning says how many vertices had more), divided by their sum.
-// The game's lists themselves, in full, are in the record.
+// every weight positive and their sum 1. A game list that is already so
+// (at most eight bones, sum 1 up to float rounding, 1e-6) is written as it
+// is, in its order. Any other list the editor sees with repeated bones
+// added up, entries without a joint or with a weight that is not positive
+// left out, at most the eight largest (in their game order; a warning says
+// how many vertices had more), divided by their sum; the record keeps it
+// whole for the way back.
 #pragma once
 
 #include <string>
