@@ -368,7 +368,11 @@ TEST(FileSafetyCli, InterruptedAndFailedWritesLeaveTheOldFilesAndNothingElse) {
     // A mesh big enough that its conversion is caught while it writes.
     test::TempDir inputs;
     const std::string bigWms = inputs.file("big.wms");
+#if defined(__SANITIZE_ADDRESS__)
+    test::writeWMSFile(bigWms, test::generateCharacter({200, 250}));  // everything runs slower there
+#else
     test::writeWMSFile(bigWms, test::generateCharacter({400, 500}));
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.mtlOwnedByAnother && !isRoot()) continue;
