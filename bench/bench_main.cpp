@@ -23,6 +23,7 @@
 #include "formats/ams/ams_writer.h"
 #include "formats/obj/obj_writer.h"
 #include "formats/wms/wms_reader.h"
+#include "operations/gltf_operations.h"
 #include "operations/import_operations.h"
 #include "support/mesh_generator.h"
 #include "support/wms_writer.h"
@@ -134,6 +135,30 @@ void BM_LoadObjBaseline(benchmark::State& state) {
     finish(state, std::filesystem::file_size(in.obj) + std::filesystem::file_size(in.folder + "/big.mtl"));
 }
 
+// glTF: the character as .glb, written, then read back into a game mesh.
+void BM_WriteGltf(benchmark::State& state) {
+    const Inputs& in = inputs(static_cast<int>(state.range(0)));
+    const MeshRecord mesh = generate(static_cast<int>(state.range(0)));
+    SilentFeedback quiet;
+    const std::string base = in.folder + "/out";
+    for (auto _ : state) writeGLTF(mesh, base, GltfForm::binary, quiet);
+    finish(state, std::filesystem::file_size(base + ".glb"));
+}
+
+void BM_ReadGltf(benchmark::State& state) {
+    const Inputs& in = inputs(static_cast<int>(state.range(0)));
+    const std::string glb = in.folder + "/read.glb";
+    SilentFeedback quiet;
+    if (!std::filesystem::exists(glb))
+        writeGLTF(generate(static_cast<int>(state.range(0))), in.folder + "/read", GltfForm::binary, quiet);
+    for (auto _ : state) {
+        MeshRecord mesh;
+        loadGLTFFile(glb, mesh, quiet);
+        benchmark::DoNotOptimize(mesh);
+    }
+    finish(state, std::filesystem::file_size(glb));
+}
+
 // Target: the source's vertices shuffled, plus 10% jittered copies that only
 // the nearest-vertex rule can serve.
 void BM_BoneTransfer(benchmark::State& state) {
@@ -198,6 +223,8 @@ BENCHMARK(BM_ReadWms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_ReadAms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteAms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteObj)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteGltf)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadGltf)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadObj)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 #ifdef QMC_BENCH_TINYOBJ
 BENCHMARK(BM_LoadObjBaseline<bench::loadWithTinyobj>)->Name("BM_LoadObj_tinyobjloader")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -239,7 +266,8 @@ void generateBoneInputs() {
 // benchmark process finds them ready and measures only its own work;
 // "--generate-bones" writes those of the end-to-end bone take-over.
 // "--load LOADER FILE" loads an OBJ file once with another loader (in a
-// process of its own, for end-to-end comparisons).
+// process of its own, for end-to-end comparisons); "--load gltf FILE"
+// reads a .glb back into a game mesh the same way.
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--generate") {
         inputs(kSmall);
@@ -252,6 +280,12 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::string(argv[1]) == "--load") {
         const std::string loader = argv[2];
+        if (loader == "gltf") {
+            MeshRecord mesh;
+            SilentFeedback quiet;
+            loadGLTFFile(argv[3], mesh, quiet);
+            return mesh.numTriangles() > 0 ? 0 : 1;
+        }
 #ifdef QMC_BENCH_TINYOBJ
         if (loader == "tinyobjloader") return bench::loadWithTinyobj(argv[3]) > 0 ? 0 : 1;
 #endif

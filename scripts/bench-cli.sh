@@ -3,7 +3,7 @@
 # the benchmark suite, each command in a fresh process (best of 3, wall
 # time and peak memory), against `assimp export` of the same geometry from
 # OBJ to OBJ and against other loaders loading the same OBJ file; then the
-# bone take-over with a source of a million vertices.
+# bone take-over with a source of a million vertices, and the glTF way.
 #   scripts/bench-cli.sh
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
@@ -52,8 +52,13 @@ measure "info-target-obj" "$tool" info "$work/target.obj"
 measure "from-obj-target" "$tool" from-obj --quiet --scale 100 "$work/target.obj"
 measure "from-obj-bones-ams" "$tool" from-obj --quiet --scale 100 --bones "$bones/source.ams" "$work/target.obj"
 measure "from-obj-bones-wms" "$tool" from-obj --quiet --scale 100 --bones "$bones/source.wms" "$work/target.obj"
+# glTF: the game mesh written as .glb, read back (into a game mesh, in a
+# process of its own) and taken back to .ams.
+measure "to-gltf" "$tool" to-gltf --quiet --scale 100 "$work/wms/big.wms"
+measure "read-gltf" "$bench" --load gltf "$work/wms/big.glb"
+measure "from-gltf" "$tool" from-gltf --quiet --scale 100 --output "$work/from-gltf.ams" "$work/wms/big.glb"
 
-python3 - "$results" <<'PY'
+python3 - "$results" "$(stat -c %s "$work/wms/big.glb")" <<'PY'
 import sys
 r = {}
 for line in open(sys.argv[1]):
@@ -71,4 +76,9 @@ for kind in ("ams", "wms"):
     added = r[f"from-obj-bones-{kind}"][0] - r["from-obj-target"][0]
     loads = r["info-target-obj"][0] + r[f"info-source-{kind}"][0]
     print(f"--bones from a 1M-vertex .{kind}: adds {added:.2f} s; loading the two files takes {loads:.2f} s")
+glb = int(sys.argv[2]) / 2**20
+both = r["to-gltf"][0] + r["read-gltf"][0]
+print(f"to-gltf + read back: {a / both:.1f}x faster than assimp export ({r['to-gltf'][0]:.2f} s + {r['read-gltf'][0]:.2f} s)")
+print(f"peak memory against the .glb ({glb:.1f} MB): to-gltf {r['to-gltf'][1] / glb:.1f}x, read back "
+      f"{r['read-gltf'][1] / glb:.1f}x, from-gltf with its .ams {r['from-gltf'][1] / glb:.1f}x")
 PY

@@ -65,7 +65,6 @@ std::vector<GltfPrimitivePlan> planPrimitives(const MeshRecord& mesh, const std:
         GltfPrimitivePlan& plan = plans.emplace_back();
         plan.material = b == 0 ? -1 : static_cast<int32_t>(b - 1);
         reserveLarge(plan.indices, 3 * counts[b]);
-        reserveLarge(plan.triangles, counts[b]);
         // A smooth mesh has about one vertex per six corners; room for a third more.
         reserveLarge(plan.numbers, (3 * counts[b] / 6 + counts[b] / 6 + 16) * static_cast<std::size_t>(width));
     }
@@ -81,7 +80,6 @@ std::vector<GltfPrimitivePlan> planPrimitives(const MeshRecord& mesh, const std:
         const int p = planOfBucket[bucketOf(mesh.triangles[i])];
         GltfPrimitivePlan& plan = plans[static_cast<std::size_t>(p)];
         IndexTable<VertexHash>& table = tables[static_cast<std::size_t>(p)];
-        plan.triangles.push_back(static_cast<int32_t>(i));
         for (int k = 0; k < 3; ++k) {
             cornerNumbers(mesh, i, k, key.data());
             const uint64_t hash = hashNumbers(key.data(), w);

@@ -20,7 +20,6 @@ struct GltfPrimitivePlan {
     // vertex number per texture triangle array (as stored, -1 for none).
     std::vector<int32_t> numbers;
     std::vector<uint32_t> indices;   // 3 per triangle
-    std::vector<int32_t> triangles;  // the game number of each triangle
 };
 
 // Numbers per glTF vertex in GltfPrimitivePlan::numbers.

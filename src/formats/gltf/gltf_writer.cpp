@@ -51,16 +51,17 @@ public:
         a.type = type;
         a.count = count;
         model_.accessors.push_back(std::move(a));
-        blocks_.push_back({size_, bytes, std::move(make)});
+        blocks_.push_back({size_, bytes, std::move(make), nullptr});
         size_ += bytes;
         return static_cast<int>(model_.accessors.size() - 1);
     }
+    // An array that is written as it is, straight from where it lies.
     template <class T>
     int addArray(const std::vector<T>& values, int componentType, int type, int target = 0) {
         const std::size_t count = values.size() * sizeof(T) / (componentSize(componentType) * components(type));
-        return add(count, componentType, type, target, [&values](std::string& out) {
-            out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
-        });
+        const int accessor = add(count, componentType, type, target, {});
+        blocks_.back().direct = reinterpret_cast<const char*>(values.data());
+        return accessor;
     }
 
     std::size_t size() const { return (size_ + 3) & ~std::size_t{3}; }
@@ -69,16 +70,20 @@ public:
     // bytes of all but the last (the check, which is made from it).
     template <class Write>
     void stream(Write write, Fingerprint& fingerprint) {
-        std::string block;
+        std::string made;
         std::size_t at = 0;
         for (std::size_t i = 0; i < blocks_.size(); ++i) {
-            write(std::string(blocks_[i].offset - at, '\0'));
-            block.clear();
-            blocks_[i].make(block);
-            if (block.size() != blocks_[i].bytes) throw std::logic_error("a glTF block of the wrong size");
-            if (i + 1 < blocks_.size()) fingerprint.add(block.data(), block.size());
-            write(block);
-            at = blocks_[i].offset + block.size();
+            const Block& b = blocks_[i];
+            write(std::string(b.offset - at, '\0'));
+            if (!b.direct) {
+                made.clear();
+                b.make(made);
+                if (made.size() != b.bytes) throw std::logic_error("a glTF block of the wrong size");
+            }
+            const std::string_view bytes = b.direct ? std::string_view(b.direct, b.bytes) : std::string_view(made);
+            if (i + 1 < blocks_.size()) fingerprint.add(bytes.data(), bytes.size());
+            write(bytes);
+            at = b.offset + b.bytes;
         }
         write(std::string(size() - at, '\0'));
     }
@@ -87,7 +92,8 @@ private:
     struct Block {
         std::size_t offset;
         std::size_t bytes;
-        Maker make;
+        Maker make;          // makes the bytes, or
+        const char* direct;  // they are here already
     };
     static std::size_t componentSize(int componentType) {
         return componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 1
