@@ -30,10 +30,12 @@
 #include "material_panel.h"
 #include "mesh_text.h"
 #include "model/mesh_paths.h"
+#include "model/number_parse.h"
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
 #include "operations/mesh_check.h"
 #include "operations/mesh_edit.h"
+#include "preview/preview_panel.h"
 #include "run_reported.h"
 
 #ifndef QMC_VERSION
@@ -77,6 +79,17 @@ const QString kImportedRadiosity = QStringLiteral("imported radiosity");
 const QString kMaterialChanges = QStringLiteral("material changes");
 const QString kBoneEdits = QStringLiteral("bone edits");
 
+// Keeps the text of a failure instead of showing it: the file chosen on
+// "Export Meshes" is read for the preview only, and the export reports
+// what is wrong with it.
+class KeptFailure final : public Feedback {
+public:
+    QString text;
+    void debugLine(std::string_view) override {}
+    void clearDebug() override {}
+    void message(std::string_view failure) override { text = displayText(failure); }
+};
+
 // A cursor for as long as it lives, also when an exception ends its scope
 // (the wait cursor for the length of an operation).
 class OverrideCursor {
@@ -97,6 +110,8 @@ Form1::Form1(Desktop& desktop, QWidget* parent)
     buildMenu();
     setWindowTitle(caption());
     form2_ = new Form2(this);
+    // The preview of "Import Meshes" shows the mesh as "Convert" would scale it.
+    connect(form2_, &Form2::scalesEdited, this, [this] { updateControls(); });
     SSTab1_->setCurrentIndex(kImportTab);
     updateControls();
 
@@ -221,6 +236,7 @@ void Form1::buildControls() {
     // The panel edits the mesh it shows, which is the selected tab's.
     connect(materialPanel_, &MaterialPanel::meshEdited, this, [this] {
         (materialPanel_->isShowing(editDoc_.mesh) ? editDoc_ : importDoc_).noteChange(kMaterialChanges);
+        updateControls();
     });
     lowerArea_ = new QStackedWidget;
     lowerArea_->setObjectName(QStringLiteral("lowerArea"));
@@ -228,10 +244,17 @@ void Form1::buildControls() {
     lowerArea_->addWidget(materialPanel_);
     lowerArea_->setFixedSize(520, 300);
 
+    preview_ = new PreviewPanel;
+    preview_->setMinimumSize(360, 360);
+    connect(preview_, &PreviewPanel::debugLine, this, &Form1::pText);
+
     auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
+    auto* columns = new QHBoxLayout(central);
+    auto* layout = new QVBoxLayout;
     layout->addWidget(SSTab1_);
     layout->addWidget(lowerArea_);
+    columns->addLayout(layout);
+    columns->addWidget(preview_, 1);
     setCentralWidget(central);
 }
 
@@ -276,6 +299,20 @@ void Form1::updateControls() {
     materialPanel_->setListEnabled(shown.hasMaterials());
     // The tab rule: the debug box belongs to "Export Meshes" only.
     lowerArea_->setCurrentIndex(tab == kExportTab ? 0 : 1);
+    preview_->show(&documentOfTab(), tab == kImportTab ? importScale() : 1.0f);
+}
+
+const MeshDocument& Form1::documentOfTab() const {
+    const int tab = SSTab1_->currentIndex();
+    return tab == kExportTab ? exportDoc_ : tab == kImportTab ? importDoc_ : editDoc_;
+}
+
+float Form1::importScale() const {
+    if (!form2_) return 1.0f;
+    const QString percent = form2_->scaleFromObj();
+    // As scalePositions takes it: exactly "100" is no scaling at all.
+    if (percent == QLatin1String("100")) return 1.0f;
+    return static_cast<float>(parseNumber(percent.toStdString()) / 100.0);
 }
 
 template <class Operation>
@@ -344,7 +381,14 @@ bool Form1::mayReplaceEditMesh(const QString& path) {
 }
 
 void Form1::chooseInputFile(const QString& path) {
-    exportDoc_.replace({}, path);
+    MeshRecord mesh;
+    KeptFailure failure;
+    if (preview_->isLive()) {
+        SilentFeedback quiet;
+        runReported(failure, path, [&] { mesh = readGameMesh(pathBytes(path), quiet); });
+    }
+    exportDoc_.replace(std::move(mesh), path);
+    exportDoc_.readProblem = failure.text;
     const std::string bytes = pathBytes(path);
     if (hasExtension(bytes, ".wms"))
         convertMS_ = ConvertMS::toAms;
@@ -403,7 +447,10 @@ void Form1::cmdLoadBones_Click() {
     MeshRecord& mesh = importDoc_.mesh;
     const std::vector<std::string> bonesBefore = mesh.boneNames;
     bool imported = false;
-    run(path, [&] { imported = importBones(pathBytes(path), mesh, form2_->scaleFromObj().toStdString(), *this); });
+    run(path, [&] {
+        imported = importBones(pathBytes(path), mesh, form2_->scaleFromObj().toStdString(), *this,
+                               importDoc_.calculatedWeights);
+    });
     // The bones are in the mesh before the operation's last message, so a
     // failure there still leaves them to be saved.
     if (imported || mesh.boneNames != bonesBefore) importDoc_.noteChange(kImportedBones);
@@ -412,8 +459,15 @@ void Form1::cmdLoadBones_Click() {
 
 void Form1::editBones(MeshDocument& document) {
     frmBones editor(document.mesh, *this, this);
-    connect(&editor, &frmBones::meshEdited, this, [&] { document.noteChange(kBoneEdits); });
+    connect(&editor, &frmBones::meshEdited, this, [&] {
+        document.noteChange(kBoneEdits);
+        updateControls();
+    });
+    // The preview shows the weights of the bone selected in the editor.
+    connect(&editor, &frmBones::boneSelected, preview_, &PreviewPanel::followBoneEditor);
+    preview_->followBoneEditor(editor.selectedBone());
     desktop_.runModal(editor);
+    preview_->followBoneEditor(std::nullopt);
 }
 
 void Form1::cmdEditBones_Click() { editBones(importDoc_); }
@@ -437,6 +491,7 @@ void Form1::cmdImportRadiosity_Click() {
     bool imported = false;
     run(path, [&] { imported = importRadiosity(pathBytes(path), importDoc_.mesh, *this); });
     if (imported) importDoc_.noteChange(kImportedRadiosity);
+    updateControls();
 }
 
 void Form1::cmdBrowseEdit_Click() {

@@ -43,6 +43,7 @@ namespace qmc::gui {
 class Desktop;
 class Form2;
 class MaterialPanel;
+class PreviewPanel;
 
 class Form1 final : public QMainWindow, public Feedback {
     Q_OBJECT
@@ -93,6 +94,9 @@ private:
     void buildControls();
     void buildMenu();
     void updateControls();
+    const MeshDocument& documentOfTab() const;
+    // "Convert" writes the positions multiplied by this.
+    float importScale() const;
     void chooseInputFile(const QString& path);
     void loadObj(const QString& path);
     void editBones(MeshDocument& document);
@@ -145,6 +149,7 @@ private:
     QStackedWidget* lowerArea_ = nullptr;
     QPlainTextEdit* Text1_ = nullptr;
     MaterialPanel* materialPanel_ = nullptr;
+    PreviewPanel* preview_ = nullptr;
 };
 
 }  // namespace qmc::gui

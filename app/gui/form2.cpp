@@ -52,6 +52,7 @@ void Form2::buildControls() {
     for (QLineEdit* box : {txtScaleToObj_, txtScaleFromObj_}) {
         box->setAlignment(Qt::AlignRight);
         box->setFixedWidth(80);
+        connect(box, &QLineEdit::textChanged, this, &Form2::scalesEdited);
     }
     Command1_ = new QPushButton(QStringLiteral("Apply"));
     Command1_->setObjectName(QStringLiteral("Command1"));

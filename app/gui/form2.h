@@ -22,6 +22,10 @@ public:
     QString scaleToObj() const;
     QString scaleFromObj() const;
 
+signals:
+    // A box's text changed (typed, not yet applied).
+    void scalesEdited();
+
 private slots:
     void Command1_Click();
 

@@ -166,6 +166,7 @@ int32_t frmBones::selectedBone() const {
 
 void frmBones::lstBoneNames_Click(int row) {
     if (row >= 0) txtBoneName_->setText(lstBoneNames_->item(row)->text());
+    emit boneSelected(selectedBone());
 }
 
 void frmBones::cmdAdd_Click() {

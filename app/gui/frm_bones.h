@@ -31,8 +31,14 @@ public:
     // feedback reports a number out of range.
     frmBones(MeshRecord& mesh, Feedback& feedback, QWidget* parent = nullptr);
 
+    // The number of the bone whose row is selected; -1 when none is.
+    int32_t selectedBone() const;
+
 signals:
     void meshEdited();
+    // Another row of lstBoneNames was selected (the main window's preview
+    // shows that bone's weights while the editor is open).
+    void boneSelected(int32_t bone);
 
 private slots:
     void lstBoneNames_Click(int row);
@@ -49,7 +55,6 @@ private:
     void buildControls();
     void load();
     void updateControls();
-    int32_t selectedBone() const;
 
     MeshRecord& mesh_;
     Feedback& feedback_;

@@ -8,7 +8,9 @@ void MeshDocument::replace(MeshRecord loaded, const QString& from) {
     path = from;
     changes.clear();
     calculatedWeights.clear();
+    readProblem.clear();
     ++revision;
+    ++loads;
 }
 
 void MeshDocument::noteChange(const QString& change) {

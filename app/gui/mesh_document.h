@@ -4,9 +4,9 @@
 // loaded OBJ; "Edit Meshes": the opened game mesh), and the material panel,
 // the bone editor and the preview work on the mesh of the selected tab.
 //
-// revision counts every change to the mesh (a load, an import, an edit), so
-// that whoever shows the mesh knows when what it shows is out of date
-// without comparing meshes.
+// revision counts every change to the mesh (a load, an import, an edit) and
+// loads every load, so that whoever shows the mesh knows when what it shows
+// is out of date, and when it is another mesh, without comparing meshes.
 #pragma once
 
 #include <QString>
@@ -28,7 +28,11 @@ struct MeshDocument {
     // After "Import Bones": 1 for each vertex that took the weights of the
     // nearest source vertex rather than those of one at its very position.
     std::vector<std::uint8_t> calculatedWeights;
+    // Why the file at path could not be read (only the file chosen on
+    // "Export Meshes" is kept without its mesh: the export reads it again).
+    QString readProblem;
     std::uint64_t revision = 0;
+    std::uint64_t loads = 0;
 
     bool isOpen() const { return !path.isEmpty(); }
     bool hasMaterials() const { return !mesh.materials.empty(); }

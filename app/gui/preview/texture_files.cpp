@@ -1,0 +1,53 @@
+// Texture files of the preview (texture_files.h).
+#include "texture_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "mesh_text.h"
+#include "model/texture_path.h"
+
+namespace qmc::gui {
+
+namespace {
+
+// The entry of folder named name in any letter case; the exact spelling
+// first, since a folder may hold both "Skin.png" and "skin.png".
+QString entryIgnoringCase(const QDir& folder, const QString& name, QDir::Filters kind) {
+    if (QFileInfo(folder.filePath(name)).exists()) return folder.filePath(name);
+    const QStringList entries = folder.entryList(kind | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder.filePath(entry);
+    return {};
+}
+
+QString textureIn(const QDir& parent, const QString& fileName) {
+    const QString folder = entryIgnoringCase(parent, QStringLiteral("texture"), QDir::Dirs);
+    if (folder.isEmpty()) return {};
+    const QString file = entryIgnoringCase(QDir(folder), fileName, QDir::Files);
+    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
+}
+
+}  // namespace
+
+QString textureName(std::string_view texture) {
+    if (const auto wrapped = wrappedTextureName(texture)) return meshText(*wrapped);
+    if (!isGameTexturePath(texture)) return meshText(texture);
+    return meshText(mapFileTextureName(texture));
+}
+
+QString findTextureFile(const QString& meshPath, const QString& name) {
+    if (name.isEmpty() || meshPath.isEmpty()) return {};
+    const QString fileName = name + QStringLiteral(".png");
+    // A name with a folder in it would leave the texture folder.
+    if (fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))) return {};
+    const QDir meshFolder = QFileInfo(meshPath).absoluteDir();
+    QDir gameFolder = meshFolder;
+    if (gameFolder.cdUp()) {
+        const QString found = textureIn(gameFolder, fileName);
+        if (!found.isEmpty()) return found;
+    }
+    return textureIn(meshFolder, fileName);
+}
+
+}  // namespace qmc::gui
