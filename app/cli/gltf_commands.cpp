@@ -1,3 +1,4 @@
+// to-gltf and from-gltf on the command line (see gltf_commands.h).
 #include "gltf_commands.h"
 
 #include <cstdio>

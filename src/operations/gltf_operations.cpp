@@ -1,3 +1,4 @@
+// The glTF operations (see gltf_operations.h).
 #include "operations/gltf_operations.h"
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// Joint numbering by name against the recorded bone numbers (see
+// gltf_bones.h).
 #include "formats/gltf/gltf_bones.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The exact way back from a file as to-gltf wrote it (see gltf_exact.h).
 #include "formats/gltf/gltf_exact.h"
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// Reading a glTF file and its buffers into memory (see gltf_file.h): the
+// .glb container, the JSON measured before it is parsed, buffers through
+// the shared opener.
 #include "formats/gltf/gltf_file.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Game materials to glTF materials and back (see gltf_materials.h).
 #include "formats/gltf/gltf_materials.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// From a glTF file to a game mesh (see gltf_reader.h): the node tree
+// walked, the meshes chosen, then the exact way back or the rebuild.
 #include "formats/gltf/gltf_reader.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The game mesh from an editor's glTF content (see gltf_rebuild.h).
 #include "formats/gltf/gltf_rebuild.h"
 
 #include <algorithm>

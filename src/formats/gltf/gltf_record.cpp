@@ -1,3 +1,4 @@
+// The record's layout in extras and its fingerprint (see gltf_record.h).
 #include "formats/gltf/gltf_record.h"
 
 #include <cmath>

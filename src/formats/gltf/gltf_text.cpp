@@ -1,3 +1,4 @@
+// The game's code page and URIs as glTF needs them (see gltf_text.h).
 #include "formats/gltf/gltf_text.h"
 
 #include <array>

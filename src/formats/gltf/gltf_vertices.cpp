@@ -1,3 +1,5 @@
+// Planning the glTF vertices and primitives of a game mesh (see
+// gltf_vertices.h).
 #include "formats/gltf/gltf_vertices.h"
 
 #include <algorithm>

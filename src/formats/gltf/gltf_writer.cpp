@@ -1,3 +1,5 @@
+// Writes a game mesh as glTF (see gltf_writer.h): the JSON first, from
+// sizes alone, then the buffer made block by block as it is written.
 #include "formats/gltf/gltf_writer.h"
 
 #include <algorithm>
