@@ -267,6 +267,34 @@ TEST(GltfHostile, JsonOfMillionsOfElementsFailsBeforeParsing) {
     }
 }
 
+// Few bytes can place one mesh many times: what the placed copies would
+// cost is counted against the file's size before each is built.
+TEST(GltfHostile, OneMeshPlacedThousandsOfTimesFailsWithinTheMemoryBound) {
+    test::GltfBuilder b;
+    std::vector<float> positions;
+    for (int i = 0; i < 300; ++i)
+        positions.insert(positions.end(), {static_cast<float>(i), static_cast<float>(i % 7), 0});
+    const int position = b.floats(positions, "VEC3", 3);
+    b.glb.json["meshes"] = {{{"primitives", {{{"attributes", {{"POSITION", position}}}}}}}};
+    Json nodes = Json::array(), roots = Json::array();
+    for (int i = 0; i < 5000; ++i) {
+        nodes.push_back({{"mesh", 0}, {"translation", {i, 0, 0}}});
+        roots.push_back(i);
+    }
+    b.glb.json["nodes"] = nodes;
+    b.glb.json["scenes"] = {{{"nodes", roots}}};
+    test::TempDir dir;
+    const std::string path = dir.file("copies.glb");
+    test::writeBytes(path, b.bytes());
+    test::PeakMemory peak;
+    const MeshError e = readFails(path);
+    EXPECT_EQ(e.path(), path);
+    EXPECT_NE(e.detail().find("too many vertices and triangles"), std::string::npos) << e.detail();
+    if (peak.measurable()) {
+        EXPECT_LT(peak.growthBytes(), 64 * kMB + 64 * test::readBytes(path).size());
+    }
+}
+
 // A sample of single-byte changes all over a small file.
 TEST(GltfHostile, SingleChangedBytesReadOrFailNamingTheFile) {
     test::TempDir dir;
