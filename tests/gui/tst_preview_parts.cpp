@@ -1,6 +1,6 @@
 // The parts of the 3D preview that need no OpenGL: the vertex data built
-// from a mesh (runs per material, what a corner takes when the file's
-// numbers name nothing, scale and bounds), the per-vertex values of the
+// from a mesh (runs per material, which corners share a vertex, what a
+// corner takes when the file's numbers name nothing, scale and bounds), the per-vertex values of the
 // weight and take-over views, where texture files are found, and the
 // camera's framing. Also that the main window goes on without OpenGL.
 #include <QDir>
@@ -23,6 +23,8 @@ private slots:
     void initTestCase() { isolateSettings(); }
     void trianglesAreGroupedByMaterial_data();
     void trianglesAreGroupedByMaterial();
+    void cornersShareAVertexOnlyWhenTheyAgree_data();
+    void cornersShareAVertexOnlyWhenTheyAgree();
     void cornersTakeWhatTheFileGives();
     void scaleAndBounds();
     void valuesPerVertex();
@@ -57,13 +59,23 @@ QString runsText(const PreviewGeometry& g) {
     return runs.join(QLatin1Char(' '));
 }
 
-// Of each vertex, the position vertex it stands for, as "a b c | d e f".
+// Of each drawn triangle, the position vertices of its corners, as "a b c | d e f".
 QString cornersText(const PreviewGeometry& g) {
     QStringList triangles;
-    for (std::size_t k = 0; k + 2 < g.cornerVertex.size(); k += 3)
-        triangles
-            << QStringLiteral("%1 %2 %3").arg(g.cornerVertex[k]).arg(g.cornerVertex[k + 1]).arg(g.cornerVertex[k + 2]);
+    const auto position = [&](std::size_t k) { return g.vertexPosition[g.indices[k]]; };
+    for (std::size_t k = 0; k + 2 < g.indices.size(); k += 3)
+        triangles << QStringLiteral("%1 %2 %3").arg(position(k)).arg(position(k + 1)).arg(position(k + 2));
     return triangles.join(QStringLiteral(" | "));
+}
+
+// The vertex drawn at corner k (of all drawn triangles, in drawing order).
+const PreviewVertex& corner(const PreviewGeometry& g, std::size_t k) { return g.vertices[g.indices[k]]; }
+
+// Per-vertex values seen from the corners.
+std::vector<float> perCorner(const PreviewGeometry& g, const std::vector<float>& values) {
+    std::vector<float> out;
+    for (const std::uint32_t v : g.indices) out.push_back(values.at(v));
+    return out;
 }
 
 }  // namespace
@@ -102,17 +114,54 @@ void PreviewPartsTest::trianglesAreGroupedByMaterial() {
     QCOMPARE(runsText(g), runs);
     QCOMPARE(cornersText(g), corners);
     QCOMPARE(g.skippedTriangles, skipped);
-    QCOMPARE(g.vertices.size(), g.cornerVertex.size());
+    QCOMPARE(g.vertices.size(), g.vertexPosition.size());
     // Every vertex sits at the position it stands for.
     for (std::size_t k = 0; k < g.vertices.size(); ++k)
-        QCOMPARE(g.vertices[k].position[0], static_cast<float>(g.cornerVertex[k]));
+        QCOMPARE(g.vertices[k].position[0], static_cast<float>(g.vertexPosition[k]));
+}
+
+void PreviewPartsTest::cornersShareAVertexOnlyWhenTheyAgree_data() {
+    QTest::addColumn<QList<int>>("normals");  // of the six corners of two triangles over positions 0 1 2 | 2 1 3
+    QTest::addColumn<QList<int>>("uvs");      // texture vertices of UV set 1, likewise
+    QTest::addColumn<int>("vertices");
+
+    QTest::newRow("a smooth edge") << QList<int>{0, 1, 2, 2, 1, 3} << QList<int>{0, 1, 2, 2, 1, 3} << 4;
+    QTest::newRow("a hard edge: other normals") << QList<int>{0, 1, 2, 4, 5, 3} << QList<int>{0, 1, 2, 2, 1, 3} << 6;
+    QTest::newRow("a seam: other texture vertices")
+        << QList<int>{0, 1, 2, 2, 1, 3} << QList<int>{0, 1, 2, 4, 1, 3} << 5;
+    QTest::newRow("numbers that name nothing agree as none")
+        << QList<int>{-1, 9, 2, 2, -5, 3} << QList<int>{0, 1, 2, 2, 1, 3} << 4;
+}
+
+void PreviewPartsTest::cornersShareAVertexOnlyWhenTheyAgree() {
+    QFETCH(QList<int>, normals);
+    QFETCH(QList<int>, uvs);
+    QFETCH(int, vertices);
+    qmc::MeshRecord mesh = line(4, 1);
+    mesh.normalVertices.assign(6, {0, 0, 1});
+    mesh.textureVertexArrays.resize(1);
+    mesh.textureVertexArrays[0].entries.resize(6);
+    mesh.textureTriangleArrays.resize(1);
+    mesh.triangles = {triangle(0, 0, 1, 2), triangle(0, 2, 1, 3)};
+    for (std::size_t t = 0; t < 2; ++t) {
+        for (std::size_t c = 0; c < 3; ++c) mesh.triangles[t].normalVertexNr[c] = normals[int(3 * t + c)];
+        mesh.textureTriangleArrays[0].entries.push_back({{uvs[int(3 * t)], uvs[int(3 * t + 1)], uvs[int(3 * t + 2)]}});
+    }
+    const PreviewGeometry g = buildPreviewGeometry(mesh);
+    QCOMPARE(int(g.vertices.size()), vertices);
+    QCOMPARE(cornersText(g), QStringLiteral("0 1 2 | 2 1 3"));
+    // The wireframe: the three edges of each triangle.
+    const std::vector<std::uint32_t> edges = wireframeIndices(g);
+    QCOMPARE(edges.size(), std::size_t(12));
+    QCOMPARE((std::vector<std::uint32_t>(edges.begin(), edges.begin() + 6)),
+             (std::vector<std::uint32_t>{g.indices[0], g.indices[1], g.indices[1], g.indices[2], g.indices[2],
+                                         g.indices[0]}));
 }
 
 void PreviewPartsTest::cornersTakeWhatTheFileGives() {
     // Triangle 0: its own normals and both UV sets; triangle 1: a normal
     // number out of range, a zero normal and UV numbers that name nothing.
     qmc::MeshRecord mesh = line(3, 1);
-    mesh.positionVertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     mesh.normalVertices = {{0, 2, 0}, {0, 0, 0}};
     mesh.triangles = {triangle(0, 0, 1, 2), triangle(0, 0, 1, 2)};
     mesh.triangles[0].normalVertexNr = {0, 0, 0};
@@ -121,29 +170,30 @@ void PreviewPartsTest::cornersTakeWhatTheFileGives() {
     mesh.textureTriangleArrays = {{{{{0, 1, 1}}, {{5, -1, 1}}}}, {{{{0, 0, 0}}}}};
     const PreviewGeometry g = buildPreviewGeometry(mesh);
     QVERIFY(g.hasUv1 && g.hasUv2);
-    QCOMPARE(g.vertices.size(), std::size_t(6));
+    QCOMPARE(g.indices.size(), std::size_t(6));
     const auto normal = [&](std::size_t k) {
-        return QList<int>{g.vertices[k].normal[0], g.vertices[k].normal[1], g.vertices[k].normal[2]};
+        const PreviewVertex& v = corner(g, k);
+        return QList<int>{v.normal[0], v.normal[1], v.normal[2]};
     };
     QCOMPARE(normal(0), QList<int>({0, 127, 0}));  // unit length from (0, 2, 0)
-    // The face of (0,0,0) (1,0,0) (0,1,0) faces +z.
-    for (std::size_t k = 3; k < 6; ++k) QCOMPARE(normal(k), QList<int>({0, 0, 127}));
-    QCOMPARE(g.vertices[0].uv1[0], 0.25f);
-    QCOMPARE(g.vertices[0].uv1[1], 0.5f);
-    QCOMPARE(g.vertices[1].uv1[0], 1.0f);
-    QCOMPARE(g.vertices[0].uv2[0], 0.75f);
-    QCOMPARE(g.vertices[0].uv2[1], 0.125f);
-    QCOMPARE(g.vertices[3].uv1[0], 0.0f);  // texture vertex 5 of 2
-    QCOMPARE(g.vertices[4].uv1[1], 0.0f);  // -1
-    QCOMPARE(g.vertices[5].uv1[0], 1.0f);
-    QCOMPARE(g.vertices[3].uv2[0], 0.0f);  // set 2 has no entry for triangle 1
+    // None that points anywhere: zero, and the shader takes the face's.
+    for (std::size_t k = 3; k < 6; ++k) QCOMPARE(normal(k), QList<int>({0, 0, 0}));
+    QCOMPARE(corner(g, 0).uv1[0], 0.25f);
+    QCOMPARE(corner(g, 0).uv1[1], 0.5f);
+    QCOMPARE(corner(g, 1).uv1[0], 1.0f);
+    QCOMPARE(corner(g, 0).uv2[0], 0.75f);
+    QCOMPARE(corner(g, 0).uv2[1], 0.125f);
+    QCOMPARE(corner(g, 3).uv1[0], 0.0f);  // texture vertex 5 of 2
+    QCOMPARE(corner(g, 4).uv1[1], 0.0f);  // -1
+    QCOMPARE(corner(g, 5).uv1[0], 1.0f);
+    QCOMPARE(corner(g, 3).uv2[0], 0.0f);  // set 2 has no entry for triangle 1
 
     // Without UV sets every corner takes (0, 0).
     mesh.textureVertexArrays.clear();
     mesh.textureTriangleArrays.clear();
     const PreviewGeometry bare = buildPreviewGeometry(mesh);
     QVERIFY(!bare.hasUv1 && !bare.hasUv2);
-    QCOMPARE(bare.vertices[0].uv1[0], 0.0f);
+    QCOMPARE(corner(bare, 0).uv1[0], 0.0f);
 }
 
 void PreviewPartsTest::scaleAndBounds() {
@@ -154,7 +204,7 @@ void PreviewPartsTest::scaleAndBounds() {
     QVERIFY(!half.bounds.empty);
     QCOMPARE(half.bounds.min, (qmc::Vector3{-0.5f, -2.5f, -3.5f}));
     QCOMPARE(half.bounds.max, (qmc::Vector3{2, 1, 3}));
-    QCOMPARE(half.vertices[1].position[1], -2.5f);
+    QCOMPARE(corner(half, 1).position[1], -2.5f);
     // A position that is not a number leaves its triangles out of view and bounds.
     mesh.positionVertices.push_back({NAN, 0, 0});
     mesh.triangles.push_back(triangle(0, 0, 1, 4));
@@ -170,12 +220,12 @@ void PreviewPartsTest::valuesPerVertex() {
     mesh.boneWeights = {{{{2, 0.25f}, {1, 0.5f}, {2, 0.25f}}}, {{{1, 1.0f}}}};
     mesh.triangles = {triangle(0, 0, 1, 2), triangle(0, 2, 1, 0)};
     const PreviewGeometry g = buildPreviewGeometry(mesh);
-    QCOMPARE(boneWeightPerVertex(mesh, g, 2), (std::vector<float>{0.5f, 0, 0, 0, 0, 0.5f}));
-    QCOMPARE(boneWeightPerVertex(mesh, g, 1), (std::vector<float>{0.5f, 1, 0, 0, 1, 0.5f}));
-    QCOMPARE(boneWeightPerVertex(mesh, g, 7), std::vector<float>(6, 0.0f));
+    QCOMPARE(perCorner(g, boneWeightPerVertex(mesh, g, 2)), (std::vector<float>{0.5f, 0, 0, 0, 0, 0.5f}));
+    QCOMPARE(perCorner(g, boneWeightPerVertex(mesh, g, 1)), (std::vector<float>{0.5f, 1, 0, 0, 1, 0.5f}));
+    QCOMPARE(perCorner(g, boneWeightPerVertex(mesh, g, 7)), std::vector<float>(6, 0.0f));
     // Flags of fewer vertices than the mesh has mark only those.
-    QCOMPARE(flagPerVertex({0, 1}, g), (std::vector<float>{0, 1, 0, 0, 1, 0}));
-    QCOMPARE(flagPerVertex({}, g), std::vector<float>(6, 0.0f));
+    QCOMPARE(perCorner(g, flagPerVertex({0, 1}, g)), (std::vector<float>{0, 1, 0, 0, 1, 0}));
+    QCOMPARE(perCorner(g, flagPerVertex({}, g)), std::vector<float>(6, 0.0f));
 }
 
 void PreviewPartsTest::textureFiles_data() {

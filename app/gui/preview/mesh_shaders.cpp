@@ -10,8 +10,6 @@ QByteArray header(bool openGLES) {
                     : QByteArrayLiteral("#version 330 core\n");
 }
 
-// gl_VertexID: every triangle is three vertices of its own, in order, and
-// each run begins at a multiple of three, so the corner is the remainder.
 const char* const kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -27,7 +25,6 @@ out vec3 vNormal;
 out vec2 vUv1;
 out vec2 vUv2;
 out float vValue;
-out vec3 vCorner;
 
 void main() {
     vec4 p = uView * vec4(aPosition, 1.0);
@@ -36,8 +33,6 @@ void main() {
     vUv1 = aUv1;
     vUv2 = aUv2;
     vValue = aValue;
-    int corner = gl_VertexID % 3;
-    vCorner = vec3(corner == 0 ? 1.0 : 0.0, corner == 1 ? 1.0 : 0.0, corner == 2 ? 1.0 : 0.0);
     gl_Position = uProjection * p;
 }
 )";
@@ -48,11 +43,10 @@ in vec3 vNormal;
 in vec2 vUv1;
 in vec2 vUv2;
 in float vValue;
-in vec3 vCorner;
 
 uniform int uMode;
 uniform int uHasTexture;
-uniform int uWireframe;
+uniform int uLines;
 uniform vec3 uDiffuse;
 uniform sampler2D uTexture;
 
@@ -67,8 +61,14 @@ vec3 heat(float w) {
 }
 
 void main() {
-    // A corner without a normal of its own gets the face's.
-    vec3 n = length(vNormal) > 0.01 ? normalize(vNormal) : normalize(cross(dFdx(vViewPosition), dFdy(vViewPosition)));
+    if (uLines != 0) {
+        fragColour = vec4(0.05, 0.05, 0.05, 1.0);
+        return;
+    }
+    // A corner without a normal of its own gets the face's (worked out
+    // outside the choice: derivatives need every fragment to take them).
+    vec3 face = cross(dFdx(vViewPosition), dFdy(vViewPosition));
+    vec3 n = length(vNormal) > 0.01 ? normalize(vNormal) : normalize(face);
     float light = 0.4 + 0.6 * abs(dot(n, normalize(-vViewPosition)));
 
     vec3 base;
@@ -84,14 +84,7 @@ void main() {
     } else {
         base = mix(vec3(0.6), vec3(1.0, 0.45, 0.0), clamp(vValue, 0.0, 1.0));
     }
-    vec3 colour = clamp(base, 0.0, 1.0) * light;
-
-    if (uWireframe != 0) {
-        vec3 width = fwidth(vCorner);
-        vec3 inside = smoothstep(vec3(0.0), width * 1.5, vCorner);
-        colour = mix(vec3(0.05), colour, min(min(inside.x, inside.y), inside.z));
-    }
-    fragColour = vec4(colour, 1.0);
+    fragColour = vec4(clamp(base, 0.0, 1.0) * light, 1.0);
 }
 )";
 

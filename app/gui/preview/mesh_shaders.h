@@ -8,6 +8,7 @@
 // value (a weight 0..1: blue, cyan, green, yellow, red); the vertex value
 // as grey (0) to orange (1). All of them lit by a light at the camera, both
 // sides of a face alike, so a colour only ever gets darker by a factor.
+// While uLines is 1 it draws the wireframe's lines, in one dark colour.
 #pragma once
 
 #include <QByteArray>

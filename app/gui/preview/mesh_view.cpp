@@ -123,7 +123,9 @@ void MeshView::initializeGL() {
     }
     vao_.create();
     vertexBuffer_.create();
+    indexBuffer_.create();
     valueBuffer_.create();
+    lineBuffer_.create();
     ready_ = true;
     meshChanged_ = valuesChanged_ = true;
 }
@@ -131,7 +133,9 @@ void MeshView::initializeGL() {
 void MeshView::releaseGL() {
     textures_.clear();
     vertexBuffer_.destroy();
+    indexBuffer_.destroy();
     valueBuffer_.destroy();
+    lineBuffer_.destroy();
     vao_.destroy();
     program_.removeAllShaders();
     ready_ = false;
@@ -155,6 +159,11 @@ void MeshView::sendMesh() {
     glEnableVertexAttribArray(aUv2);
     glVertexAttribPointer(aUv2, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(PreviewVertex, uv2)));
     vertexBuffer_.release();
+    indexBuffer_.bind();
+    const std::size_t indices = geometry_ ? geometry_->indices.size() : 0;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices * sizeof(std::uint32_t)),
+                 indices ? geometry_->indices.data() : nullptr, GL_STATIC_DRAW);
+    linesSent_ = false;
 
     // Materials that share a picture share its texture.
     textures_.clear();
@@ -187,6 +196,15 @@ void MeshView::sendValues() {
     valueBuffer_.release();
 }
 
+void MeshView::sendLines() {
+    linesSent_ = true;
+    const std::vector<std::uint32_t> lines = geometry_ ? wireframeIndices(*geometry_) : std::vector<std::uint32_t>();
+    lineIndices_ = lines.size();
+    lineBuffer_.bind();
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(std::uint32_t)),
+                 lines.empty() ? nullptr : lines.data(), GL_STATIC_DRAW);
+}
+
 void MeshView::paintGL() {
     glClearColor(0.16f, 0.18f, 0.21f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -202,14 +220,21 @@ void MeshView::paintGL() {
     if (valuesChanged_) sendValues();
 
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     program_.bind();
     program_.setUniformValue("uView", camera_.view());
     program_.setUniformValue("uProjection", camera_.projection(aspect()));
     program_.setUniformValue("uMode", static_cast<int>(mode_));
-    program_.setUniformValue("uWireframe", wireframe_ ? 1 : 0);
+    program_.setUniformValue("uLines", 0);
     program_.setUniformValue("uTexture", 0);
     const QOpenGLVertexArrayObject::Binder bound(&vao_);
+    indexBuffer_.bind();
+    // The lines of the wireframe lie on the faces: the faces step back a little.
+    if (wireframe_) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 1.0f);
+    }
     const PreviewMaterial none;
     for (const MaterialRun& run : geometry_->runs) {
         const auto k = static_cast<std::size_t>(run.materialNr);
@@ -219,8 +244,18 @@ void MeshView::paintGL() {
         program_.setUniformValue("uDiffuse", material.diffuse[0], material.diffuse[1], material.diffuse[2]);
         program_.setUniformValue("uHasTexture", texture ? 1 : 0);
         if (texture) texture->bind(0);
-        glDrawArrays(GL_TRIANGLES, run.first, run.count);
+        glDrawElements(GL_TRIANGLES, run.count, GL_UNSIGNED_INT,
+                       offset(static_cast<std::size_t>(run.first) * sizeof(std::uint32_t)));
         if (texture) texture->release(0);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    if (wireframe_) {
+        if (!linesSent_) sendLines();
+        lineBuffer_.bind();
+        program_.setUniformValue("uLines", 1);
+        glDrawElements(GL_LINES, static_cast<GLsizei>(lineIndices_), GL_UNSIGNED_INT, nullptr);
+        // The vertex array keeps the triangles' numbers between frames.
+        indexBuffer_.bind();
     }
     program_.release();
 }

@@ -84,6 +84,7 @@ private:
     void releaseGL();
     void sendMesh();
     void sendValues();
+    void sendLines();
     float aspect() const;
 
     std::shared_ptr<const PreviewGeometry> geometry_;
@@ -104,7 +105,12 @@ private:
     QOpenGLShaderProgram program_;
     QOpenGLVertexArrayObject vao_;
     QOpenGLBuffer vertexBuffer_{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer indexBuffer_{QOpenGLBuffer::IndexBuffer};
     QOpenGLBuffer valueBuffer_{QOpenGLBuffer::VertexBuffer};
+    // Made when the wireframe is first drawn for a mesh: two vertex numbers per edge.
+    QOpenGLBuffer lineBuffer_{QOpenGLBuffer::IndexBuffer};
+    std::size_t lineIndices_ = 0;
+    bool linesSent_ = false;
     // Of each material, its texture (null: none); shared by materials with the same picture.
     std::vector<std::shared_ptr<QOpenGLTexture>> textures_;
     QPoint lastMouse_;

@@ -1,12 +1,14 @@
 // What the preview sends to the graphics card, built from a MeshRecord
-// without any OpenGL: every triangle corner becomes a vertex of its own
-// (corners of one position differ in normal and texture coordinates), and
-// the triangles are grouped by material so that each material is one draw
-// of a run of vertices.
+// without any OpenGL: one vertex per distinct corner (a position together
+// with the normal and the texture vertices a triangle gives it there), and
+// three vertex numbers per triangle, grouped by material so that each
+// material is one draw of a run of them.
 //
-// Everything here takes time in proportion to the mesh and touches each
-// triangle a fixed number of times: a mesh of a million triangles is three
-// million vertices, 32 bytes each.
+// Corners that agree in all four numbers share a vertex, so a smooth mesh
+// has about as many vertices as positions: less to send, and the graphics
+// card (or Mesa's software renderer) shades each vertex once rather than
+// once per triangle. Finding the equal corners keeps a short list per
+// position vertex: everything here takes time in proportion to the mesh.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +18,9 @@
 
 namespace qmc::gui {
 
-// One triangle corner as the shaders read it. The normal is packed in
-// signed bytes (-127..127 for -1..1); the fourth byte is padding.
+// One vertex as the shaders read it. The normal is packed in signed bytes
+// (-127..127 for -1..1; the fourth byte is padding); all zero when the
+// file gives the corner none, and the fragment shader takes the face's.
 struct PreviewVertex {
     float position[3];
     std::int8_t normal[4];
@@ -26,7 +29,7 @@ struct PreviewVertex {
 };
 static_assert(sizeof(PreviewVertex) == 32);
 
-// The run of vertices of one material: vertices [first, first + count).
+// The triangles of one material: indices [first, first + count).
 // materialNr is -1 for the triangles whose material number names none.
 struct MaterialRun {
     std::int32_t materialNr = -1;
@@ -46,22 +49,27 @@ struct PreviewBounds {
 struct PreviewGeometry {
     std::vector<PreviewVertex> vertices;
     // Of each vertex above, the number of the position vertex it stands for.
-    std::vector<std::int32_t> cornerVertex;
+    std::vector<std::int32_t> vertexPosition;
+    // Three vertex numbers per drawn triangle.
+    std::vector<std::uint32_t> indices;
     // In material order, the triangles without a valid material last; runs
     // without triangles are left out.
     std::vector<MaterialRun> runs;
     PreviewBounds bounds;
     // Triangles not drawn: a position number out of range, or a position
-    // that is not a finite number.
+    // that is not a finite number (after scaling).
     std::int32_t skippedTriangles = 0;
     bool hasUv1 = false;
     bool hasUv2 = false;
 };
 
 // Positions are multiplied by scale (the import percentage / 100, as
-// "Convert" will write them). A corner without a valid normal takes the
-// triangle's face normal; one without texture coordinates takes (0, 0).
+// "Convert" will write them). A corner without texture coordinates in a set
+// takes (0, 0) there.
 PreviewGeometry buildPreviewGeometry(const MeshRecord& mesh, float scale = 1.0f);
+
+// Two vertex numbers per edge of every drawn triangle, for the wireframe.
+std::vector<std::uint32_t> wireframeIndices(const PreviewGeometry& geometry);
 
 // Of each vertex of geometry, the weight bone has at its position vertex
 // (the sum of its entries for bone, 0 without any), for the heat map.
