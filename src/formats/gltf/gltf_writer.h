@@ -19,6 +19,11 @@
 // left out, at most the eight largest (in their game order; a warning says
 // how many vertices had more), divided by their sum; the record keeps it
 // whole for the way back.
+//
+// Names are not checked with isWritableText: they go into JSON strings,
+// which escape every control character, so a name with a line break cannot
+// break the file, and it comes back as it was. The .ams writer refuses such
+// a name on the way back, where a line would break.
 #pragma once
 
 #include <string>
