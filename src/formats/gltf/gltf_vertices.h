@@ -19,7 +19,7 @@ struct GltfPrimitivePlan {
     // For each vertex: its position number, normal number and texture
     // vertex number per texture triangle array (as stored, -1 for none).
     std::vector<int32_t> numbers;
-    std::vector<uint32_t> indices;   // 3 per triangle
+    std::vector<uint32_t> indices;  // 3 per triangle
 };
 
 // Numbers per glTF vertex in GltfPrimitivePlan::numbers.
