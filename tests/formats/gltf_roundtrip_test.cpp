@@ -37,6 +37,7 @@ MeshRecord oddMesh() {
     m.textureTriangleArrays[0].entries[4].textureVertexNr[2] = -1;
     m.normalVertices.push_back({0.25f, 0.5f, -0.75f});          // used by no triangle
     m.textureVertexArrays[1].entries.push_back({9.5f, -3, 0});  // used by no triangle
+    m.textureVertexArrays.emplace_back();                       // a third set, empty, without texture triangles
     m.positionVertices.push_back({100, 200, 300});              // a loose vertex with weights
     m.boneWeights.push_back({{{2, 1}}});
 

@@ -171,7 +171,8 @@ void takeRecord(const GltfData& data, int meshIndex, const GameRecord& record, M
             entries.resize(count);
             for (std::size_t i = 0; i < count; ++i) view.copyElement(i, &entries[i].u);
         } else {
-            if (count > vertices || set >= sets) misfit(data, "it claims texture vertices no vertex gives");
+            if (count > vertices || (set >= sets && count > 0))
+                misfit(data, "it claims texture vertices no vertex gives");
             fillByNumbers(data, sources, width, 2 + set, entries, count, "TEXCOORD",
                           [set](const Source& s, std::size_t v, TextureVertex& t) {
                               if (!s.uvs[set]) return false;
