@@ -16,7 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QUrl>
@@ -37,6 +39,7 @@
 #include "operations/mesh_edit.h"
 #include "preview/preview_panel.h"
 #include "run_reported.h"
+#include "window_settings.h"
 
 #ifndef QMC_VERSION
 #define QMC_VERSION "0.0.0"
@@ -104,7 +107,7 @@ public:
 
 Form1::Form1(Desktop& desktop, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowCloseButtonHint),
+                              Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       desktop_(desktop) {
     buildControls();
     buildMenu();
@@ -118,9 +121,26 @@ Form1::Form1(Desktop& desktop, QWidget* parent)
     // Files dropped anywhere on the window reach dropEvent, not a text box.
     for (QWidget* child : findChildren<QWidget*>()) child->setAcceptDrops(false);
     setAcceptDrops(true);
+    restoreWindow();
+}
+
+void Form1::restoreWindow() {
+    // The smallest size is what the contents need (a larger font makes it
+    // larger); the size and place are the last run's, or else what the
+    // contents ask for in the middle of the screen.
     layout()->activate();
-    setFixedSize(sizeHint());
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    if (!restoreGeometry(window_settings::readBytes(window_settings::kGeometry))) {
+        resize(sizeHint());
+        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    }
+    splitMain_->restoreState(window_settings::readBytes(window_settings::kMainDivider));
+    splitLeft_->restoreState(window_settings::readBytes(window_settings::kLeftDivider));
+}
+
+void Form1::rememberWindow() const {
+    window_settings::writeBytes(window_settings::kGeometry, saveGeometry());
+    window_settings::writeBytes(window_settings::kMainDivider, splitMain_->saveState());
+    window_settings::writeBytes(window_settings::kLeftDivider, splitLeft_->saveState());
 }
 
 QString Form1::caption() { return QStringLiteral("Kavrel's Quorvex Mesh Convertor v") + QStringLiteral(QMC_VERSION); }
@@ -216,6 +236,10 @@ void Form1::buildControls() {
     SSTab1_->addTab(exportTab, QStringLiteral("Export Meshes"));
     SSTab1_->addTab(importTab, QStringLiteral("Import Meshes"));
     SSTab1_->addTab(editTab, QStringLiteral("Edit Meshes"));
+    // All three captions stay whole, whatever the font: the window is made
+    // wide enough instead of the tabs scrolling.
+    SSTab1_->tabBar()->setUsesScrollButtons(false);
+    SSTab1_->tabBar()->setElideMode(Qt::ElideNone);
     connect(SSTab1_, &QTabWidget::currentChanged, this, &Form1::SSTab1_Click);
 
     // The lower area: the debug box or the material panel, never both.
@@ -242,19 +266,26 @@ void Form1::buildControls() {
     lowerArea_->setObjectName(QStringLiteral("lowerArea"));
     lowerArea_->addWidget(debugPage);
     lowerArea_->addWidget(materialPanel_);
-    lowerArea_->setFixedSize(520, 300);
 
     preview_ = new PreviewPanel;
-    preview_->setMinimumSize(360, 360);
     connect(preview_, &PreviewPanel::debugLine, this, &Form1::pText);
 
+    // What grows with the window is the preview, then the lower area; no
+    // divider can squeeze a pane below what its controls need.
+    splitLeft_ = new QSplitter(Qt::Vertical);
+    splitLeft_->setObjectName(QStringLiteral("splitLeft"));
+    splitLeft_->addWidget(SSTab1_);
+    splitLeft_->addWidget(lowerArea_);
+    splitLeft_->setStretchFactor(1, 1);
+    splitMain_ = new QSplitter(Qt::Horizontal);
+    splitMain_->setObjectName(QStringLiteral("splitMain"));
+    splitMain_->addWidget(splitLeft_);
+    splitMain_->addWidget(preview_);
+    splitMain_->setStretchFactor(1, 1);
+    for (QSplitter* divider : {splitLeft_, splitMain_}) divider->setChildrenCollapsible(false);
     auto* central = new QWidget;
-    auto* columns = new QHBoxLayout(central);
-    auto* layout = new QVBoxLayout;
-    layout->addWidget(SSTab1_);
-    layout->addWidget(lowerArea_);
-    columns->addLayout(layout);
-    columns->addWidget(preview_, 1);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(splitMain_);
     setCentralWidget(central);
 }
 
@@ -557,6 +588,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         return;
     }
     form2_->hide();
+    rememberWindow();
     event->accept();
 }
 

@@ -35,6 +35,7 @@ class QLineEdit;
 class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 
@@ -93,6 +94,8 @@ private:
 
     void buildControls();
     void buildMenu();
+    void restoreWindow();
+    void rememberWindow() const;
     void updateControls();
     const MeshDocument& documentOfTab() const;
     // "Convert" writes the positions multiplied by this.
@@ -147,6 +150,9 @@ private:
     QPushButton* cmdEditBonesEdit_ = nullptr;
     QPushButton* cmdSaveEdit_ = nullptr;
     QStackedWidget* lowerArea_ = nullptr;
+    // Tabs over the lower area, and both beside the preview.
+    QSplitter* splitLeft_ = nullptr;
+    QSplitter* splitMain_ = nullptr;
     QPlainTextEdit* Text1_ = nullptr;
     MaterialPanel* materialPanel_ = nullptr;
     PreviewPanel* preview_ = nullptr;

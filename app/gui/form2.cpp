@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls.h"
 #include "stored_settings.h"
 
 namespace qmc::gui {
@@ -51,7 +52,7 @@ void Form2::buildControls() {
     txtScaleFromObj_->setObjectName(QStringLiteral("txtScaleFromObj"));
     for (QLineEdit* box : {txtScaleToObj_, txtScaleFromObj_}) {
         box->setAlignment(Qt::AlignRight);
-        box->setFixedWidth(80);
+        fitWidthTo(box, QStringLiteral("10000.0"));
         connect(box, &QLineEdit::textChanged, this, &Form2::scalesEdited);
     }
     Command1_ = new QPushButton(QStringLiteral("Apply"));

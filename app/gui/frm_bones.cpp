@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -90,7 +91,7 @@ void frmBones::buildControls() {
     names->addLayout(nameEdit);
 
     lstBoneWeights_ = list("lstBoneWeights");
-    lstBoneWeights_->setFixedWidth(90);
+    fitWidthTo(lstBoneWeights_, QStringLiteral("000000"));
     lstBoneWeightEntry_ = list("lstBoneWeightEntry");
     cmdAddEntry_ = button("cmdAddEntry", QStringLiteral("add"));
     cmdDelEntry_ = button("cmdDelEntry", QStringLiteral("del"));
@@ -127,10 +128,14 @@ void frmBones::buildControls() {
     SSTab1_->setObjectName(QStringLiteral("SSTab1"));
     SSTab1_->addTab(namesTab, QStringLiteral("Bone Names"));
     SSTab1_->addTab(weightsTab, QStringLiteral("Bone Weights"));
+    // Both captions stay whole: the dialog is made wide enough instead.
+    SSTab1_->tabBar()->setUsesScrollButtons(false);
+    SSTab1_->tabBar()->setElideMode(Qt::ElideNone);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SSTab1_);
-    setFixedSize(360, 420);
+    // At least as large as before; larger when the font asks for it.
+    resize(sizeHint().expandedTo(QSize(360, 420)));
 }
 
 void frmBones::load() {

@@ -28,7 +28,7 @@ QLineEdit* numberBox(const char* name) {
     auto* box = new QLineEdit;
     box->setObjectName(QString::fromLatin1(name));
     box->setAlignment(Qt::AlignRight);
-    box->setFixedWidth(90);
+    fitWidthTo(box, QStringLiteral("-0.000000"));
     return box;
 }
 

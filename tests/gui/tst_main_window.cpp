@@ -44,7 +44,9 @@ void MainWindowTest::startState() {
     Form1 form(desktop);
     form.show();
     QCOMPARE(form.windowTitle(), QStringLiteral("Kavrel's Quorvex Mesh Convertor v" QMC_VERSION_TEXT));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
+    // It resizes, down to what its contents need (tst_window_size).
+    QVERIFY(form.maximumSize().width() > form.minimumSize().width());
+    QVERIFY(form.maximumSize().height() > form.minimumSize().height());
 
     QMC_FIND(QTabWidget, tabs, &form, "SSTab1");
     QCOMPARE(tabs->count(), 3);

@@ -100,6 +100,10 @@ void PreviewPanel::buildControls() {
 
 bool PreviewPanel::isLive() const { return live_; }
 
+QSize PreviewPanel::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(520, 480)); }
+
+QSize PreviewPanel::minimumSizeHint() const { return QWidget::minimumSizeHint().expandedTo(QSize(320, 300)); }
+
 void PreviewPanel::goDark(const QString& why) {
     live_ = false;
     geometry_.reset();

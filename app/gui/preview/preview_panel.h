@@ -40,6 +40,9 @@ public:
 
     // True while the panel draws (an OpenGL view that works).
     bool isLive() const;
+    // Room for the mesh before the window is made larger.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // The mesh of document (nullptr: none), positions multiplied by scale.
     void show(const MeshDocument* document, float scale = 1.0f);
