@@ -3,11 +3,9 @@
 #include <cstdio>
 
 #include "console_feedback.h"
-#include "model/mesh_paths.h"
 #include "model/mesh_record.h"
-#include "operations/export_operations.h"
-#include "operations/import_operations.h"
 #include "operations/mesh_check.h"
+#include "operations/mesh_files.h"
 
 namespace qmc::cli {
 
@@ -18,11 +16,7 @@ int checkFiles(const std::vector<std::string>& files, const FileLoop& forEachFil
         // Quiet as in "info": no debug lines, but a message about the file (an
         // unreadable material library) still shows.
         ConsoleFeedback quiet(true);
-        MeshRecord mesh;
-        if (hasExtension(file, ".obj"))
-            loadOBJFile(file, mesh, quiet);
-        else
-            mesh = readGameMesh(file, quiet);
+        const MeshRecord mesh = readAnyMeshFile(file, quiet);
         const std::vector<MeshFinding> findings = checkMesh(mesh);
         for (const std::string& line : findingLines(findings)) std::printf("%s\n", line.c_str());
         if (findings.empty()) std::printf("no findings\n");

@@ -1,11 +1,14 @@
 // Runs the built command-line tool as a user would, in temp folders.
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "formats/ams/ams_reader.h"
 #include "formats/ams/ams_writer.h"
-#include "support/mesh_generator.h"
 #include "support/cli_runner.h"
+#include "support/mesh_generator.h"
 #include "support/temp_dir.h"
 #include "support/wms_writer.h"
 
@@ -52,9 +55,10 @@ TEST(Cli, BatchGoesOnAfterAFailureAndExitsOne) {
     test::writeWMSFile(dir.file("a.wms"), test::generateCharacter({}));
     test::writeBytes(dir.file("broken.wms"), std::string(10, '\0'));
     test::writeWMSFile(dir.file("b.wms"), test::generateCharacter({}));
-    const CliRun r = runCli("to-ams --quiet " + quote(dir.file("a.wms")) + " " + quote(dir.file("broken.wms")) + " " +
-                          quote(dir.file("missing.wms")) + " " + quote(dir.file("b.ams")) + " " + quote(dir.file("b.wms")),
-                      dir);
+    const CliRun r =
+        runCli("to-ams --quiet " + quote(dir.file("a.wms")) + " " + quote(dir.file("broken.wms")) + " " +
+                   quote(dir.file("missing.wms")) + " " + quote(dir.file("b.ams")) + " " + quote(dir.file("b.wms")),
+               dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "a.ams"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "b.ams"));
@@ -73,10 +77,13 @@ TEST(Cli, InfoPrintsTheCountsOfEitherForm) {
     test::TempDir dir;
     const CliRun r = runCli("info " + quote(QMC_EXAMPLES_DIR "/character.ams"), dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find("Material 1")), "Vertices: 123\nPolygons: 196\nMaterials: 3\nBone Names: 12\nBone Weights: 123\n");
-    EXPECT_NE(r.out.find("Material 3: Leather Boots\n  flags 5 (Textured, Transparency Map), srcBlend 4, dstBlend 5, power 12.5, "
-                         "texture boots\n"),
-              std::string::npos)
+    EXPECT_EQ(r.out.substr(0, r.out.find("Material 1")),
+              "Vertices: 123\nPolygons: 196\nMaterials: 3\nBone Names: 12\nBone Weights: 123\n");
+    EXPECT_NE(
+        r.out.find(
+            "Material 3: Leather Boots\n  flags 5 (Textured, Transparency Map), srcBlend 4, dstBlend 5, power 12.5, "
+            "texture boots\n"),
+        std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Bone 6: Left Arm\nBone 8: Right Arm\n"), std::string::npos) << r.out;  // bone 7 is deleted
     const CliRun w = runCli("info " + quote(QMC_EXAMPLES_DIR "/character.wms"), dir);
@@ -97,6 +104,53 @@ TEST(Cli, UsageErrorsExitTwo) {
     EXPECT_NE(version.out.find("quorvex-mesh 2."), std::string::npos);
 }
 
+// The README's usage block is where a modder looks first: it lists every
+// subcommand that --help lists, each with every option its own --help gives.
+TEST(Cli, ReadmeUsageListsEverySubcommandAndOption) {
+    test::TempDir dir;
+    const std::string readme = test::readBytes(std::string(QMC_EXAMPLES_DIR) + "/../README.md");
+    const std::size_t section = readme.find("## The command-line tool");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t begin = readme.find("```\n", section) + 4;
+    const std::string usage = readme.substr(begin, readme.find("```", begin) - begin);
+    // Each subcommand's usage: its line and the indented lines after it.
+    std::map<std::string, std::string> documented;
+    std::string current;
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("quorvex-mesh ", 0) == 0) {
+            std::istringstream words(line.substr(13));
+            words >> current;
+        }
+        if (!current.empty()) documented[current] += line + "\n";
+    }
+    const CliRun help = runCli("--help", dir);
+    const std::string listed = help.out.substr(help.out.find("Subcommands:"));
+    std::set<std::string> subcommands;
+    std::istringstream listing(listed);
+    std::getline(listing, current);
+    for (std::string line; std::getline(listing, line);) {
+        std::istringstream words(line);
+        if (words >> current) subcommands.insert(current);
+    }
+    EXPECT_GE(subcommands.size(), 8u) << help.out;
+    for (const std::string& subcommand : subcommands) {
+        SCOPED_TRACE(subcommand);
+        ASSERT_TRUE(documented.count(subcommand)) << usage;
+        const CliRun own = runCli(subcommand + " --help", dir);
+        std::istringstream helpLines(own.out);
+        for (std::string line; std::getline(helpLines, line);) {
+            std::istringstream words(line);
+            std::string option;
+            if (!(words >> option) || option.rfind("--", 0) != 0) continue;  // options open their line
+            const std::string& text = documented[subcommand];
+            const std::size_t at = text.find(option);
+            const char after = at == std::string::npos ? '?' : text[at + option.size()];
+            EXPECT_TRUE(after == ' ' || after == ']') << option;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qmc
 
@@ -115,7 +169,8 @@ TEST(CliEdit, WithoutEditsTheTextFormComesBackByteForByte) {
         options.hat = seed == 2;
         test::writeWMSFile(dir.file("m.wms"), test::generateCharacter(options));
         ASSERT_EQ(runCli("to-ams --quiet " + quote(dir.file("m.wms")), dir).status, 0);
-        const CliRun r = runCli("edit --quiet --output " + quote(dir.file("g.ams")) + " " + quote(dir.file("m.ams")), dir);
+        const CliRun r =
+            runCli("edit --quiet --output " + quote(dir.file("g.ams")) + " " + quote(dir.file("m.ams")), dir);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(test::readBytes(dir.file("g.ams")), test::readBytes(dir.file("m.ams")));
     }
@@ -127,10 +182,11 @@ TEST(CliEdit, EditsTheChosenMaterialsAndKeepsABackup) {
     std::filesystem::copy_file(QMC_EXAMPLES_DIR "/character.ams", dir.file("c.ams"));
     std::filesystem::copy_file(QMC_EXAMPLES_DIR "/character.wms", dir.file("c2.wms"));
     const std::string before = test::readBytes(dir.file("c.ams"));
-    const CliRun r = runCli("edit --quiet --material 'Leather Boots' --set '2 sided,No Shadow' --clear Textured --texture "
-                            "suede --src-blend 2 --dst-blend 6 --power 3.5 " +
-                                quote(dir.file("c.ams")) + " " + quote(dir.file("c2.wms")),
-                            dir);
+    const CliRun r = runCli(
+        "edit --quiet --material 'Leather Boots' --set '2 sided,No Shadow' --clear Textured --texture "
+        "suede --src-blend 2 --dst-blend 6 --power 3.5 " +
+            quote(dir.file("c.ams")) + " " + quote(dir.file("c2.wms")),
+        dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(test::readBytes(dir.file("c.ams.bak")), before);
     SilentFeedback quiet;
