@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "window_settings.h"
+
 namespace qmc::gui {
 
 QStringList qtNameFilters(const QString& programFilter) {
@@ -24,6 +26,11 @@ QStringList qtNameFilters(const QString& programFilter) {
     return filters;
 }
 
+FileOpenDialog::FileOpenDialog() {
+    const QString stored = window_settings::readText(window_settings::kLastFolder);
+    if (!stored.isEmpty() && QFileInfo(stored).isDir()) lastFolder_ = stored;
+}
+
 QString FileOpenDialog::getOpenFileName(QWidget* owner, const QString& programFilter) {
     QFileDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("fileOpenDialog"));
@@ -38,6 +45,7 @@ QString FileOpenDialog::getOpenFileName(QWidget* owner, const QString& programFi
     const QFileInfo chosen(dialog.selectedFiles().constFirst());
     if (!chosen.isFile()) return {};
     lastFolder_ = chosen.absolutePath();
+    window_settings::writeText(window_settings::kLastFolder, lastFolder_);
     return chosen.absoluteFilePath();
 }
 

@@ -1,8 +1,9 @@
 // The file-open dialog: a new QFileDialog for every call, taking the
 // program's filter texts ("Wavefront .OBJ (*.obj)|*.obj"). Only an existing
 // file can be chosen; cancelling gives empty text. The dialog starts in the
-// folder of the file chosen last (the program never changes its current
-// directory, so it remembers the folder itself).
+// folder of the file chosen last, in this run or an earlier one (the
+// program never changes its current directory, so it remembers the folder
+// itself, in the settings store).
 #pragma once
 
 #include <QString>
@@ -21,6 +22,8 @@ QStringList qtNameFilters(const QString& programFilter);
 
 class FileOpenDialog {
 public:
+    // Starts where the last run's dialog chose a file, if that folder is still there.
+    FileOpenDialog();
     QString getOpenFileName(QWidget* owner, const QString& programFilter);
     const QString& lastFolder() const { return lastFolder_; }
 

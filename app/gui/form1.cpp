@@ -609,6 +609,10 @@ void Form1::dropEvent(QDropEvent* event) {
     const QString path = droppedFile(event->mimeData());
     if (path.isEmpty()) return;
     event->acceptProposedAction();
+    openFile(path);
+}
+
+void Form1::openFile(const QString& path) {
     if (looksLikeObj(path)) {
         if (!mayReplaceImportMesh(path)) return;
         SSTab1_->setCurrentIndex(kImportTab);
@@ -616,6 +620,19 @@ void Form1::dropEvent(QDropEvent* event) {
     } else {
         SSTab1_->setCurrentIndex(kExportTab);
         chooseInputFile(path);
+    }
+}
+
+void Form1::openFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
+        const QFileInfo file(path);
+        if (!file.isFile())
+            desktop_.showMessage(this, programTitle(), path + QStringLiteral(": no such file"));
+        else if (!looksLikeGameMesh(path) && !looksLikeObj(path))
+            desktop_.showMessage(this, programTitle(),
+                                 path + QStringLiteral(": not a file this program opens (.obj, .ams or .wms)"));
+        else
+            openFile(file.absoluteFilePath());
     }
 }
 

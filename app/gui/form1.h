@@ -64,6 +64,11 @@ public:
     void message(std::string_view text) override;
     void warning(std::string_view text) override;
 
+    // Files named on the command line, in order, each as a drop of it
+    // would: an OBJ file is loaded on "Import Meshes", a game mesh chosen on
+    // "Export Meshes". A name that is no such file is reported.
+    void openFiles(const QStringList& paths);
+
     MeshRecord& currentMesh() { return importDoc_.mesh; }
     MeshRecord& editMesh() { return editDoc_.mesh; }
     Form2& scalingOptions() { return *form2_; }
@@ -119,6 +124,7 @@ private:
     template <class Operation>
     bool run(const QString& file, Operation&& operation);
     static QString droppedFile(const QMimeData* data);
+    void openFile(const QString& path);
 
     Desktop& desktop_;
     // One per tab; the file chosen on "Export Meshes" is its document's path.

@@ -1,5 +1,6 @@
 # cmake --install puts the desktop program, its desktop entry and its icon
-# where a desktop finds them, and the entry names both.
+# where a desktop finds them, and the entry names both and takes the files
+# it is asked to open.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
 cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE "${PREFIX}")
@@ -16,7 +17,7 @@ foreach(file "${PREFIX}/bin/quorvex-mesh-convertor" "${entry}"
   endif()
 endforeach()
 file(STRINGS "${entry}" lines)
-foreach(line "Type=Application" "Exec=quorvex-mesh-convertor" "Icon=quorvex-mesh-convertor")
+foreach(line "Type=Application" "Exec=quorvex-mesh-convertor %F" "Icon=quorvex-mesh-convertor")
   if(NOT line IN_LIST lines)
     message(FATAL_ERROR "${entry} lacks the line ${line}")
   endif()

@@ -1,6 +1,7 @@
 // The file-open dialog wrapper: the program's filter texts in Qt's form, and
 // the real QFileDialog answered through its own modal loop.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QTimer>
@@ -20,6 +21,7 @@ private slots:
     void filtersInQtForm();
     void choosesAnExistingFileAndRemembersItsFolder();
     void cancelGivesEmptyText();
+    void theFolderIsKeptForTheNextRun();
 
 private:
     // Answers the next file dialog: chooses path, or cancels when it is empty.
@@ -38,8 +40,8 @@ void FileOpenDialogTest::filtersInQtForm_data() {
     QTest::newRow("OBJ") << "Wavefront .OBJ (*.obj)|*.obj" << QStringList{"Wavefront .OBJ (*.obj)"};
     QTest::newRow("source mesh") << "Quorvex Mesh (*.?ms)|*.?ms" << QStringList{"Quorvex Mesh (*.?ms)"};
     QTest::newRow("pattern added") << "Text|*.txt" << QStringList{"Text (*.txt)"};
-    QTest::newRow("two pairs, two patterns") << "Meshes|*.ams;*.wms|All (*.*)| *.*"
-                                             << QStringList{"Meshes (*.ams *.wms)", "All (*.*)"};
+    QTest::newRow("two pairs, two patterns")
+        << "Meshes|*.ams;*.wms|All (*.*)| *.*" << QStringList{"Meshes (*.ams *.wms)", "All (*.*)"};
     // ":" separates like "|", so a description holding one is split.
     QTest::newRow("colon splits") << "Mesh: game|*.ams|Any|*" << QStringList{"Mesh (game)", "*.ams (Any)"};
     QTest::newRow("ends at an empty part") << "A|*.a||B|*.b" << QStringList{"A (*.a)"};
@@ -104,6 +106,24 @@ void FileOpenDialogTest::cancelGivesEmptyText() {
     answerNextDialog(QString());
     QCOMPARE(files.getOpenFileName(nullptr, QStringLiteral("Wavefront .OBJ (*.obj)|*.obj")), QString());
     QCOMPARE(files.lastFolder(), QFileInfo(wms).absolutePath());
+}
+
+void FileOpenDialogTest::theFolderIsKeptForTheNextRun() {
+    QTemporaryDir dir;
+    const QString wms = copyExample(dir, QStringLiteral("kept"), QStringLiteral("character.wms"));
+    {
+        FileOpenDialog firstRun;
+        answerNextDialog(wms);
+        QCOMPARE(firstRun.getOpenFileName(nullptr, QStringLiteral("Quorvex Mesh (*.?ms)|*.?ms")), wms);
+    }
+    FileOpenDialog nextRun;
+    QCOMPARE(nextRun.lastFolder(), QFileInfo(wms).absolutePath());
+    answerNextDialog(QString());
+    QCOMPARE(nextRun.getOpenFileName(nullptr, QStringLiteral("Quorvex Mesh (*.?ms)|*.?ms")), QString());
+    QCOMPARE(seenFolder_, QFileInfo(wms).absolutePath());
+    // A folder that is gone since is not where the dialog starts.
+    QVERIFY(QDir(QFileInfo(wms).absolutePath()).removeRecursively());
+    QCOMPARE(FileOpenDialog().lastFolder(), QString());
 }
 
 QTEST_MAIN(FileOpenDialogTest)

@@ -36,6 +36,8 @@ private slots:
     void convertToAmsWritesBesideTheInput();
     void failedLoadKeepsThePreviousMesh();
     void droppedFiles();
+    void filesNamedOnTheCommandLine_data();
+    void filesNamedOnTheCommandLine();
     void menu();
 };
 
@@ -303,6 +305,64 @@ void MainWindowTest::droppedFiles() {
     QCOMPARE(tabs->currentIndex(), 1);
     QVERIFY(materials->count() > 0);
     QVERIFY(enabledControls(&form).contains(QStringLiteral("cmdSaveToAMS")));
+    QCOMPARE(desktop.unexpected, QString());
+}
+
+void MainWindowTest::filesNamedOnTheCommandLine_data() {
+    QTest::addColumn<QStringList>("names");  // {obj}, {wms}, {txt}, {missing}; {rel:...} relative to the current folder
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("chosen");  // txtInputFile
+    QTest::addColumn<QString>("loaded");  // lblFilename
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("a game mesh") << QStringList{"{wms}"} << 0 << "{wms}"
+                                 << "" << QStringList{};
+    QTest::newRow("an OBJ file") << QStringList{"{obj}"} << 1 << ""
+                                 << "{obj}" << QStringList{};
+    QTest::newRow("both, the last one's tab") << QStringList{"{obj}", "{wms}"} << 0 << "{wms}"
+                                              << "{obj}" << QStringList{};
+    QTest::newRow("a name relative to the current folder") << QStringList{"{rel:wms}"} << 0 << "{wms}"
+                                                           << "" << QStringList{};
+    QTest::newRow("no such file") << QStringList{"{missing}", "{wms}"} << 0 << "{wms}"
+                                  << "" << QStringList{"{missing}: no such file"};
+    QTest::newRow("another kind of file")
+        << QStringList{"{txt}"} << 1 << ""
+        << "" << QStringList{"{txt}: not a file this program opens (.obj, .ams or .wms)"};
+}
+
+void MainWindowTest::filesNamedOnTheCommandLine() {
+    QFETCH(QStringList, names);
+    QFETCH(int, tab);
+    QFETCH(QString, chosen);
+    QFETCH(QString, loaded);
+    QFETCH(QStringList, messages);
+    QTemporaryDir dir;
+    const QString obj = makeObjFixture(dir, QStringLiteral("obj"));
+    const QString wms = copyExample(dir, QStringLiteral("game"), QStringLiteral("character.wms"));
+    QFile txt(dir.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(txt.open(QIODevice::WriteOnly));
+    txt.close();
+    const auto fill = [&](QString text) {
+        return text.replace(QLatin1String("{rel:wms}"), QDir::current().relativeFilePath(wms))
+            .replace(QLatin1String("{obj}"), obj)
+            .replace(QLatin1String("{wms}"), wms)
+            .replace(QLatin1String("{txt}"), txt.fileName())
+            .replace(QLatin1String("{missing}"), dir.filePath(QStringLiteral("missing.wms")));
+    };
+    QStringList arguments;
+    for (const QString& name : names) arguments << fill(name);
+    QVERIFY(QFileInfo(arguments.constFirst()).isRelative() == names.constFirst().startsWith(QLatin1String("{rel")));
+
+    ScriptedDesktop desktop;
+    Form1 form(desktop);
+    form.show();
+    form.openFiles(arguments);
+    QCOMPARE(find<QTabWidget>(&form, QStringLiteral("SSTab1"))->currentIndex(), tab);
+    QCOMPARE(find<QLineEdit>(&form, QStringLiteral("txtInputFile"))->text(), fill(chosen));
+    QCOMPARE(find<QLabel>(&form, QStringLiteral("lblFilename"))->text(), fill(loaded));
+    QStringList expected;
+    for (const QString& m : messages) expected << fill(m);
+    QCOMPARE(desktop.messageTexts(), expected);
     QCOMPARE(desktop.unexpected, QString());
 }
 
