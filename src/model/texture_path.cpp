@@ -7,7 +7,7 @@ namespace qmc {
 namespace {
 
 constexpr std::string_view kFolder = "..\\texture\\";
-constexpr std::string_view kExtension = ".png";
+constexpr std::string_view kExtension = kTextureExtension;
 
 // The part after the last "\" (the game's own separator).
 std::string_view afterLastBackslash(std::string_view texture) {
@@ -22,6 +22,12 @@ std::string gameTexturePath(std::string_view name) {
     path.reserve(kFolder.size() + name.size() + kExtension.size());
     path.append(kFolder).append(name).append(kExtension);
     return path;
+}
+
+std::string gameTextureUri(std::string_view name) {
+    std::string uri = "../";
+    uri.append(kTextureFolder).append("/").append(name).append(kExtension);
+    return uri;
 }
 
 std::optional<std::string_view> wrappedTextureName(std::string_view texture) {

@@ -28,8 +28,17 @@
 
 namespace qmc {
 
+// The folder beside the mesh's folder that holds the game's textures, and
+// their extension: what a 3D preview looks for on disk.
+inline constexpr std::string_view kTextureFolder = "texture";
+inline constexpr std::string_view kTextureExtension = ".png";
+
 // "..\texture\" + name + ".png".
 std::string gameTexturePath(std::string_view name);
+
+// The same path with "/" between its parts, as a glTF image's URI names it
+// relative to the file (name already in URI form).
+std::string gameTextureUri(std::string_view name);
 
 // The name inside "..\texture\NAME.png" exactly; nullopt for any other form.
 std::optional<std::string_view> wrappedTextureName(std::string_view texture);

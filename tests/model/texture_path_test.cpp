@@ -54,6 +54,7 @@ TEST(TexturePath, BuildingAndUnwrappingGiveTheNameBack) {
         EXPECT_TRUE(isGameTexturePath(gameTexturePath(name)));
     }
     EXPECT_FALSE(isGameTexturePath("wood"));
+    EXPECT_EQ(gameTextureUri("old%20wood"), "../texture/old%20wood.png");
 }
 
 }  // namespace

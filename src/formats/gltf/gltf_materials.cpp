@@ -60,7 +60,7 @@ int textureFor(tinygltf::Model& model, const std::string& fileName) {
         if (model.images[i].name == name) return static_cast<int>(i);
     tinygltf::Image image;
     image.name = name;
-    image.uri = "../texture/" + uriFromPath(name) + ".png";
+    image.uri = gameTextureUri(uriFromPath(name));
     model.images.push_back(std::move(image));
     tinygltf::Texture texture;
     texture.source = static_cast<int>(model.images.size() - 1);
