@@ -6,8 +6,8 @@
 
 #include "formats/ams/ams_reader.h"
 #include "formats/ams/ams_writer.h"
-#include "formats/common/input_file.h"
 #include "formats/common/file_identity.h"
+#include "formats/common/input_file.h"
 #include "formats/obj/obj_writer.h"
 #include "formats/wms/wms_reader.h"
 #include "model/mesh_error.h"
@@ -58,19 +58,25 @@ MeshRecord readGameMesh(const std::string& path, Feedback& feedback) {
     throw MeshError(path, "is not a game mesh (the name must end in .ams or .wms)");
 }
 
-std::string convertToOBJ(const std::string& inputPath, std::string_view exportPercent, Feedback& feedback,
-                         Replaced replaced) {
+MeshRecord readForExport(const std::string& inputPath, std::string_view exportPercent, Feedback& feedback,
+                         std::initializer_list<const char*> outputExtensions) {
     feedback.clearDebug();
     std::error_code ec;
     if (inputPath.empty() || !std::filesystem::is_regular_file(toFsPath(inputPath), ec))
         throw MeshError(inputPath, "no such file");
     MeshRecord mesh = readGameMesh(inputPath, feedback);
-    const std::string base = *stripExtension(inputPath);
-    refuseToOverwriteInput(base + ".obj", {inputPath});
-    refuseToOverwriteInput(base + ".mtl", {inputPath});
+    for (const char* extension : outputExtensions)
+        refuseToOverwriteInput(*stripExtension(inputPath) + extension, {inputPath});
     checkScale(mesh, exportPercent, inputPath, feedback);
     scalePositions(mesh, exportPercent);
+    return mesh;
+}
+
+std::string convertToOBJ(const std::string& inputPath, std::string_view exportPercent, Feedback& feedback,
+                         Replaced replaced) {
+    MeshRecord mesh = readForExport(inputPath, exportPercent, feedback, {".obj", ".mtl"});
     reportCounts(mesh, feedback);
+    const std::string base = *stripExtension(inputPath);
     writeOBJ(mesh, base, feedback, replaced);
     return base + ".obj";
 }

@@ -2,6 +2,7 @@
 // shares with them.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,13 @@ void checkScale(const MeshRecord& mesh, std::string_view percentText, const std:
 // Reads a game mesh by its extension (".wms" binary, ".ams" text, any
 // letter case). Throws MeshError for any other name.
 MeshRecord readGameMesh(const std::string& path, Feedback& feedback);
+
+// What every export does first: clears the debug output and reads the game
+// mesh at inputPath, scaled by exportPercent (checkScale, scalePositions),
+// after checking that none of the outputs (inputPath's name with these
+// extensions) is the input itself.
+MeshRecord readForExport(const std::string& inputPath, std::string_view exportPercent, Feedback& feedback,
+                         std::initializer_list<const char*> outputExtensions);
 
 // "Convert to OBJ": clears the debug output, reads the game mesh, scales a
 // copy by exportPercent and writes ".obj" + ".mtl" beside the input (both or
