@@ -38,6 +38,7 @@ enum class Kind {
     wholeNumber,  // isNumberText, and an Int32 after rounding
     realNumber,   // isNumberText, and within the Float32 range
     flagNames,    // material flag captions, comma-separated
+    jobs,         // a whole number from 1
 };
 
 struct Option {
@@ -45,6 +46,7 @@ struct Option {
     const char* name;
     Kind kind;
     const char* help;  // "{store}" stands for where the percentage comes from without it
+    const char* shortName = nullptr;
 };
 
 const Option kOptions[] = {
@@ -66,6 +68,8 @@ const Option kOptions[] = {
     {"edit", "--dst-blend", Kind::wholeNumber, "destination blend factor"},
     {"edit", "--power", Kind::realNumber, "specular power"},
     {"to-obj to-ams from-obj to-gltf from-gltf edit", "--quiet", Kind::flag, "leave out the debug lines"},
+    {"to-obj to-ams from-obj to-gltf from-gltf edit info check", "--jobs", Kind::jobs,
+     "files done at once (default: one per core); the output stays in the order of the files", "-j"},
 };
 
 bool takes(const Option& o, std::string_view subcommand) {
@@ -86,6 +90,9 @@ std::vector<std::string> joinOptionValues(const std::vector<std::string>& given)
     std::vector<std::string> args;
     for (std::size_t i = 0; i < given.size(); ++i) {
         std::string arg = given[i];
+        // A short name goes as its long one, which takes "=value".
+        for (const Option& o : kOptions)
+            if (o.shortName && arg == o.shortName) arg = o.name;
         const bool takesValue = std::any_of(std::begin(kOptions), std::end(kOptions),
                                             [&](const Option& o) { return o.kind != Kind::flag && arg == o.name; });
         if (takesValue && i + 1 < given.size()) {
@@ -99,12 +106,14 @@ std::vector<std::string> joinOptionValues(const std::vector<std::string>& given)
 
 void checkKind(const Option& o, std::string& value) {
     if (value == kEmptyValue) value.clear();
-    const bool number = o.kind == Kind::wholeNumber || o.kind == Kind::realNumber;
+    const bool number = o.kind == Kind::wholeNumber || o.kind == Kind::realNumber || o.kind == Kind::jobs;
     if (o.kind == Kind::fileName && value.empty())
         throw CLI::ValidationError(o.name, "needs a file name, not an empty text");
     if (number && !isNumberText(value)) throw CLI::ValidationError(o.name, "\"" + value + "\" is not a number");
     if (o.kind == Kind::wholeNumber && !parseInt32(value))
         throw CLI::ValidationError(o.name, "\"" + value + "\" is no whole number in range");
+    if (o.kind == Kind::jobs && !(parseInt32(value) && *parseInt32(value) >= 1))
+        throw CLI::ValidationError(o.name, "\"" + value + "\" is not a number of jobs (1 or more)");
     if (o.kind == Kind::realNumber && !parseFloat32(value))
         throw CLI::ValidationError(o.name, "\"" + value + "\" is too large");
     if (o.kind == Kind::flagNames)
@@ -185,10 +194,11 @@ std::variant<CommandLine, int> parseCommandLine(const std::vector<std::string>& 
             if (!takes(o, s.name)) continue;
             std::string help = o.help;
             if (const std::size_t at = help.find("{store}"); at != std::string::npos) help.replace(at, 7, storeNote);
+            const std::string names = o.shortName ? std::string(o.shortName) + "," + o.name : std::string(o.name);
             if (o.kind == Kind::flag)
-                sub->add_flag(o.name, flags[s.name][o.name], help);
+                sub->add_flag(names, flags[s.name][o.name], help);
             else
-                sub->add_option(o.name, values[s.name][o.name], help);
+                sub->add_option(names, values[s.name][o.name], help);
         }
         sub->add_option("FILE", line.files, s.files)->required();
     }

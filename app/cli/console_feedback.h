@@ -1,42 +1,55 @@
-// Feedback for the command line: debug lines and messages go to stdout in
-// the order they happen, bytes as they are (no re-encoding). A message's
-// line breaks (CR LF or a lone CR) become new lines.
+// What the command line prints for one file, and the Feedback that fills it.
+//
+// Each file's job writes into an Output of its own; the file loop prints it
+// whole once the file is done, in the order of the arguments, so that files
+// converted at the same time never mix their lines. Debug lines and
+// messages go to standard output in the order they happen, bytes as they
+// are (no re-encoding); a message's line breaks (CR LF or a lone CR) become
+// new lines; warnings and failures go to standard error.
 #pragma once
 
-#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "model/feedback.h"
 
 namespace qmc::cli {
 
+struct Output {
+    std::string out;  // for standard output
+    std::string err;  // for standard error
+
+    void line(std::string_view text) {
+        out.append(text);
+        out += '\n';
+    }
+};
+
 class ConsoleFeedback final : public Feedback {
 public:
-    explicit ConsoleFeedback(bool quiet) : quiet_(quiet) {}
+    ConsoleFeedback(Output& output, bool quiet) : output_(output), quiet_(quiet) {}
 
     void debugLine(std::string_view line) override {
-        if (quiet_) return;
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
+        if (!quiet_) output_.line(line);
     }
     void clearDebug() override {}
     void message(std::string_view text) override {
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\r') {
                 if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-                std::fputc('\n', stdout);
+                output_.out += '\n';
             } else {
-                std::fputc(text[i], stdout);
+                output_.out += text[i];
             }
         }
-        std::fputc('\n', stdout);
+        output_.out += '\n';
     }
     void warning(std::string_view text) override {
-        std::fflush(stdout);
-        std::fprintf(stderr, "quorvex-mesh: warning: %.*s\n", static_cast<int>(text.size()), text.data());
+        output_.err.append("quorvex-mesh: warning: ").append(text).append("\n");
     }
 
 private:
+    Output& output_;
     bool quiet_;
 };
 

@@ -10,24 +10,25 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // After windows.h, which it needs.
-#include <io.h>
 #include <shellapi.h>
-#else
-#include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
 #include "check_command.h"
 #include "command_line.h"
 #include "console_feedback.h"
+#include "file_loop.h"
 #include "formats/common/file_identity.h"
 #include "gltf_commands.h"
 #include "model/mesh_error.h"
@@ -49,8 +50,11 @@
 
 namespace {
 
+using qmc::Feedback;
 using qmc::cli::CommandLine;
 using qmc::cli::ConsoleFeedback;
+using qmc::cli::forEachFile;
+using qmc::cli::Output;
 
 // The arguments after the program name, as UTF-8 (the form the core takes
 // file names in). Windows hands argv over in the ANSI code page, which cannot
@@ -80,42 +84,6 @@ void reportFailure(const std::string& file, const std::string& reason) {
     std::fprintf(stderr, "quorvex-mesh: %s: %s\n", file.c_str(), reason.c_str());
 }
 
-// The reason without the file name when the error is about this very file.
-std::string reasonFor(const std::string& file, const qmc::MeshError& e) {
-    return e.path() == file ? e.detail() : e.what();
-}
-
-bool stderrIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(STDERR_FILENO) != 0;
-#endif
-}
-
-// Runs one job per file; returns the exit status.
-int forEachFile(const std::vector<std::string>& files, const std::function<void(const std::string&)>& job) {
-    const bool progress = files.size() > 1 && stderrIsTerminal();
-    int status = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (progress) std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, files.size(), files[i].c_str());
-        try {
-            job(files[i]);
-        } catch (const std::bad_alloc&) {
-            reportFailure(files[i], "not enough memory");
-            status = 1;
-        } catch (const qmc::MeshError& e) {
-            reportFailure(files[i], reasonFor(files[i], e));
-            status = 1;
-        } catch (const std::exception& e) {
-            reportFailure(files[i], e.what());
-            status = 1;
-        }
-        std::fflush(stdout);
-    }
-    return status;
-}
-
 // The percentage of the command, or the one the desktop program stored.
 std::string scaleOf(const CommandLine& line, const char* storedKey) {
     return line.has("--scale") ? line.value("--scale") : qmc::settings::readScale(storedKey);
@@ -134,7 +102,7 @@ bool sourcesAreGameMeshes(const CommandLine& line, std::initializer_list<const c
 }
 
 // from-obj for one file: load, take bones and radiosity over, save.
-void fromObj(const std::string& file, const CommandLine& line, const std::string& scale, ConsoleFeedback& feedback) {
+void fromObj(const std::string& file, const CommandLine& line, const std::string& scale, Feedback& feedback) {
     const std::string bones = line.value("--bones"), radiosity = line.value("--radiosity");
     const std::string output = line.value("--output");
     if (!qmc::hasExtension(file, ".obj"))
@@ -149,19 +117,20 @@ void fromObj(const std::string& file, const CommandLine& line, const std::string
     qmc::saveAsAMS(mesh, file, scale, feedback, output);
 }
 
-void info(const std::string& file) {
-    ConsoleFeedback silent(true), counts(false);
+void info(const std::string& file, Output& output) {
+    ConsoleFeedback silent(output, true), counts(output, false);
     const qmc::MeshRecord mesh = qmc::readAnyMeshFile(file, silent);
     qmc::reportCounts(mesh, counts);
     for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
         const qmc::Material& m = mesh.materials[i];
-        std::printf("Material %zu: %s\n  flags %d (%s), srcBlend %d, dstBlend %d, power %s, texture %s\n", i + 1,
-                    m.name.c_str(), m.flags, qmc::flagNames(m.flags).c_str(), m.srcBlend, m.dstBlend,
-                    qmc::floatText(m.power).c_str(),
-                    m.texture.empty() ? "(none)" : std::string(qmc::textTextureName(m.texture)).c_str());
+        const std::string texture = m.texture.empty() ? "(none)" : std::string(qmc::textTextureName(m.texture));
+        output.line("Material " + std::to_string(i + 1) + ": " + m.name);
+        output.line("  flags " + qmc::intText(m.flags) + " (" + qmc::flagNames(m.flags) + "), srcBlend " +
+                    qmc::intText(m.srcBlend) + ", dstBlend " + qmc::intText(m.dstBlend) + ", power " +
+                    qmc::floatText(m.power) + ", texture " + texture);
     }
     for (std::size_t i = 0; i < mesh.boneNames.size(); ++i)
-        if (!mesh.boneNames[i].empty()) std::printf("Bone %zu: %s\n", i, mesh.boneNames[i].c_str());
+        if (!mesh.boneNames[i].empty()) output.line("Bone " + std::to_string(i) + ": " + mesh.boneNames[i]);
 }
 
 // The edit options, already checked by the command line's table.
@@ -183,8 +152,7 @@ qmc::MaterialEdits materialEdits(const CommandLine& line) {
 }
 
 // edit for one file: a game mesh in, its text form out (an existing file kept as .bak).
-void edit(const std::string& file, const CommandLine& line, const qmc::MaterialEdits& edits,
-          ConsoleFeedback& feedback) {
+void edit(const std::string& file, const CommandLine& line, const qmc::MaterialEdits& edits, Feedback& feedback) {
     qmc::MeshRecord mesh = qmc::readGameMesh(file, feedback);
     const std::string output = line.has("--output") ? line.value("--output") : *qmc::stripExtension(file) + ".ams";
     // Editing a text mesh in place is what edit is for (the old file is kept
@@ -195,38 +163,58 @@ void edit(const std::string& file, const CommandLine& line, const qmc::MaterialE
     qmc::saveWithBackup(output, mesh, feedback);
 }
 
+// The number of files done at once: --jobs, else one per core.
+unsigned jobsOf(const CommandLine& line) {
+    if (line.has("--jobs")) return static_cast<unsigned>(*qmc::parseInt32(line.value("--jobs")));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 int run(const CommandLine& line) {
     const std::string& command = line.subcommand;
-    const std::vector<std::string>& files = line.files;
-    ConsoleFeedback feedback(line.has("--quiet"));
+    const bool quiet = line.has("--quiet");
+    // Each file's job, with the Feedback that prints into the file's output.
+    using Work = std::function<void(const std::string&, Feedback&)>;
+    auto each = [&](const Work& work) {
+        return forEachFile(line.files, jobsOf(line), [&](const std::string& file, Output& output) {
+            ConsoleFeedback feedback(output, quiet);
+            work(file, feedback);
+        });
+    };
     if (command == "to-obj") {
         const std::string scale = scaleOf(line, qmc::settings::kScaleToObj);
-        return forEachFile(files, [&](const std::string& file) { qmc::convertToOBJ(file, scale, feedback); });
+        return each([&](const std::string& file, Feedback& f) { qmc::convertToOBJ(file, scale, f); });
     }
-    if (command == "to-ams")
-        return forEachFile(files, [&](const std::string& file) { qmc::convertToAMS(file, feedback); });
+    if (command == "to-ams") return each([&](const std::string& file, Feedback& f) { qmc::convertToAMS(file, f); });
     if (command == "from-obj") {
         const std::string scale = scaleOf(line, qmc::settings::kScaleFromObj);
         if (!sourcesAreGameMeshes(line, {"--bones", "--radiosity"})) return 1;
-        return forEachFile(files, [&](const std::string& file) { fromObj(file, line, scale, feedback); });
+        return each([&](const std::string& file, Feedback& f) { fromObj(file, line, scale, f); });
     }
     if (command == "to-gltf") {
         const std::string scale = scaleOf(line, qmc::settings::kScaleToObj);
-        return forEachFile(files, [&](const std::string& file) { qmc::cli::toGltf(file, line, scale, feedback); });
+        return each([&](const std::string& file, Feedback& f) { qmc::cli::toGltf(file, line, scale, f); });
     }
     if (command == "from-gltf") {
         const std::string scale = scaleOf(line, qmc::settings::kScaleFromObj);
         if (!sourcesAreGameMeshes(line, {"--materials"})) return 1;
-        return forEachFile(files, [&](const std::string& file) { qmc::cli::fromGltf(file, line, scale, feedback); });
+        return each([&](const std::string& file, Feedback& f) { qmc::cli::fromGltf(file, line, scale, f); });
     }
     if (command == "edit") {
         const qmc::MaterialEdits edits = materialEdits(line);
-        return forEachFile(files, [&](const std::string& file) { edit(file, line, edits, feedback); });
+        return each([&](const std::string& file, Feedback& f) { edit(file, line, edits, f); });
     }
-    if (command == "check") return qmc::cli::checkFiles(files, forEachFile);
-    return forEachFile(files, [&](const std::string& file) {
-        if (files.size() > 1) std::printf("%s\n", file.c_str());
-        info(file);
+    const bool several = line.files.size() > 1;
+    if (command == "check") {
+        std::atomic<bool> clean{true};
+        const int status = forEachFile(line.files, jobsOf(line), [&](const std::string& file, Output& output) {
+            if (several) output.line(file);
+            if (!qmc::cli::checkFile(file, output)) clean = false;
+        });
+        return status == 0 && clean ? 0 : 1;
+    }
+    return forEachFile(line.files, jobsOf(line), [&](const std::string& file, Output& output) {
+        if (several) output.line(file);
+        info(file, output);
     });
 }
 

@@ -50,6 +50,37 @@ TEST(Cli, QuietLeavesOutDebugLinesButNotTheMessage) {
     EXPECT_EQ(r.out, dir.file("m.ams") + " written\n");
 }
 
+// Files done at once print what one at a time prints, in the order of the
+// arguments, with the same exit status and the same files written.
+TEST(Cli, ManyJobsPrintWhatOneJobPrints) {
+    test::TempDir dir;
+    std::string files;
+    for (int i = 0; i < 12; ++i) {
+        std::string name = "m";  // built in steps: one expression trips a false -Wrestrict of g++ 12
+        name += std::to_string(i);
+        name += ".wms";
+        if (i == 4)
+            test::writeBytes(dir.file(name), std::string(10, '\0'));
+        else
+            test::writeWMSFile(dir.file(name), test::generateCharacter({2 + i, 3 + i}));
+        files += ' ';
+        files += quote(dir.file(name));
+        if (i == 7) files += ' ' + quote(dir.file("missing.wms"));
+    }
+    for (const char* command : {"to-ams", "info", "check"}) {
+        SCOPED_TRACE(command);
+        const CliRun one = runCli(command + std::string(" -j 1") + files, dir);
+        const std::string written = test::readBytes(dir.file("m11.ams"));
+        const CliRun many = runCli(command + std::string(" --jobs 4") + files, dir);
+        EXPECT_EQ(one.status, 1);
+        EXPECT_EQ(many.status, one.status);
+        EXPECT_EQ(many.out, one.out);
+        EXPECT_EQ(many.err, one.err);
+        EXPECT_EQ(test::readBytes(dir.file("m11.ams")), written);
+    }
+    EXPECT_EQ(runCli("info -j 0" + files, dir).status, 2);
+}
+
 TEST(Cli, BatchGoesOnAfterAFailureAndExitsOne) {
     test::TempDir dir;
     test::writeWMSFile(dir.file("a.wms"), test::generateCharacter({}));
@@ -142,11 +173,15 @@ TEST(Cli, ReadmeUsageListsEverySubcommandAndOption) {
         for (std::string line; std::getline(helpLines, line);) {
             std::istringstream words(line);
             std::string option;
-            if (!(words >> option) || option.rfind("--", 0) != 0) continue;  // options open their line
-            const std::string& text = documented[subcommand];
-            const std::size_t at = text.find(option);
-            const char after = at == std::string::npos ? '?' : text[at + option.size()];
-            EXPECT_TRUE(after == ' ' || after == ']') << option;
+            if (!(words >> option) || option[0] != '-') continue;  // options open their line
+            option = option.substr(option.rfind(',') + 1);         // "-j,--jobs": the long name
+            if (option == "--help") continue;
+            // Documented for this subcommand, or for every one ("quorvex-mesh SUBCOMMAND ...").
+            auto documents = [&](const std::string& text) {
+                const std::size_t at = text.find(option);
+                return at != std::string::npos && (text[at + option.size()] == ' ' || text[at + option.size()] == ']');
+            };
+            EXPECT_TRUE(documents(documented[subcommand]) || documents(documented["SUBCOMMAND"])) << option;
         }
     }
 }
