@@ -1,12 +1,17 @@
-// Draws the real main window into a PNG for the documentation: the
-// "Export Meshes" tab right after "Convert to OBJ" on a copy of a sample
-// mesh, so that the debug box shows what a modder sees.
+// Draws the real main window into the PNGs of the README:
+//   main-window.png           "Export Meshes" right after "Convert to OBJ" on
+//                             a copy of a sample mesh, the preview showing
+//                             it with its textures;
+//   preview-head-weights.png  the sample opened on "Edit Meshes", the
+//                             preview showing the weights of the bone "Head".
 //
-//   quorvex-screenshot OUTPUT.png SAMPLE.wms
+//   quorvex-screenshot FOLDER SAMPLE.wms
 //
-// Run it on the offscreen platform (scripts/screenshot.sh does). It keeps its
-// settings and the converted files in a temporary folder.
+// The preview needs OpenGL: run it on a display (scripts/screenshot.sh runs
+// it under Xvfb). It copies the sample, and the "texture" folder beside it,
+// into a temporary folder and keeps its settings there too.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -20,7 +25,7 @@
 
 namespace {
 
-// Answers the file dialog with the sample and lets every message pass.
+// Answers the file dialogs with the sample and lets every message pass.
 class SampleDesktop final : public qmc::gui::Desktop {
 public:
     explicit SampleDesktop(QString sample) : sample_(std::move(sample)) {}
@@ -34,36 +39,67 @@ private:
     QString sample_;
 };
 
+bool copySample(const QString& sample, const QDir& work) {
+    const QFileInfo from(sample);
+    if (!QFile::copy(sample, work.filePath(from.fileName()))) return false;
+    const QDir textures(from.dir().filePath(QStringLiteral("texture")));
+    work.mkpath(QStringLiteral("texture"));
+    for (const QString& png : textures.entryList({QStringLiteral("*.png")}, QDir::Files))
+        if (!QFile::copy(textures.filePath(png), work.filePath(QStringLiteral("texture/") + png))) return false;
+    return true;
+}
+
+template <class T>
+T* control(const QWidget& window, const char* name) {
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+
+bool save(QWidget& window, const QString& path) {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    if (window.grab().save(path)) {
+        std::printf("%s\n", qPrintable(path));
+        return true;
+    }
+    std::fprintf(stderr, "quorvex-screenshot: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: quorvex-screenshot OUTPUT.png SAMPLE.wms\n");
+        std::fprintf(stderr, "usage: quorvex-screenshot FOLDER SAMPLE.wms\n");
         return 2;
     }
-    const QString output = QString::fromLocal8Bit(argv[1]);
+    const QDir output(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir work;
-    const QString sample = work.filePath(QFileInfo(QString::fromLocal8Bit(argv[2])).fileName());
-    if (!work.isValid() || !QFile::copy(QString::fromLocal8Bit(argv[2]), sample)) {
+    if (!work.isValid() || !copySample(QString::fromLocal8Bit(argv[2]), QDir(work.path()))) {
         std::fprintf(stderr, "quorvex-screenshot: cannot copy %s\n", argv[2]);
         return 1;
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.path());
     QCoreApplication::setApplicationName(QStringLiteral("quorvex-mesh-convertor"));
 
-    SampleDesktop desktop(sample);
+    SampleDesktop desktop(QDir(work.path()).filePath(QFileInfo(QString::fromLocal8Bit(argv[2])).fileName()));
     qmc::gui::Form1 window(desktop);
+    window.resize(1120, 660);
     window.show();
-    window.findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(0);
-    window.findChild<QPushButton*>(QStringLiteral("cmdBrowse"))->click();
-    window.findChild<QPushButton*>(QStringLiteral("cmdConvertObj"))->click();
-    QApplication::processEvents();
-
-    if (!window.grab().save(output)) {
-        std::fprintf(stderr, "quorvex-screenshot: cannot write %s\n", argv[1]);
+    if (!control<QWidget>(window, "previewView")) {
+        std::fprintf(stderr, "quorvex-screenshot: no OpenGL on this display, so no preview to show\n");
         return 1;
     }
-    std::printf("%s\n", argv[1]);
+    auto* tabs = control<QTabWidget>(window, "SSTab1");
+    tabs->setCurrentIndex(0);
+    control<QPushButton>(window, "cmdBrowse")->click();
+    control<QPushButton>(window, "cmdConvertObj")->click();
+    if (!save(window, output.filePath(QStringLiteral("main-window.png")))) return 1;
+
+    tabs->setCurrentIndex(2);
+    control<QPushButton>(window, "cmdBrowseEdit")->click();
+    control<QComboBox>(window, "cboPreviewView")->setCurrentIndex(3);
+    auto* bones = control<QComboBox>(window, "cboPreviewBone");
+    bones->setCurrentIndex(bones->findText(QStringLiteral("Head")));
+    if (!save(window, output.filePath(QStringLiteral("preview-head-weights.png")))) return 1;
     return 0;
 }

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QPlainTextEdit>
-#include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <functional>
 
@@ -384,12 +383,16 @@ void PreviewTest::nothingIsDrawnOrSentAgainWithoutAChange() {
     w.tab(kEditTab);
     w.choose("cmdBrowseEdit", examplePath(QStringLiteral("character.wms")));
     MeshView* view = w.view();
-    w.frame();
-    QTest::qWait(100);  // the paint asked for before the grab
-    QSignalSpy drawn(view, &QOpenGLWidget::frameSwapped);
-    const int uploads = view->meshUploads();
-    QTest::qWait(200);
-    QCOMPARE(drawn.count(), 0);
+    // Once the drawings the opening asked for are done, the window is shown
+    // again (a cursor blinks) without the view drawing.
+    for (int before = -1, round = 0; before != view->drawings(); ++round) {
+        QVERIFY2(round < 20, "the view keeps drawing");
+        before = view->drawings();
+        QTest::qWait(300);
+    }
+    const int drawings = view->drawings(), uploads = view->meshUploads();
+    QTest::qWait(1200);
+    QCOMPARE(view->drawings(), drawings);
 
     // Views and the camera draw again without sending the mesh.
     w.viewMode(PreviewMode::flat);

@@ -206,6 +206,7 @@ void MeshView::sendLines() {
 }
 
 void MeshView::paintGL() {
+    ++drawings_;
     glClearColor(0.16f, 0.18f, 0.21f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!ready_ || !geometry_) return;

@@ -62,8 +62,10 @@ public:
     QPointF project(const QVector3D& p) const;
     // Why the view cannot draw (shaders refused), empty while it can.
     const QString& problem() const { return problem_; }
-    // How often a mesh went to the graphics card so far.
+    // How often a mesh went to the graphics card so far, and how often the
+    // view drew (the window shows the last drawing again without drawing).
     int meshUploads() const { return meshUploads_; }
+    int drawings() const { return drawings_; }
 
 signals:
     void modeKeyPressed(qmc::gui::PreviewMode mode);
@@ -98,6 +100,7 @@ private:
 
     QMetaObject::Connection contextLost_;
     int meshUploads_ = 0;
+    int drawings_ = 0;
     bool ready_ = false;
     bool meshChanged_ = false;
     bool valuesChanged_ = false;
