@@ -8,6 +8,7 @@
 //
 // Colours are compared by their shade (each channel over the largest): the
 // light dims a colour by a factor and keeps its shade.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <functional>
 
 #include "form1.h"
+#include "form2.h"
 #include "gui_test_support.h"
 #include "mesh_text.h"
 #include "model/feedback.h"
@@ -40,6 +42,7 @@ private slots:
     void takeOverMarksTheVerticesWithCalculatedWeights();
     void texturesAndTheirDiffuseFallback_data();
     void texturesAndTheirDiffuseFallback();
+    void importPercentageScalesThePreview();
     void mouseAndKeysMoveTheCamera();
     void nothingIsDrawnOrSentAgainWithoutAChange();
 };
@@ -335,6 +338,38 @@ void PreviewTest::texturesAndTheirDiffuseFallback() {
     QCOMPARE(w.desktop.unexpected, QString());
 }
 
+void PreviewTest::importPercentageScalesThePreview() {
+    // "Import Meshes" shows the mesh as "Convert" will write it: typing
+    // another percentage in the scaling options scales the preview at once,
+    // around the origin, the camera staying where it is.
+    Window w;
+    w.tab(kImportTab);
+    w.choose("cmdLoadObj", makeObjFixture(w.dir, QStringLiteral("obj")));
+    MeshView* view = w.view();
+    const qmc::MeshRecord& mesh = w.form.currentMesh();
+    QVector3D hat;  // the middle of the hat, the six vertices from 117
+    for (std::size_t v = 117; v < 123; ++v) hat += at(mesh.positionVertices[v]) / 6;
+    const QVector3D body = centre(mesh, mesh.triangles[w.nearestTriangle(mesh, [](int) { return true; })]);
+    const QImage whole = w.frame();
+    const QColor background = whole.pixelColor(0, 0);  // the corner shows no mesh
+    QVERIFY(w.colourAt(whole, hat) != background);
+    QVERIFY2(w.status().contains(QStringLiteral("20.17 × 22.83 × 20.52")), qPrintable(w.status()));
+    const float distance = view->camera().distance();
+
+    w.form.findChild<QAction*>(QStringLiteral("mnuFileScale"))->trigger();
+    type(find<QLineEdit>(&w.form.scalingOptions(), QStringLiteral("txtScaleFromObj")), QStringLiteral("50"));
+    w.form.scalingOptions().hide();
+    const QImage frame = w.frame();
+    QVERIFY2(w.status().contains(QStringLiteral("10.09 × 11.42 × 10.26")), qPrintable(w.status()));
+    QCOMPARE(view->camera().distance(), distance);
+    QCOMPARE(w.colourAt(frame, hat), background);
+    QVERIFY(w.colourAt(frame, body / 2) != background);
+    // The other tabs show their meshes as they are.
+    w.tab(kEditTab);
+    QVERIFY2(w.status().contains(QStringLiteral("No mesh")), qPrintable(w.status()));
+    QCOMPARE(w.desktop.unexpected, QString());
+}
+
 void PreviewTest::mouseAndKeysMoveTheCamera() {
     Window w;
     w.tab(kEditTab);
@@ -354,7 +389,8 @@ void PreviewTest::mouseAndKeysMoveTheCamera() {
     QCOMPARE(view->camera().target(), start.target());
     const float yaw = view->camera().yaw();
 
-    // The wheel comes closer; F frames again from where the camera is.
+    // The wheel comes closer; F or a double click frames again from where
+    // the camera is.
     QWheelEvent wheel(QPointF(middle), view->mapToGlobal(QPointF(middle)), {}, QPoint(0, 240), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view, &wheel);
@@ -362,6 +398,9 @@ void PreviewTest::mouseAndKeysMoveTheCamera() {
     QTest::keyClick(view, Qt::Key_F);
     QCOMPARE(view->camera().distance(), start.distance());
     QCOMPARE(view->camera().yaw(), yaw);
+    QApplication::sendEvent(view, &wheel);
+    QTest::mouseDClick(view, Qt::LeftButton, {}, middle);
+    QCOMPARE(view->camera().distance(), start.distance());
 
     // Keys 1 to 5 choose the view, W the wireframe.
     QTest::keyClick(view, Qt::Key_4);

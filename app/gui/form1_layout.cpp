@@ -1,0 +1,205 @@
+// How the main window is built and laid out (form1.h): the controls of the
+// three tabs, the lower area (debug box or material panel), the preview and
+// the dividers between them, the menu, and the size, place and dividers kept
+// from the last run. What the controls do is in form1.cpp.
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "controls.h"
+#include "form1.h"
+#include "material_panel.h"
+#include "preview/preview_panel.h"
+#include "window_settings.h"
+
+namespace qmc::gui {
+
+namespace {
+
+QLabel* label(const QString& caption) { return new QLabel(caption); }
+
+}  // namespace
+
+void Form1::buildControls() {
+    setObjectName(QStringLiteral("Form1"));
+
+    // "Export Meshes"
+    cmdBrowse_ = button("cmdBrowse", QStringLiteral("browse"));
+    txtInputFile_ = new QLineEdit;
+    txtInputFile_->setObjectName(QStringLiteral("txtInputFile"));
+    txtInputFile_->setEnabled(false);
+    cmdConvertObj_ = button("cmdConvertObj", QStringLiteral("Convert to OBJ"));
+    cmdConvertMS_ = button("cmdConvertMS", QStringLiteral("Convert to AMS"));
+    connect(cmdBrowse_, &QPushButton::clicked, this, &Form1::cmdBrowse_Click);
+    connect(cmdConvertObj_, &QPushButton::clicked, this, &Form1::cmdConvertObj_Click);
+    connect(cmdConvertMS_, &QPushButton::clicked, this, &Form1::cmdConvertMS_Click);
+
+    auto* exportTab = new QWidget;
+    auto* exportLayout = new QVBoxLayout(exportTab);
+    auto* chooseRow = new QHBoxLayout;
+    chooseRow->addWidget(label(QStringLiteral("Select Mesh file to convert:")));
+    chooseRow->addStretch();
+    chooseRow->addWidget(cmdBrowse_);
+    exportLayout->addLayout(chooseRow);
+    exportLayout->addWidget(txtInputFile_);
+    auto* convertRow = new QHBoxLayout;
+    convertRow->addWidget(cmdConvertObj_);
+    convertRow->addWidget(cmdConvertMS_);
+    convertRow->addStretch();
+    exportLayout->addLayout(convertRow);
+    exportLayout->addStretch();
+
+    // "Import Meshes"
+    cmdLoadObj_ = button("cmdLoadObj", QStringLiteral("Load OBJ File"));
+    cmdLoadBones_ = button("cmdLoadBones", QStringLiteral("Import Bones"));
+    cmdEditBones_ = button("cmdEditBones", QStringLiteral("Edit Bones"));
+    cmdSaveToAMS_ = button("cmdSaveToAMS", QStringLiteral("Convert"));
+    cmdImportRadiosity_ = button("cmdImportRadiosity", QStringLiteral("Import Radiosity"));
+    lblStatus_ = new QLabel;
+    lblStatus_->setObjectName(QStringLiteral("lblStatus"));
+    lblFilename_ = new QLabel;
+    lblFilename_->setObjectName(QStringLiteral("lblFilename"));
+    lblFilename_->setVisible(false);
+    connect(cmdLoadObj_, &QPushButton::clicked, this, &Form1::cmdLoadObj_Click);
+    connect(cmdLoadBones_, &QPushButton::clicked, this, &Form1::cmdLoadBones_Click);
+    connect(cmdEditBones_, &QPushButton::clicked, this, &Form1::cmdEditBones_Click);
+    connect(cmdSaveToAMS_, &QPushButton::clicked, this, &Form1::cmdSaveToAMS_Click);
+    connect(cmdImportRadiosity_, &QPushButton::clicked, this, &Form1::cmdImportRadiosity_Click);
+
+    auto* importTab = new QWidget;
+    auto* importGrid = new QGridLayout(importTab);
+    importGrid->addWidget(cmdLoadObj_, 0, 0);
+    importGrid->addWidget(cmdLoadBones_, 0, 1);
+    importGrid->addWidget(cmdEditBones_, 0, 2);
+    importGrid->addWidget(cmdSaveToAMS_, 1, 0);
+    importGrid->addWidget(cmdImportRadiosity_, 1, 1);
+    importGrid->addWidget(lblStatus_, 2, 0);
+    importGrid->addWidget(lblFilename_, 2, 1);
+    importGrid->setColumnStretch(3, 1);
+    importGrid->setRowStretch(3, 1);
+
+    // "Edit Meshes": a game mesh opened, edited and saved in its text form.
+    cmdBrowseEdit_ = button("cmdBrowseEdit", QStringLiteral("browse"));
+    txtInputFileEdit_ = new QLineEdit;
+    txtInputFileEdit_->setObjectName(QStringLiteral("txtInputFileEdit"));
+    txtInputFileEdit_->setEnabled(false);
+    cmdEditBonesEdit_ = button("cmdEditBonesEdit", QStringLiteral("Edit Bones"));
+    cmdSaveEdit_ = button("cmdSaveEdit", QStringLiteral("Save"));
+    connect(cmdBrowseEdit_, &QPushButton::clicked, this, &Form1::cmdBrowseEdit_Click);
+    connect(cmdEditBonesEdit_, &QPushButton::clicked, this, &Form1::cmdEditBonesEdit_Click);
+    connect(cmdSaveEdit_, &QPushButton::clicked, this, &Form1::cmdSaveEdit_Click);
+
+    auto* editTab = new QWidget;
+    auto* editLayout = new QVBoxLayout(editTab);
+    auto* editRow = new QHBoxLayout;
+    editRow->addWidget(label(QStringLiteral("Select Mesh file to convert:")));
+    editRow->addStretch();
+    editRow->addWidget(cmdBrowseEdit_);
+    editLayout->addLayout(editRow);
+    editLayout->addWidget(txtInputFileEdit_);
+    auto* editButtons = new QHBoxLayout;
+    editButtons->addWidget(cmdEditBonesEdit_);
+    editButtons->addWidget(cmdSaveEdit_);
+    editButtons->addStretch();
+    editLayout->addLayout(editButtons);
+    editLayout->addStretch();
+
+    SSTab1_ = new QTabWidget;
+    SSTab1_->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1_->addTab(exportTab, QStringLiteral("Export Meshes"));
+    SSTab1_->addTab(importTab, QStringLiteral("Import Meshes"));
+    SSTab1_->addTab(editTab, QStringLiteral("Edit Meshes"));
+    // All three captions stay whole, whatever the font: the window is made
+    // wide enough instead of the tabs scrolling.
+    SSTab1_->tabBar()->setUsesScrollButtons(false);
+    SSTab1_->tabBar()->setElideMode(Qt::ElideNone);
+    connect(SSTab1_, &QTabWidget::currentChanged, this, &Form1::SSTab1_Click);
+
+    // The lower area: the debug box or the material panel, never both.
+    Text1_ = new QPlainTextEdit;
+    Text1_->setObjectName(QStringLiteral("Text1"));
+    Text1_->setReadOnly(true);
+    Text1_->setUndoRedoEnabled(false);
+    Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* debugPage = new QWidget;
+    debugPage->setObjectName(QStringLiteral("debugPage"));
+    auto* debugLayout = new QVBoxLayout(debugPage);
+    debugLayout->setContentsMargins(0, 0, 0, 0);
+    debugLayout->addWidget(label(QStringLiteral("Debug output:")));
+    debugLayout->addWidget(Text1_);
+
+    materialPanel_ = new MaterialPanel(importDoc_.mesh, *this, desktop_);
+    lowerArea_ = new QStackedWidget;
+    lowerArea_->setObjectName(QStringLiteral("lowerArea"));
+    lowerArea_->addWidget(debugPage);
+    lowerArea_->addWidget(materialPanel_);
+
+    preview_ = new PreviewPanel;
+    connect(preview_, &PreviewPanel::debugLine, this, &Form1::pText);
+
+    // What grows with the window is the preview, then the lower area; no
+    // divider can squeeze a pane below what its controls need.
+    splitLeft_ = new QSplitter(Qt::Vertical);
+    splitLeft_->setObjectName(QStringLiteral("splitLeft"));
+    splitLeft_->addWidget(SSTab1_);
+    splitLeft_->addWidget(lowerArea_);
+    splitLeft_->setStretchFactor(1, 1);
+    splitMain_ = new QSplitter(Qt::Horizontal);
+    splitMain_->setObjectName(QStringLiteral("splitMain"));
+    splitMain_->addWidget(splitLeft_);
+    splitMain_->addWidget(preview_);
+    splitMain_->setStretchFactor(1, 1);
+    for (QSplitter* divider : {splitLeft_, splitMain_}) divider->setChildrenCollapsible(false);
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(splitMain_);
+    setCentralWidget(central);
+}
+
+void Form1::buildMenu() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* scale = file->addAction(QStringLiteral("Set &Scaling"), this, &Form1::mnuFileScale_Click);
+    scale->setObjectName(QStringLiteral("mnuFileScale"));
+    file->addSeparator();
+    QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    exit->setObjectName(QStringLiteral("mnuFileExit"));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    QAction* about = help->addAction(QStringLiteral("&About"), this, &Form1::mnuHelpAbout_Click);
+    about->setObjectName(QStringLiteral("mnuHelpAbout"));
+}
+
+void Form1::restoreWindow() {
+    // The smallest size is what the contents need (a larger font makes it
+    // larger); the size and place are the last run's, or else what the
+    // contents ask for in the middle of the screen.
+    layout()->activate();
+    if (!restoreGeometry(window_settings::readBytes(window_settings::kGeometry))) {
+        resize(sizeHint());
+        if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    }
+    splitMain_->restoreState(window_settings::readBytes(window_settings::kMainDivider));
+    splitLeft_->restoreState(window_settings::readBytes(window_settings::kLeftDivider));
+}
+
+void Form1::rememberWindow() const {
+    window_settings::writeBytes(window_settings::kGeometry, saveGeometry());
+    window_settings::writeBytes(window_settings::kMainDivider, splitMain_->saveState());
+    window_settings::writeBytes(window_settings::kLeftDivider, splitLeft_->saveState());
+}
+
+}  // namespace qmc::gui
