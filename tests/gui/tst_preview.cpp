@@ -329,8 +329,14 @@ void PreviewTest::texturesAndTheirDiffuseFallback() {
     click(w.get("cmdMatApply"));
     w.viewMode(PreviewMode::flat);
     w.viewMode(PreviewMode::textured);
+    w.tab(kImportTab);
+    w.tab(kEditTab);
     frame = w.frame();
     QCOMPARE(missingLines().size(), 2);
+    // Opened again, they are missing again.
+    w.desktop.answers.push_back(true);  // the material change is dropped
+    w.choose("cmdBrowseEdit", wms);
+    QCOMPARE(missingLines().size(), 4);
     // The material colours view shows the diffuse colour of the skin too.
     w.viewMode(PreviewMode::flat);
     frame = w.frame();

@@ -133,7 +133,6 @@ void PreviewPanel::show(const MeshDocument* document, float scale) {
 }
 
 void PreviewPanel::rebuild(bool newLoad) {
-    if (newLoad) missingListed_.clear();
     geometry_ =
         document_ ? std::make_shared<const PreviewGeometry>(buildPreviewGeometry(document_->mesh, scale_)) : nullptr;
     view_->setMesh(geometry_, materials(), newLoad);
@@ -155,8 +154,11 @@ std::vector<PreviewMaterial> PreviewPanel::materials() {
         const QString file = findTextureFile(document_->path, name);
         if (!file.isEmpty() && !read.contains(file)) read.insert(file, QImage(file));
         p.texture = read.value(file);
-        if (!p.texture.isNull() || missingListed_.contains(name)) continue;
-        missingListed_ << name;
+        // Once per load of a document, however often the tabs change.
+        const QString listed =
+            QStringLiteral("%1 %2 ").arg(reinterpret_cast<quintptr>(document_)).arg(document_->loads) + name;
+        if (!p.texture.isNull() || missingListed_.contains(listed)) continue;
+        missingListed_ << listed;
         emit debugLine(file.isEmpty() ? tr("Preview: texture %1.png is in neither ..\\texture nor texture beside the "
                                            "mesh; its materials show their diffuse colour")
                                             .arg(name)

@@ -81,7 +81,8 @@ private:
     std::uint64_t loads_ = 0;
     float scale_ = 1.0f;
     std::shared_ptr<const PreviewGeometry> geometry_;
-    // Texture names listed in the debug box for the load shown.
+    // The textures listed in the debug box, with the document and load
+    // they were missing for.
     QSet<QString> missingListed_;
     std::optional<std::int32_t> editorBone_;
     // What the values sent to the view stand for, so that they are sent again only when that changes.
