@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QUrl>
+#include <cmath>
 #include <optional>
 
 #include "desktop.h"
@@ -165,7 +166,9 @@ float Form1::importScale() const {
     const QString percent = form2_->scaleFromObj();
     // As scalePositions takes it: exactly "100" is no scaling at all.
     if (percent == QLatin1String("100")) return 1.0f;
-    return static_cast<float>(parseNumber(percent.toStdString()) / 100.0);
+    const auto scale = static_cast<float>(parseNumber(percent.toStdString()) / 100.0);
+    // "Convert" refuses a percentage too large for a number: shown unscaled.
+    return std::isfinite(scale) ? scale : 1.0f;
 }
 
 template <class Operation>

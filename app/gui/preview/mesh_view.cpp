@@ -65,7 +65,7 @@ void MeshView::setMesh(std::shared_ptr<const PreviewGeometry> geometry, std::vec
     geometry_ = std::move(geometry);
     materials_ = std::move(materials);
     meshChanged_ = true;
-    if (frameIt) frameWhenSized_ = true;
+    if (frameIt) frameAtNextDrawing_ = true;
     update();
 }
 
@@ -210,8 +210,8 @@ void MeshView::paintGL() {
     glClearColor(0.16f, 0.18f, 0.21f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!ready_ || !geometry_) return;
-    if (frameWhenSized_) {
-        frameWhenSized_ = false;
+    if (frameAtNextDrawing_) {
+        frameAtNextDrawing_ = false;
         if (!geometry_->bounds.empty) {
             const Vector3 c = geometry_->bounds.centre();
             camera_.frameFromFront(QVector3D(c.x, c.y, c.z), geometry_->bounds.radius(), aspect());

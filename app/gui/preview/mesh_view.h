@@ -95,8 +95,8 @@ private:
     PreviewMode mode_ = PreviewMode::textured;
     bool wireframe_ = false;
     OrbitCamera camera_;
-    // A frame asked for before the view had its size waits for it.
-    bool frameWhenSized_ = false;
+    // Framing waits for the drawing, when the view has its final size.
+    bool frameAtNextDrawing_ = false;
 
     QMetaObject::Connection contextLost_;
     int meshUploads_ = 0;
