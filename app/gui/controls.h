@@ -2,6 +2,7 @@
 // tests find it by (its objectName), so it is given where the control is made.
 #pragma once
 
+#include <QLabel>
 #include <QString>
 
 class QLineEdit;
@@ -19,5 +20,23 @@ QPushButton* button(const char* name, const QString& caption);
 void fitWidthTo(QLineEdit* box, const QString& sample);
 // The same for a list of short rows, with room for its scroll bar.
 void fitWidthTo(QListWidget* list, const QString& sample);
+
+// A label for a text that may be longer than the room it gets (a path in
+// the status bar): it asks the layout for no width of its own, so a long
+// path never makes the window wider, and shows the text shortened in the
+// middle to the width it has. The whole text is fullText() and its tooltip.
+class ElidedLabel final : public QLabel {
+public:
+    explicit ElidedLabel(const char* name);
+    void setFullText(const QString& text);
+    const QString& fullText() const { return full_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+    QString full_;
+};
 
 }  // namespace qmc::gui

@@ -26,6 +26,7 @@
 #include "form2.h"
 #include "frm_bones.h"
 #include "material_panel.h"
+#include "mesh_status_bar.h"
 #include "mesh_text.h"
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
@@ -112,7 +113,8 @@ Form1::Form1(Desktop& desktop, QWidget* parent)
 
     setWindowTitle(caption());
     form2_ = new Form2(this);
-    // The preview of "Import Meshes" shows the mesh as "Convert" would scale it.
+    // The preview of "Import Meshes" shows the mesh as "Convert" would scale
+    // it, and the status bar the percentages in force.
     connect(form2_, &Form2::scalesEdited, this, [this] { updateControls(); });
     SSTab1_->setCurrentIndex(kImportTab);
     updateControls();
@@ -154,6 +156,7 @@ void Form1::updateControls() {
     // The tab rule: the debug box belongs to "Export Meshes" only.
     lowerArea_->setCurrentIndex(tab == kExportTab ? 0 : 1);
     preview_->show(&documentOfTab(), tab == kImportTab ? importScale() : 1.0f);
+    if (form2_) statusLine_->showDocument(documentOfTab(), form2_->scaleToObj(), form2_->scaleFromObj());
 }
 
 const MeshDocument& Form1::documentOfTab() const {
@@ -237,12 +240,11 @@ bool Form1::mayReplaceEditMesh(const QString& path) {
 }
 
 void Form1::chooseInputFile(const QString& path) {
+    // Read for the preview and the status bar's counts.
     MeshRecord mesh;
     KeptFailure failure;
-    if (preview_->isLive()) {
-        SilentFeedback quiet;
-        runReported(failure, path, [&] { mesh = readGameMesh(pathBytes(path), quiet); });
-    }
+    SilentFeedback quiet;
+    runReported(failure, path, [&] { mesh = readGameMesh(pathBytes(path), quiet); });
     exportDoc_.replace(std::move(mesh), path);
     exportDoc_.readProblem = failure.text;
     const std::string bytes = pathBytes(path);

@@ -44,6 +44,7 @@ namespace qmc::gui {
 class Desktop;
 class Form2;
 class MaterialPanel;
+class MeshStatusBar;
 class PreviewPanel;
 
 class Form1 final : public QMainWindow, public Feedback {
@@ -162,6 +163,7 @@ private:
     QPlainTextEdit* Text1_ = nullptr;
     MaterialPanel* materialPanel_ = nullptr;
     PreviewPanel* preview_ = nullptr;
+    MeshStatusBar* statusLine_ = nullptr;
 };
 
 }  // namespace qmc::gui

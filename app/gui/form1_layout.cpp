@@ -20,6 +20,7 @@
 #include "controls.h"
 #include "form1.h"
 #include "material_panel.h"
+#include "mesh_status_bar.h"
 #include "preview/preview_panel.h"
 #include "window_settings.h"
 
@@ -166,6 +167,8 @@ void Form1::buildControls() {
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(splitMain_);
     setCentralWidget(central);
+    statusLine_ = new MeshStatusBar;
+    setStatusBar(statusLine_);
 }
 
 void Form1::buildMenu() {

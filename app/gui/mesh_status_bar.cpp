@@ -1,0 +1,70 @@
+// The main window's status bar (mesh_status_bar.h).
+#include "mesh_status_bar.h"
+
+#include <QLabel>
+
+#include "controls.h"
+#include "mesh_document.h"
+#include "model/mesh_record.h"
+
+namespace qmc::gui {
+
+namespace {
+
+QLabel* label(const char* name) {
+    auto* l = new QLabel;
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QString yesNo(bool yes) { return yes ? QStringLiteral("yes") : QStringLiteral("no"); }
+
+// A percentage as typed, shortened to what its box shows, so that whatever
+// is typed there never widens the window.
+QString percentText(const QLabel* on, const QString& typed) {
+    const QFontMetrics metrics = on->fontMetrics();
+    return metrics.elidedText(typed.trimmed(), Qt::ElideRight, metrics.horizontalAdvance(QStringLiteral("10000.0")));
+}
+
+}  // namespace
+
+QString meshSummary(const MeshRecord& mesh) {
+    // UV set 2 as "Import Radiosity" asks it of its source: a second set of
+    // texture triangles with its vertices.
+    const bool uv2 = mesh.numTextureTriangleArrays() >= 2 && mesh.numTextureVertexArrays() >= 2;
+    return QStringLiteral("%1 vertices, %2 triangles, %3 materials; bones: %4; UV set 2: %5")
+        .arg(mesh.numPositionVertices())
+        .arg(mesh.numTriangles())
+        .arg(mesh.numMaterials())
+        .arg(yesNo(mesh.numBoneNames() > 0), yesNo(uv2));
+}
+
+MeshStatusBar::MeshStatusBar(QWidget* parent) : QStatusBar(parent) {
+    setObjectName(QStringLiteral("statusBar"));
+    setSizeGripEnabled(false);
+    file_ = new ElidedLabel("lblStatusFile");
+    mesh_ = label("lblStatusMesh");
+    scales_ = label("lblStatusScales");
+    addWidget(file_, 1);
+    addPermanentWidget(mesh_);
+    addPermanentWidget(scales_);
+}
+
+void MeshStatusBar::showDocument(const MeshDocument& document, const QString& scaleToObj, const QString& scaleFromObj) {
+    file_->setFullText(document.isOpen() ? document.path : QStringLiteral("No file"));
+    if (!document.isOpen())
+        mesh_->clear();
+    else if (!document.readProblem.isEmpty())
+        mesh_->setText(QStringLiteral("cannot be read"));
+    else
+        mesh_->setText(meshSummary(document.mesh));
+    mesh_->setToolTip(document.readProblem);
+    mesh_->setVisible(document.isOpen());
+    scales_->setText(QStringLiteral("Scale to OBJ: %1 %, OBJ to AMS: %2 %")
+                         .arg(percentText(scales_, scaleToObj), percentText(scales_, scaleFromObj)));
+    scales_->setToolTip(
+        QStringLiteral("Converting to OBJ: %1 %\nConverting OBJ to AMS: %2 %").arg(scaleToObj, scaleFromObj));
+}
+
+}  // namespace qmc::gui

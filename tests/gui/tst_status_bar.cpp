@@ -1,0 +1,196 @@
+// The main window's status bar: the selected tab's file and what its mesh
+// holds, the percentages in force as the scaling dialog's boxes stand, and
+// that no path or percentage, however long, makes the window wider.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QStatusBar>
+
+#include "controls.h"
+#include "form1.h"
+#include "form2.h"
+#include "gui_test_support.h"
+#include "mesh_text.h"
+#include "operations/export_operations.h"
+#include "operations/import_operations.h"
+
+using namespace qmc::gui;
+using namespace qmc::gui::test;
+
+class StatusBarTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { isolateSettings(); }
+    void showsTheFileAndMeshOfTheSelectedTab_data();
+    void showsTheFileAndMeshOfTheSelectedTab();
+    void percentagesFollowTheBoxesAsTyped();
+    void longTextsNeverWidenTheWindow();
+};
+
+namespace {
+
+constexpr int kExportTab = 0;
+constexpr int kImportTab = 1;
+constexpr int kEditTab = 2;
+
+// What the status bar says of a mesh, from the core's own reading of the file.
+QString summary(const qmc::MeshRecord& m, bool bones, bool uv2) {
+    return QStringLiteral("%1 vertices, %2 triangles, %3 materials; bones: %4; UV set 2: %5")
+        .arg(m.numPositionVertices())
+        .arg(m.numTriangles())
+        .arg(m.numMaterials())
+        .arg(bones ? "yes" : "no", uv2 ? "yes" : "no");
+}
+
+qmc::MeshRecord gameMesh(const QString& path) {
+    qmc::SilentFeedback quiet;
+    return qmc::readGameMesh(pathBytes(path), quiet);
+}
+
+qmc::MeshRecord loadedObj(const QString& path) {
+    qmc::SilentFeedback quiet;
+    qmc::MeshRecord mesh;
+    qmc::loadOBJFile(pathBytes(path), mesh, quiet);
+    return mesh;
+}
+
+struct Window {
+    QTemporaryDir dir;
+    ScriptedDesktop desktop;
+    Form1 form{desktop};
+
+    Window() { form.show(); }
+    template <class T = QPushButton>
+    T* get(const char* name) {
+        return find<T>(&form, QString::fromLatin1(name));
+    }
+    void tab(int index) { clickTab(get<QTabWidget>("SSTab1"), index); }
+    void choose(const char* button, const QString& file) {
+        desktop.files << file;
+        click(get(button));
+    }
+    QString file() { return get<ElidedLabel>("lblStatusFile")->fullText(); }
+    QLabel* mesh() { return get<QLabel>("lblStatusMesh"); }
+    QString scales() { return get<QLabel>("lblStatusScales")->text(); }
+};
+
+}  // namespace
+
+void StatusBarTest::showsTheFileAndMeshOfTheSelectedTab_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("tab");
+    // "obj", "wms", "ams", "broken" or "" for none.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("bones");
+    QTest::addColumn<bool>("uv2");
+
+    QTest::newRow("nothing loaded") << QStringList() << kImportTab << "" << false << false;
+    QTest::newRow("OBJ loaded") << QStringList{"load obj"} << kImportTab << "obj" << false << false;
+    QTest::newRow("bones imported") << QStringList{"load obj", "bones"} << kImportTab << "obj" << true << false;
+    QTest::newRow("radiosity imported") << QStringList{"load obj", "radiosity"} << kImportTab << "obj" << false << true;
+    QTest::newRow("both, then loaded again")
+        << QStringList{"load obj", "bones", "radiosity", "load obj again"} << kImportTab << "obj" << false << false;
+    QTest::newRow("game mesh chosen for export") << QStringList{"browse wms"} << kExportTab << "wms" << true << true;
+    QTest::newRow("a file that cannot be read")
+        << QStringList{"browse broken"} << kExportTab << "broken" << false << false;
+    QTest::newRow("game mesh opened") << QStringList{"open ams"} << kEditTab << "ams" << true << true;
+    QTest::newRow("each tab its own: export shown")
+        << QStringList{"load obj", "open ams", "browse wms"} << kExportTab << "wms" << true << true;
+    QTest::newRow("each tab its own: import shown")
+        << QStringList{"load obj", "open ams", "browse wms"} << kImportTab << "obj" << false << false;
+    QTest::newRow("each tab its own: nothing on edit")
+        << QStringList{"load obj", "browse wms"} << kEditTab << "" << false << false;
+}
+
+void StatusBarTest::showsTheFileAndMeshOfTheSelectedTab() {
+    QFETCH(QStringList, steps);
+    QFETCH(int, tab);
+    QFETCH(QString, file);
+    QFETCH(bool, bones);
+    QFETCH(bool, uv2);
+
+    Window w;
+    const QString obj = makeObjFixture(w.dir, QStringLiteral("obj"));
+    const QString wms = copyExample(w.dir, QStringLiteral("game"), QStringLiteral("character.wms"));
+    const QString ams = copyExample(w.dir, QStringLiteral("source"), QStringLiteral("character.ams"));
+    const QString broken = w.dir.filePath(QStringLiteral("broken.wms"));
+    {
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("not a mesh") > 0);
+    }
+    for (const QString& step : steps) {
+        if (step.startsWith(QLatin1String("load obj"))) {
+            // Again: "drop them?" answered "Yes".
+            if (step.endsWith(QLatin1String("again"))) w.desktop.answers.push_back(true);
+            w.tab(kImportTab);
+            w.choose("cmdLoadObj", obj);
+        } else if (step == QLatin1String("bones")) {
+            w.choose("cmdLoadBones", ams);
+        } else if (step == QLatin1String("radiosity")) {
+            w.choose("cmdImportRadiosity", ams);
+        } else if (step.startsWith(QLatin1String("browse"))) {
+            w.tab(kExportTab);
+            w.choose("cmdBrowse", step.endsWith(QLatin1String("broken")) ? broken : wms);
+        } else if (step == QLatin1String("open ams")) {
+            w.tab(kEditTab);
+            w.choose("cmdBrowseEdit", ams);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("no step ") + step));
+        }
+    }
+    w.tab(tab);
+
+    const QHash<QString, QString> paths = {{"obj", obj}, {"wms", wms}, {"ams", ams}, {"broken", broken}};
+    QCOMPARE(w.file(), file.isEmpty() ? QStringLiteral("No file") : paths.value(file));
+    QCOMPARE(w.mesh()->isVisible(), !file.isEmpty());
+    if (file == QLatin1String("broken")) {
+        QCOMPARE(w.mesh()->text(), QStringLiteral("cannot be read"));
+        QVERIFY(!w.mesh()->toolTip().isEmpty());
+    } else if (!file.isEmpty()) {
+        const qmc::MeshRecord read = file == QLatin1String("obj") ? loadedObj(obj) : gameMesh(paths.value(file));
+        QCOMPARE(w.mesh()->text(), summary(read, bones, uv2));
+    }
+    QCOMPARE(w.desktop.unexpected, QString());
+}
+
+void StatusBarTest::percentagesFollowTheBoxesAsTyped() {
+    Window w;
+    QCOMPARE(w.scales(), QStringLiteral("Scale to OBJ: 100 %, OBJ to AMS: 100 %"));
+    w.form.findChild<QAction*>(QStringLiteral("mnuFileScale"))->trigger();
+    Form2& dialog = w.form.scalingOptions();
+    type(find<QLineEdit>(&dialog, QStringLiteral("txtScaleToObj")), QStringLiteral("50"));
+    QCOMPARE(w.scales(), QStringLiteral("Scale to OBJ: 50 %, OBJ to AMS: 100 %"));
+    type(find<QLineEdit>(&dialog, QStringLiteral("txtScaleFromObj")), QStringLiteral("%2"));
+    QCOMPARE(w.scales(), QStringLiteral("Scale to OBJ: 50 %, OBJ to AMS: %2 %"));
+    // Closed without "Apply": the boxes are still what the operations use.
+    dialog.close();
+    QCOMPARE(w.scales(), QStringLiteral("Scale to OBJ: 50 %, OBJ to AMS: %2 %"));
+    QCOMPARE(w.desktop.unexpected, QString());
+}
+
+void StatusBarTest::longTextsNeverWidenTheWindow() {
+    Window w;
+    const int narrowest = w.form.minimumSizeHint().width();
+    // A path of a few hundred characters, and a percentage as long.
+    const QString folder = QStringLiteral("a folder with a long name, as modders name them/").repeated(6);
+    QVERIFY(QDir(w.dir.path()).mkpath(folder));
+    const QString wms = w.dir.filePath(folder + QStringLiteral("character.wms"));
+    QVERIFY(QFile::copy(examplePath(QStringLiteral("character.wms")), wms));
+    w.tab(kExportTab);
+    w.choose("cmdBrowse", wms);
+    w.form.findChild<QAction*>(QStringLiteral("mnuFileScale"))->trigger();
+    type(find<QLineEdit>(&w.form.scalingOptions(), QStringLiteral("txtScaleToObj")), QString(300, QLatin1Char('9')));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(w.form.minimumSizeHint().width(), narrowest);
+    QCOMPARE(w.file(), wms);
+    auto* shown = w.get<ElidedLabel>("lblStatusFile");
+    QVERIFY(shown->text().size() < wms.size());
+    QVERIFY(shown->sizeHint().width() <= shown->width());
+    QCOMPARE(shown->toolTip(), wms);
+    QCOMPARE(w.desktop.unexpected, QString());
+}
+
+QTEST_MAIN(StatusBarTest)
+#include "tst_status_bar.moc"
