@@ -87,6 +87,32 @@ public:
     void message(std::string_view failure) override { text = displayText(failure); }
 };
 
+// Passes everything on to the window and keeps the messages: while an OBJ
+// file loads, the only ones are about material libraries it names that
+// could not be read.
+class KeptMessages final : public Feedback {
+public:
+    explicit KeptMessages(Feedback& to) : to_(to) {}
+    QStringList texts;
+    void debugLine(std::string_view line) override { to_.debugLine(line); }
+    void clearDebug() override { to_.clearDebug(); }
+    void message(std::string_view text) override {
+        texts << displayText(text).simplified();
+        to_.message(text);
+    }
+    void warning(std::string_view text) override { to_.warning(text); }
+
+private:
+    Feedback& to_;
+};
+
+// A line in the debug box that the status bar shows too, while the mesh it
+// belongs to is the selected tab's.
+void leaveNote(Form1& window, MeshDocument& document, const QString& line) {
+    window.pText(line);
+    document.note = line;
+}
+
 // A cursor for as long as it lives, also when an exception ends its scope
 // (the wait cursor for the length of an operation).
 class OverrideCursor {
@@ -260,12 +286,20 @@ void Form1::loadObj(const QString& path) {
     lblStatus_->setText(QStringLiteral("Loading..."));
     lblStatus_->repaint();
     MeshRecord loaded;
-    if (!run(path, [&] { loadOBJFile(pathBytes(path), loaded, *this); })) {
+    KeptMessages kept(*this);
+    if (!run(path, [&] { loadOBJFile(pathBytes(path), loaded, kept); })) {
         lblStatus_->setText(status);
         return;
     }
     importDoc_.replace(std::move(loaded), path);
     debugLine(findingSummary(checkMesh(importDoc_.mesh)));
+    for (const QString& problem : kept.texts)
+        leaveNote(*this, importDoc_, QStringLiteral("Material library not read: ") + problem);
+    // A library that is not there at all the loader passes over in silence.
+    if (kept.texts.isEmpty() && !importDoc_.hasMaterials() && path.endsWith(QLatin1String(".obj"), Qt::CaseInsensitive))
+        leaveNote(*this, importDoc_,
+                  QStringLiteral("No materials: ") + path +
+                      QStringLiteral(" names no material library, or only ones that are not there"));
     materialPanel_->meshReplaced(importDoc_.mesh);
     lblStatus_->setText(QStringLiteral("Loaded!"));
     updateControls();
@@ -348,7 +382,10 @@ void Form1::cmdImportRadiosity_Click() {
     if (path.isEmpty()) return;
     bool imported = false;
     run(path, [&] { imported = importRadiosity(pathBytes(path), importDoc_.mesh, *this); });
-    if (imported) importDoc_.noteChange(kImportedRadiosity);
+    if (imported) {
+        importDoc_.noteChange(kImportedRadiosity);
+        leaveNote(*this, importDoc_, QStringLiteral("UV set 2 (radiosity) imported from ") + path);
+    }
     updateControls();
 }
 

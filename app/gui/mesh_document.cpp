@@ -9,6 +9,7 @@ void MeshDocument::replace(MeshRecord loaded, const QString& from) {
     changes.clear();
     calculatedWeights.clear();
     readProblem.clear();
+    note.clear();
     ++revision;
     ++loads;
 }

@@ -31,6 +31,10 @@ struct MeshDocument {
     // Why the file at path could not be read (only the file chosen on
     // "Export Meshes" is kept without its mesh: the export reads it again).
     QString readProblem;
+    // The last thing worth knowing about the mesh that its counts do not
+    // show (UV set 2 imported, a material library not read), for the status
+    // bar; a new load starts without one.
+    QString note;
     std::uint64_t revision = 0;
     std::uint64_t loads = 0;
 

@@ -46,7 +46,9 @@ MeshStatusBar::MeshStatusBar(QWidget* parent) : QStatusBar(parent) {
     file_ = new ElidedLabel("lblStatusFile");
     mesh_ = label("lblStatusMesh");
     scales_ = label("lblStatusScales");
+    note_ = new ElidedLabel("lblStatusNote");
     addWidget(file_, 1);
+    addWidget(note_, 1);
     addPermanentWidget(mesh_);
     addPermanentWidget(scales_);
 }
@@ -60,6 +62,7 @@ void MeshStatusBar::showDocument(const MeshDocument& document, const QString& sc
     else
         mesh_->setText(meshSummary(document.mesh));
     mesh_->setToolTip(document.readProblem);
+    note_->setFullText(document.note);
     mesh_->setVisible(document.isOpen());
     scales_->setText(QStringLiteral("Scale to OBJ: %1 %, OBJ to AMS: %2 %")
                          .arg(percentText(scales_, scaleToObj), percentText(scales_, scaleFromObj)));

@@ -1,5 +1,6 @@
 // The main window's status bar: what the selected tab works on (its file,
-// the counts of its mesh, whether it has bones and UV set 2) and the
+// the last thing worth knowing about its mesh, the counts of the mesh,
+// whether it has bones and UV set 2) and the
 // percentages the operations will scale by, as the scaling dialog's boxes
 // stand. The window hands it all over in showDocument() from its one
 // function for what the user sees; the bar keeps nothing of its own.
@@ -32,6 +33,7 @@ public:
 
 private:
     ElidedLabel* file_ = nullptr;
+    ElidedLabel* note_ = nullptr;
     QLabel* mesh_ = nullptr;
     QLabel* scales_ = nullptr;
 };

@@ -1,9 +1,12 @@
 // The main window's status bar: the selected tab's file and what its mesh
 // holds, the percentages in force as the scaling dialog's boxes stand, and
-// that no path or percentage, however long, makes the window wider.
+// that no path or percentage, however long, makes the window wider. What an
+// import took over and a material library not read leave a line there and
+// in the debug box.
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 
 #include "controls.h"
@@ -13,6 +16,7 @@
 #include "mesh_text.h"
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
+#include "support/recording_feedback.h"
 
 using namespace qmc::gui;
 using namespace qmc::gui::test;
@@ -26,6 +30,8 @@ private slots:
     void showsTheFileAndMeshOfTheSelectedTab();
     void percentagesFollowTheBoxesAsTyped();
     void longTextsNeverWidenTheWindow();
+    void notesGoToTheDebugBoxAndTheStatusBar_data();
+    void notesGoToTheDebugBoxAndTheStatusBar();
 };
 
 namespace {
@@ -71,6 +77,8 @@ struct Window {
         click(get(button));
     }
     QString file() { return get<ElidedLabel>("lblStatusFile")->fullText(); }
+    QString note() { return get<ElidedLabel>("lblStatusNote")->fullText(); }
+    QString debugBox() { return get<QPlainTextEdit>("Text1")->toPlainText(); }
     QLabel* mesh() { return get<QLabel>("lblStatusMesh"); }
     QString scales() { return get<QLabel>("lblStatusScales")->text(); }
 };
@@ -189,6 +197,81 @@ void StatusBarTest::longTextsNeverWidenTheWindow() {
     QVERIFY(shown->text().size() < wms.size());
     QVERIFY(shown->sizeHint().width() <= shown->width());
     QCOMPARE(shown->toolTip(), wms);
+    QCOMPARE(w.desktop.unexpected, QString());
+}
+
+void StatusBarTest::notesGoToTheDebugBoxAndTheStatusBar_data() {
+    QTest::addColumn<QString>("library");  // what stands where the OBJ's library was
+    QTest::addColumn<QStringList>("steps");
+    // {obj}, {ams} and {problem}, the loader's own message, filled in.
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<int>("messageBoxes");
+
+    QTest::newRow("radiosity imported") << "library" << QStringList{"load", "radiosity"}
+                                        << "UV set 2 (radiosity) imported from {ams}" << 0;
+    QTest::newRow("no radiosity in the source: no note")
+        << "library" << QStringList{"load", "convert", "radiosity from the written mesh"} << "" << 2;
+    QTest::newRow("library is a folder") << "folder" << QStringList{"load"} << "Material library not read: {problem}"
+                                         << 1;
+    QTest::newRow("library is empty") << "empty" << QStringList{"load"} << "Material library not read: {problem}" << 1;
+    QTest::newRow("library missing") << "missing" << QStringList{"load"}
+                                     << "No materials: {obj} names no material library, or only ones that are not there"
+                                     << 0;
+    QTest::newRow("radiosity after a library not read")
+        << "folder" << QStringList{"load", "radiosity"} << "UV set 2 (radiosity) imported from {ams}" << 1;
+    QTest::newRow("loaded again: the note goes with the mesh before")
+        << "library" << QStringList{"load", "radiosity", "load again"} << "" << 0;
+}
+
+void StatusBarTest::notesGoToTheDebugBoxAndTheStatusBar() {
+    QFETCH(QString, library);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, note);
+    QFETCH(int, messageBoxes);
+
+    Window w;
+    const QString obj = makeObjFixture(w.dir, QStringLiteral("obj"));
+    const QString ams = copyExample(w.dir, QStringLiteral("source"), QStringLiteral("character.ams"));
+    const QString mtl = obj.chopped(4) + QStringLiteral(".mtl");
+    if (library != QLatin1String("library")) QVERIFY(QFile::remove(mtl));
+    if (library == QLatin1String("folder")) QVERIFY(QDir().mkdir(mtl));
+    if (library == QLatin1String("empty")) QVERIFY(QFile(mtl).open(QIODevice::WriteOnly));
+    qmc::test::RecordingFeedback loader;
+    qmc::MeshRecord ignored;
+    qmc::loadOBJFile(pathBytes(obj), ignored, loader);
+    const QString problem = loader.messages.empty() ? QString() : displayText(loader.messages[0]).simplified();
+    note.replace(QLatin1String("{obj}"), obj).replace(QLatin1String("{ams}"), ams);
+    note.replace(QLatin1String("{problem}"), problem);
+
+    w.tab(kImportTab);
+    for (const QString& step : steps) {
+        if (step == QLatin1String("load")) {
+            w.choose("cmdLoadObj", obj);
+        } else if (step == QLatin1String("load again")) {
+            w.desktop.answers.push_back(true);  // drop the imported radiosity
+            w.choose("cmdLoadObj", obj);
+        } else if (step == QLatin1String("radiosity")) {
+            w.choose("cmdImportRadiosity", ams);
+        } else if (step == QLatin1String("convert")) {
+            click(w.get("cmdSaveToAMS"));
+        } else if (step == QLatin1String("radiosity from the written mesh")) {
+            w.choose("cmdImportRadiosity", obj.chopped(4) + QStringLiteral(".ams"));
+        } else {
+            QFAIL(qPrintable(QStringLiteral("no step ") + step));
+        }
+    }
+
+    QCOMPARE(w.note(), note);
+    if (!note.isEmpty()) QCOMPARE(boxLines(w.debugBox()).value(0), note);
+    // The message boxes there were before are all there are.
+    QCOMPARE(w.desktop.messages.size(), messageBoxes);
+    if (library == QLatin1String("folder") || library == QLatin1String("empty"))
+        QCOMPARE(w.desktop.messages[0].text, displayText(loader.messages[0]));
+    // Shown with the mesh it belongs to, not with another tab's.
+    w.tab(kExportTab);
+    QCOMPARE(w.note(), QString());
+    w.tab(kImportTab);
+    QCOMPARE(w.note(), note);
     QCOMPARE(w.desktop.unexpected, QString());
 }
 
