@@ -216,6 +216,8 @@ void MaterialPanel::cmdMatApply_Click() {
     if (!runReported(feedback_, {}, [&] { applied = applyMaterialPanel(*mesh_, row, panelText()); }) || !applied)
         return;
     materialList_->setItemText(row, meshText(mesh_->materials[static_cast<std::size_t>(row)].name));
+    // What was stored can differ from what was typed (2.5 is stored as 2).
+    showMaterial(row);
     emit meshEdited();
 }
 

@@ -3,8 +3,9 @@
 // "Flags..." and "Apply". It edits the materials of the mesh the main
 // window gives it (the imported OBJ on "Import Meshes", the opened game mesh
 // on "Edit Meshes"); row r of the list is materials[r] of that mesh.
-// Edits live in the boxes and on the colour buttons until "Apply"; choosing
-// another row, or showing the other mesh, drops them. What reaches the mesh
+// Edits live in the boxes and on the colour buttons until "Apply", after
+// which the boxes show what was stored; choosing another row, or showing the
+// other mesh, drops them. What reaches the mesh
 // ("Apply", and the flags dialog's "Apply", which stores the flag word at
 // once) is announced by meshEdited(), so that the main window knows the mesh
 // shown has changes that are not saved.

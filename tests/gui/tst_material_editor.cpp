@@ -51,7 +51,8 @@ QStringList checkedCaptions(const QDialog& dialog) {
 
 QStringList captionsFromBit(int first) {
     QStringList captions;
-    for (int bit = first; bit < qmc::kMaterialFlagCount; ++bit) captions << QString::fromLatin1(qmc::kMaterialFlags[bit].caption);
+    for (int bit = first; bit < qmc::kMaterialFlagCount; ++bit)
+        captions << QString::fromLatin1(qmc::kMaterialFlags[bit].caption);
     return captions;
 }
 
@@ -87,8 +88,8 @@ void MaterialEditorTest::flagsDialogOpensOnAWord_data() {
     QTest::newRow("2^30 passes the bound") << "1073741824" << QStringList{} << "1073741824" << QStringList{};
     QTest::newRow("2^30 + 1") << "1073741825" << QStringList{} << "1073741825"
                               << QStringList{"Number must be no larger than  1073741824"};
-    QTest::newRow("negative: bits 0 to 29, summed without 30 and 31") << "-8" << captionsFromBit(3) << "1073741816"
-                                                                      << QStringList{};
+    QTest::newRow("negative: bits 0 to 29, summed without 30 and 31")
+        << "-8" << captionsFromBit(3) << "1073741816" << QStringList{};
     QTest::newRow("0") << "0" << QStringList{} << "0" << QStringList{};
 }
 
@@ -143,16 +144,40 @@ void MaterialEditorTest::panelApplyReadsNumbers_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shownAfterApply");
 
-    QTest::newRow("srcBlend 2.5 -> 2") << "txtSrcBlend" << "2.5" << "2";
-    QTest::newRow("srcBlend 3.5 -> 4") << "txtSrcBlend" << "3.5" << "4";
-    QTest::newRow("dstBlend -2.5 -> -2") << "txtDstBlend" << "-2.5" << "-2";
-    QTest::newRow("empty power -> 0") << "txtPower" << "" << "0";
-    QTest::newRow("comma ends the number") << "uOffset" << "0,75" << "0";
-    QTest::newRow("exponent") << "vOffset" << "-1.5E-3" << "-0.0015";
-    QTest::newRow("hexadecimal") << "uRepeat" << "&H20" << "32";
-    QTest::newRow("no number -> 0") << "vRepeat" << "twice" << "0";
-    QTest::newRow("name as typed") << "txtName" << " Two  Words " << " Two  Words ";
+    QTest::newRow("srcBlend 2.5 -> 2") << "txtSrcBlend"
+                                       << "2.5"
+                                       << "2";
+    QTest::newRow("srcBlend 3.5 -> 4") << "txtSrcBlend"
+                                       << "3.5"
+                                       << "4";
+    QTest::newRow("dstBlend -2.5 -> -2") << "txtDstBlend"
+                                         << "-2.5"
+                                         << "-2";
+    QTest::newRow("empty power -> 0") << "txtPower"
+                                      << ""
+                                      << "0";
+    QTest::newRow("comma ends the number") << "uOffset"
+                                           << "0,75"
+                                           << "0";
+    QTest::newRow("exponent") << "vOffset"
+                              << "-1.5E-3"
+                              << "-0.0015";
+    QTest::newRow("hexadecimal") << "uRepeat"
+                                 << "&H20"
+                                 << "32";
+    QTest::newRow("no number -> 0") << "vRepeat"
+                                    << "twice"
+                                    << "0";
+    QTest::newRow("name as typed") << "txtName"
+                                   << " Two  Words "
+                                   << " Two  Words ";
     QTest::newRow("name beyond the code page") << "txtName" << QStringLiteral("Tea \u4e2d") << "Tea ?";
+    QTest::newRow("power to single precision") << "txtPower"
+                                               << "0.1000000001"
+                                               << "0.1";
+    QTest::newRow("leading zeros") << "txtDstBlend"
+                                   << "007"
+                                   << "7";
 }
 
 void MaterialEditorTest::panelApplyReadsNumbers() {
@@ -169,8 +194,10 @@ void MaterialEditorTest::panelApplyReadsNumbers() {
     type(edited, typed);
     click(w.button("cmdMatApply"));
     QVERIFY(w.form.currentMesh().materials[0] == other);
+    // At once the box shows what was stored, not what was typed.
+    QCOMPARE(edited->text(), shownAfterApply);
 
-    // What was stored, as the panel shows it when the row is chosen again.
+    // The same when the row is chosen again.
     chooseRow(w.list(), 0);
     chooseRow(w.list(), 1);
     QCOMPARE(edited->text(), shownAfterApply);
@@ -209,6 +236,9 @@ void MaterialEditorTest::outOfRangeChangesNothing() {
     QCOMPARE(w.desktop.messages[0].title, Form1::programTitle());
     QVERIFY(w.form.currentMesh().materials[0] == before);
     QCOMPARE(w.list()->itemText(0), row);
+    // Nothing was stored, so the boxes keep what was typed, to be put right.
+    QCOMPARE(w.box("txtName")->text(), QStringLiteral("Changed"));
+    QCOMPARE(w.box("txtSrcBlend")->text(), QStringLiteral("99999999999"));
 }
 
 void MaterialEditorTest::namesAreBytesOfTheGameCodePage() {
