@@ -350,7 +350,7 @@ void Form1::cmdLoadBones_Click() {
 }
 
 void Form1::editBones(MeshDocument& document) {
-    frmBones editor(document.mesh, *this, this);
+    frmBones editor(document.mesh, *this, desktop_, this);
     connect(&editor, &frmBones::meshEdited, this, [&] {
         document.noteChange(kBoneEdits);
         updateControls();

@@ -11,9 +11,12 @@
 #include <QVBoxLayout>
 
 #include "controls.h"
+#include "desktop.h"
+#include "form1.h"
 #include "mesh_text.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
+#include "model/number_parse.h"
 #include "operations/bone_edit.h"
 #include "run_reported.h"
 
@@ -45,19 +48,39 @@ void removeRow(QListWidget* list, int row) {
     list->clearSelection();
 }
 
-QStringList qStrings(const std::vector<std::string>& texts) {
-    QStringList out;
-    out.reserve(static_cast<qsizetype>(texts.size()));
-    for (const std::string& t : texts) out << QString::fromStdString(t);
-    return out;
+// The entry as the core writes and reads it, "3 0.5".
+constexpr int kEntryRole = Qt::UserRole;
+
+QListWidgetItem* entryItem(const std::string& entry) {
+    auto* item = new QListWidgetItem;
+    item->setData(kEntryRole, QString::fromStdString(entry));
+    return item;
+}
+
+std::string entryOf(const QListWidgetItem* item) { return item->data(kEntryRole).toString().toStdString(); }
+
+// What an entry's bone number stands for, in the words of the bone list.
+QString boneCaption(const MeshRecord& mesh, std::string_view boneText) {
+    const std::optional<int32_t> bone = parseInt32(boneText);
+    if (!bone || *bone < 0 || *bone >= mesh.numBoneNames()) return QStringLiteral("(no such bone)");
+    const std::string& name = mesh.boneNames[static_cast<std::size_t>(*bone)];
+    return name.empty() ? QStringLiteral("(deleted bone)") : QStringLiteral("(%1)").arg(meshText(name));
+}
+
+qsizetype weightsOf(const MeshRecord& mesh, int32_t bone) {
+    qsizetype count = 0;
+    for (const BoneWeightList& list : mesh.boneWeights)
+        for (const BoneWeight& entry : list.entries) count += entry.boneNr == bone ? 1 : 0;
+    return count;
 }
 
 }  // namespace
 
-frmBones::frmBones(MeshRecord& mesh, Feedback& feedback, QWidget* parent)
+frmBones::frmBones(MeshRecord& mesh, Feedback& feedback, Desktop& desktop, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       mesh_(mesh),
-      feedback_(feedback) {
+      feedback_(feedback),
+      desktop_(desktop) {
     buildControls();
     load();
 }
@@ -162,6 +185,13 @@ void frmBones::updateControls() {
     cmdAddEntry_->setEnabled(weightListChosen_);
     cmdDelEntry_->setEnabled(weightListChosen_);
     cmdApplyWeight_->setEnabled(weightEntryChosen_);
+    // The names follow the bones as they are renamed, added and deleted.
+    for (int r = 0; r < lstBoneWeightEntry_->count(); ++r) {
+        QListWidgetItem* item = lstBoneWeightEntry_->item(r);
+        const std::string entry = entryOf(item);
+        item->setText(QString::fromStdString(entry) + QStringLiteral("  ") +
+                      boneCaption(mesh_, weightEntryBoxes(entry).first));
+    }
 }
 
 int32_t frmBones::selectedBone() const {
@@ -179,12 +209,24 @@ void frmBones::cmdAdd_Click() {
     auto* item = new QListWidgetItem(meshText(mesh_.boneNames[static_cast<std::size_t>(bone)]), lstBoneNames_);
     item->setData(Qt::UserRole, bone);
     lstBoneNames_->setCurrentItem(item);
+    updateControls();
     emit meshEdited();
 }
 
 void frmBones::cmdDelete_Click() {
-    if (!deleteBone(mesh_, selectedBone())) return;
+    const int32_t bone = selectedBone();
+    if (bone < 0) return;
+    // Its weights stay behind, naming a bone that is gone.
+    if (const qsizetype weights = weightsOf(mesh_, bone); weights > 0) {
+        const QString question = QStringLiteral("The bone \"%1\" still has %2 weight%3.\r\nDelete it anyway?")
+                                     .arg(lstBoneNames_->currentItem()->text())
+                                     .arg(weights)
+                                     .arg(weights == 1 ? QString() : QStringLiteral("s"));
+        if (!desktop_.ask(this, Form1::programTitle(), question)) return;
+    }
+    if (!deleteBone(mesh_, bone)) return;
     removeRow(lstBoneNames_, lstBoneNames_->currentRow());
+    updateControls();
     emit meshEdited();
 }
 
@@ -192,20 +234,21 @@ void frmBones::cmdApply_Click() {
     const int32_t bone = selectedBone();
     if (!renameBone(mesh_, bone, meshBytes(txtBoneName_->text()))) return;
     lstBoneNames_->currentItem()->setText(meshText(mesh_.boneNames[static_cast<std::size_t>(bone)]));
+    updateControls();
     emit meshEdited();
 }
 
 void frmBones::lstBoneWeights_Click(int row) {
     if (row < 0) return;
     lstBoneWeightEntry_->clear();
-    lstBoneWeightEntry_->addItems(qStrings(weightEntryRows(mesh_, row)));
+    for (const std::string& entry : weightEntryRows(mesh_, row)) lstBoneWeightEntry_->addItem(entryItem(entry));
     weightListChosen_ = true;
     updateControls();
 }
 
 void frmBones::lstBoneWeightEntry_Click(int row) {
     if (row < 0) return;
-    const auto [bone, weight] = weightEntryBoxes(lstBoneWeightEntry_->item(row)->text().toStdString());
+    const auto [bone, weight] = weightEntryBoxes(entryOf(lstBoneWeightEntry_->item(row)));
     txtBoneWeightEntry1_->setText(QString::fromStdString(bone));
     txtBoneWeightEntry2_->setText(QString::fromStdString(weight));
     weightEntryChosen_ = true;
@@ -214,8 +257,9 @@ void frmBones::lstBoneWeightEntry_Click(int row) {
 
 void frmBones::cmdAddEntry_Click() {
     if (!addWeightEntry(mesh_, lstBoneWeights_->currentRow())) return;
-    lstBoneWeightEntry_->addItem(QStringLiteral("0 0"));
+    lstBoneWeightEntry_->addItem(entryItem(weightEntryRow({})));
     lstBoneWeightEntry_->setCurrentRow(lstBoneWeightEntry_->count() - 1);
+    updateControls();
     emit meshEdited();
 }
 
@@ -225,7 +269,7 @@ void frmBones::cmdDelEntry_Click() {
     if (list < 0 || entry < 0) return;
     std::vector<std::string> rowsLeft;
     for (int r = 0; r < lstBoneWeightEntry_->count(); ++r)
-        if (r != entry) rowsLeft.push_back(lstBoneWeightEntry_->item(r)->text().toStdString());
+        if (r != entry) rowsLeft.push_back(entryOf(lstBoneWeightEntry_->item(r)));
     bool rebuilt = false;
     if (!runReported(feedback_, {}, [&] { rebuilt = rebuildWeightEntries(mesh_, list, rowsLeft); }) || !rebuilt) return;
     removeRow(lstBoneWeightEntry_, entry);
@@ -241,7 +285,8 @@ void frmBones::cmdApplyWeight_Click() {
                              txtBoneWeightEntry2_->text().toStdString());
     };
     if (!runReported(feedback_, {}, apply) || !stored) return;
-    lstBoneWeightEntry_->item(entry)->setText(QString::fromStdString(weightEntryRow(*stored)));
+    lstBoneWeightEntry_->item(entry)->setData(kEntryRole, QString::fromStdString(weightEntryRow(*stored)));
+    updateControls();
     emit meshEdited();
 }
 

@@ -5,9 +5,12 @@
 // The rows of lstBoneNames carry their bone's number (Qt::UserRole), since a
 // deleted bone keeps its number but loses its row. The rows of
 // lstBoneWeightEntry are the working copy of the selected list's entries:
-// "del" rebuilds the entries from the rows left. A button whose list has no
-// current row changes nothing; one that changes the mesh says so through
-// meshEdited(), so that the main window knows it has changes not saved.
+// each carries the entry as the core writes it ("3 0.5", Qt::UserRole) and
+// shows it with the bone's name beside; "del" rebuilds the entries from the
+// rows left. A button whose list has no current row changes nothing; one
+// that changes the mesh says so through meshEdited(), so that the main
+// window knows it has changes not saved. Deleting a bone that weights still
+// name asks first.
 #pragma once
 
 #include <QDialog>
@@ -24,12 +27,15 @@ struct MeshRecord;
 
 namespace qmc::gui {
 
+class Desktop;
+
 class frmBones final : public QDialog {
     Q_OBJECT
 
 public:
-    // feedback reports a number out of range.
-    frmBones(MeshRecord& mesh, Feedback& feedback, QWidget* parent = nullptr);
+    // feedback reports a number out of range; desktop asks before a bone
+    // with weights is deleted.
+    frmBones(MeshRecord& mesh, Feedback& feedback, Desktop& desktop, QWidget* parent = nullptr);
 
     // The number of the bone whose row is selected; -1 when none is.
     int32_t selectedBone() const;
@@ -58,6 +64,7 @@ private:
 
     MeshRecord& mesh_;
     Feedback& feedback_;
+    Desktop& desktop_;
     // Set by the first selection in their list; they stay set.
     bool weightListChosen_ = false;
     bool weightEntryChosen_ = false;

@@ -125,12 +125,12 @@ void WindowSizeTest::everyCaptionIsWholeAtTheSmallestSize_data() {
              return std::make_unique<Form2>();
          }},
         {"bone editor, names",
-         [](ScriptedDesktop&, qmc::MeshRecord& mesh, qmc::Feedback& feedback) -> std::unique_ptr<QWidget> {
-             return std::make_unique<frmBones>(mesh, feedback);
+         [](ScriptedDesktop& desktop, qmc::MeshRecord& mesh, qmc::Feedback& feedback) -> std::unique_ptr<QWidget> {
+             return std::make_unique<frmBones>(mesh, feedback, desktop);
          }},
         {"bone editor, weights",
-         [](ScriptedDesktop&, qmc::MeshRecord& mesh, qmc::Feedback& feedback) -> std::unique_ptr<QWidget> {
-             auto editor = std::make_unique<frmBones>(mesh, feedback);
+         [](ScriptedDesktop& desktop, qmc::MeshRecord& mesh, qmc::Feedback& feedback) -> std::unique_ptr<QWidget> {
+             auto editor = std::make_unique<frmBones>(mesh, feedback, desktop);
              editor->show();
              clickTab(find<QTabWidget>(editor.get(), QStringLiteral("SSTab1")), 1);
              return editor;
