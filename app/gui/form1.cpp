@@ -31,6 +31,7 @@
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
 #include "operations/export_operations.h"
+#include "operations/gltf_operations.h"
 #include "operations/import_operations.h"
 #include "operations/mesh_check.h"
 #include "operations/mesh_edit.h"
@@ -50,7 +51,8 @@ constexpr int kImportTab = 1;
 constexpr int kEditTab = 2;
 
 const QString kGameMeshFilter = QStringLiteral("Quorvex Mesh files (*.?ms)|*.?ms");
-const QString kObjFilter = QStringLiteral("Wavefront .OBJ (*.obj)|*.obj");
+// The OBJ filter first; glTF files (with bones and both UV sets) beside it.
+const QString kObjFilter = QStringLiteral("Wavefront .OBJ (*.obj)|*.obj|glTF 2.0 (*.glb;*.gltf)|*.glb;*.gltf");
 const QString kSourceMeshFilter = QStringLiteral("Quorvex Mesh (*.?ms)|*.?ms");
 
 // The pattern "*.?ms" of the game mesh filters.
@@ -60,7 +62,15 @@ bool looksLikeGameMesh(const QString& path) {
            name.endsWith(QLatin1String("ms"), Qt::CaseInsensitive);
 }
 
-bool looksLikeObj(const QString& path) { return path.endsWith(QLatin1String(".obj"), Qt::CaseInsensitive); }
+bool looksLikeGltf(const QString& path) {
+    return path.endsWith(QLatin1String(".glb"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".gltf"), Qt::CaseInsensitive);
+}
+
+// What the Import tab loads: OBJ, or glTF with its bones and UV sets.
+bool looksLikeObj(const QString& path) {
+    return path.endsWith(QLatin1String(".obj"), Qt::CaseInsensitive) || looksLikeGltf(path);
+}
 
 // The file an export writes beside its input: the input's name with ext in
 // place of its extension, as the core names it; empty for a name without one
@@ -158,8 +168,9 @@ QString Form1::programTitle() { return QStringLiteral("Quorvex Mesh Convertor");
 void Form1::updateControls() {
     txtInputFile_->setText(exportDoc_.path);
     cmdConvertObj_->setEnabled(exportDoc_.isOpen());
-    cmdConvertMS_->setText(convertMS_ == ConvertMS::toWms ? QStringLiteral("Convert to WMS")
-                                                          : QStringLiteral("Convert to AMS"));
+    cmdConvertGltf_->setEnabled(exportDoc_.isOpen());
+    cmdConvertMS_->setText(convertMS_ == ConvertMS::toWms ? QStringLiteral("Convert to &WMS")
+                                                          : QStringLiteral("Convert to &AMS"));
     cmdConvertMS_->setEnabled(convertMS_ == ConvertMS::toAms);
     const bool meshLoaded = importDoc_.isOpen();
     lblFilename_->setText(importDoc_.path);
@@ -287,7 +298,13 @@ void Form1::loadObj(const QString& path) {
     lblStatus_->repaint();
     MeshRecord loaded;
     KeptMessages kept(*this);
-    if (!run(path, [&] { loadOBJFile(pathBytes(path), loaded, kept); })) {
+    const bool gltf = looksLikeGltf(path);
+    if (!run(path, [&] {
+            if (gltf)
+                loadGLTFFile(pathBytes(path), loaded, *this);
+            else
+                loadOBJFile(pathBytes(path), loaded, kept);
+        })) {
         lblStatus_->setText(status);
         return;
     }
@@ -320,6 +337,16 @@ void Form1::cmdConvertObj_Click() {
         return;
     files_.written(obj);
     files_.written(mtl);
+}
+
+void Form1::cmdConvertGltf_Click() {
+    const QString input = exportDoc_.path;
+    const QString glb = besideInput(input, ".glb");
+    if (run(input, [&] {
+            convertToGLTF(pathBytes(input), form2_->scaleToObj().toStdString(), *this, GltfForm::binary,
+                          files_.replacing({glb}));
+        }))
+        files_.written(glb);
 }
 
 void Form1::cmdConvertMS_Click() {
@@ -493,8 +520,9 @@ void Form1::openFiles(const QStringList& paths) {
         if (!file.isFile())
             desktop_.showMessage(this, programTitle(), path + QStringLiteral(": no such file"));
         else if (!looksLikeGameMesh(path) && !looksLikeObj(path))
-            desktop_.showMessage(this, programTitle(),
-                                 path + QStringLiteral(": not a file this program opens (.obj, .ams or .wms)"));
+            desktop_.showMessage(
+                this, programTitle(),
+                path + QStringLiteral(": not a file this program opens (.obj, .glb, .gltf, .ams or .wms)"));
         else
             openFile(file.absoluteFilePath());
     }

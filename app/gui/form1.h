@@ -82,6 +82,7 @@ protected:
 private slots:
     void cmdBrowse_Click();
     void cmdConvertObj_Click();
+    void cmdConvertGltf_Click();
     void cmdConvertMS_Click();
     void cmdLoadObj_Click();
     void cmdLoadBones_Click();
@@ -144,6 +145,7 @@ private:
     QPushButton* cmdBrowse_ = nullptr;
     QLineEdit* txtInputFile_ = nullptr;
     QPushButton* cmdConvertObj_ = nullptr;
+    QPushButton* cmdConvertGltf_ = nullptr;
     QPushButton* cmdConvertMS_ = nullptr;
     QPushButton* cmdLoadObj_ = nullptr;
     QPushButton* cmdLoadBones_ = nullptr;

@@ -36,12 +36,14 @@ void Form1::buildControls() {
     setObjectName(QStringLiteral("Form1"));
 
     // "Export Meshes"
-    cmdBrowse_ = button("cmdBrowse", QStringLiteral("browse"));
+    cmdBrowse_ = button("cmdBrowse", QStringLiteral("&browse"));
     txtInputFile_ = new QLineEdit;
     txtInputFile_->setObjectName(QStringLiteral("txtInputFile"));
     txtInputFile_->setEnabled(false);
-    cmdConvertObj_ = button("cmdConvertObj", QStringLiteral("Convert to OBJ"));
-    cmdConvertMS_ = button("cmdConvertMS", QStringLiteral("Convert to AMS"));
+    cmdConvertObj_ = button("cmdConvertObj", QStringLiteral("Convert to &OBJ"));
+    cmdConvertMS_ = button("cmdConvertMS", QStringLiteral("Convert to &AMS"));
+    cmdConvertGltf_ = button("cmdConvertGltf", QStringLiteral("Convert to glTF"));
+    connect(cmdConvertGltf_, &QPushButton::clicked, this, &Form1::cmdConvertGltf_Click);
     connect(cmdBrowse_, &QPushButton::clicked, this, &Form1::cmdBrowse_Click);
     connect(cmdConvertObj_, &QPushButton::clicked, this, &Form1::cmdConvertObj_Click);
     connect(cmdConvertMS_, &QPushButton::clicked, this, &Form1::cmdConvertMS_Click);
@@ -56,17 +58,20 @@ void Form1::buildControls() {
     exportLayout->addWidget(txtInputFile_);
     auto* convertRow = new QHBoxLayout;
     convertRow->addWidget(cmdConvertObj_);
+    convertRow->addWidget(cmdConvertGltf_);
     convertRow->addWidget(cmdConvertMS_);
     convertRow->addStretch();
     exportLayout->addLayout(convertRow);
     exportLayout->addStretch();
 
-    // "Import Meshes"
-    cmdLoadObj_ = button("cmdLoadObj", QStringLiteral("Load OBJ File"));
-    cmdLoadBones_ = button("cmdLoadBones", QStringLiteral("Import Bones"));
-    cmdEditBones_ = button("cmdEditBones", QStringLiteral("Edit Bones"));
-    cmdSaveToAMS_ = button("cmdSaveToAMS", QStringLiteral("Convert"));
-    cmdImportRadiosity_ = button("cmdImportRadiosity", QStringLiteral("Import Radiosity"));
+    // "Import Meshes". The mnemonics differ from those of the material
+    // panel below and of the menu; each tab's buttons are on the screen
+    // alone, so only they and those need to differ.
+    cmdLoadObj_ = button("cmdLoadObj", QStringLiteral("&Load OBJ File"));
+    cmdLoadBones_ = button("cmdLoadBones", QStringLiteral("Import &Bones"));
+    cmdEditBones_ = button("cmdEditBones", QStringLiteral("&Edit Bones"));
+    cmdSaveToAMS_ = button("cmdSaveToAMS", QStringLiteral("&Convert"));
+    cmdImportRadiosity_ = button("cmdImportRadiosity", QStringLiteral("Import &Radiosity"));
     lblStatus_ = new QLabel;
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
     lblFilename_ = new QLabel;
@@ -91,12 +96,12 @@ void Form1::buildControls() {
     importGrid->setRowStretch(3, 1);
 
     // "Edit Meshes": a game mesh opened, edited and saved in its text form.
-    cmdBrowseEdit_ = button("cmdBrowseEdit", QStringLiteral("browse"));
+    cmdBrowseEdit_ = button("cmdBrowseEdit", QStringLiteral("&browse"));
     txtInputFileEdit_ = new QLineEdit;
     txtInputFileEdit_->setObjectName(QStringLiteral("txtInputFileEdit"));
     txtInputFileEdit_->setEnabled(false);
-    cmdEditBonesEdit_ = button("cmdEditBonesEdit", QStringLiteral("Edit Bones"));
-    cmdSaveEdit_ = button("cmdSaveEdit", QStringLiteral("Save"));
+    cmdEditBonesEdit_ = button("cmdEditBonesEdit", QStringLiteral("&Edit Bones"));
+    cmdSaveEdit_ = button("cmdSaveEdit", QStringLiteral("Sa&ve"));
     connect(cmdBrowseEdit_, &QPushButton::clicked, this, &Form1::cmdBrowseEdit_Click);
     connect(cmdEditBonesEdit_, &QPushButton::clicked, this, &Form1::cmdEditBonesEdit_Click);
     connect(cmdSaveEdit_, &QPushButton::clicked, this, &Form1::cmdSaveEdit_Click);

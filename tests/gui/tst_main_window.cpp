@@ -15,7 +15,10 @@
 
 #include "form1.h"
 #include "form2.h"
+#include "formats/ams/ams_writer.h"
+#include "formats/wms/wms_reader.h"
 #include "gui_test_support.h"
+#include "mesh_text.h"
 
 using namespace qmc::gui;
 using namespace qmc::gui::test;
@@ -34,6 +37,7 @@ private slots:
     void failuresAreReportedAndTheWindowGoesOn_data();
     void failuresAreReportedAndTheWindowGoesOn();
     void convertToAmsWritesBesideTheInput();
+    void gltfGoesOutAndComesBackWithItsBones();
     void failedLoadKeepsThePreviousMesh();
     void droppedFiles();
     void filesNamedOnTheCommandLine_data();
@@ -60,7 +64,7 @@ void MainWindowTest::startState() {
 
     QCOMPARE(enabledControls(&form), QStringList({"cmdBrowse", "cmdLoadObj"}));
     QMC_FIND(QPushButton, convertMS, &form, "cmdConvertMS");
-    QCOMPARE(convertMS->text(), QStringLiteral("Convert to AMS"));
+    QCOMPARE(shownText(convertMS), QStringLiteral("Convert to AMS"));
     QMC_FIND(QLineEdit, inputFile, &form, "txtInputFile");
     QVERIFY(!inputFile->isEnabled());
     QMC_FIND(QLabel, status, &form, "lblStatus");
@@ -145,7 +149,7 @@ void MainWindowTest::browseSetsConvertMSCaption() {
     QMC_FIND(QPushButton, convertMS, &form, "cmdConvertMS");
     QMC_FIND(QPushButton, convertObj, &form, "cmdConvertObj");
     QMC_FIND(QLineEdit, inputFile, &form, "txtInputFile");
-    QCOMPARE(convertMS->text(), caption);
+    QCOMPARE(shownText(convertMS), caption);
     QCOMPARE(convertMS->isEnabled(), convertMSEnabled);
     QCOMPARE(convertObj->isEnabled(), convertObjEnabled);
     QCOMPARE(inputFile->text(), pathShown.isEmpty() ? QString() : dir.filePath(pathShown));
@@ -248,6 +252,40 @@ void MainWindowTest::convertToAmsWritesBesideTheInput() {
     QVERIFY(boxLines(debugBox->toPlainText()).first().startsWith(QStringLiteral("Bone Weights: ")));
 }
 
+// Convert to glTF on the Export tab, the .glb loaded on the Import tab (its
+// bones and UV set 2 with it, no take-over needed), Convert: the text form
+// of the game mesh it came from, byte for byte.
+void MainWindowTest::gltfGoesOutAndComesBackWithItsBones() {
+    QTemporaryDir dir;
+    const QString wms = copyExample(dir, QStringLiteral("game"), QStringLiteral("character.wms"));
+    const QString glb = dir.filePath(QStringLiteral("game/character.glb"));
+    ScriptedDesktop desktop;
+    desktop.files << wms << glb;
+    Form1 form(desktop);
+    form.show();
+    QMC_FIND(QTabWidget, tabs, &form, "SSTab1");
+    clickTab(tabs, 0);
+    click(find<QPushButton>(&form, QStringLiteral("cmdBrowse")));
+    click(find<QPushButton>(&form, QStringLiteral("cmdConvertGltf")));
+    QVERIFY(QFile::exists(glb));
+    clickTab(tabs, 1);
+    click(find<QPushButton>(&form, QStringLiteral("cmdLoadObj")));
+    QVERIFY(desktop.filtersAsked.last().contains(QStringLiteral("*.glb")));
+    QCOMPARE(form.currentMesh().numBoneNames(), 12);
+    QCOMPARE(form.currentMesh().numTextureVertexArrays(), 2);
+    QVERIFY(enabledControls(&form).contains(QStringLiteral("cmdEditBones")));
+    click(find<QPushButton>(&form, QStringLiteral("cmdSaveToAMS")));
+    qmc::SilentFeedback quiet;
+    const std::string expected = dir.filePath(QStringLiteral("expected.ams")).toStdString();
+    qmc::writeAMS(expected, qmc::readWMS(pathBytes(wms), quiet), quiet);
+    auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QCOMPARE(bytes(dir.filePath(QStringLiteral("game/character.ams"))), bytes(QString::fromStdString(expected)));
+    QCOMPARE(desktop.unexpected, QString());
+}
+
 void MainWindowTest::failedLoadKeepsThePreviousMesh() {
     QTemporaryDir dir;
     QFile empty(dir.filePath(QStringLiteral("empty.obj")));
@@ -327,7 +365,7 @@ void MainWindowTest::filesNamedOnTheCommandLine_data() {
                                   << "" << QStringList{"{missing}: no such file"};
     QTest::newRow("another kind of file")
         << QStringList{"{txt}"} << 1 << ""
-        << "" << QStringList{"{txt}: not a file this program opens (.obj, .ams or .wms)"};
+        << "" << QStringList{"{txt}: not a file this program opens (.obj, .glb, .gltf, .ams or .wms)"};
 }
 
 void MainWindowTest::filesNamedOnTheCommandLine() {

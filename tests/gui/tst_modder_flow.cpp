@@ -81,11 +81,11 @@ void ModderFlowTest::exportEditAndImportBack() {
     QCOMPARE(desktop.messages.last().title, Form1::programTitle());
     const QStringList debugLines = boxLines(debugBox->toPlainText());
     const qmc::MeshRecord exported = readBack(wms);
-    QCOMPARE(debugLines.mid(0, 5), QStringList({"Bone Weights: " + count(exported.numBoneWeights()),
-                                                "Bone Names: " + count(exported.numBoneNames()),
-                                                "Materials: " + count(exported.numMaterials()),
-                                                "Polygons: " + count(exported.numTriangles()),
-                                                "Vertices: " + count(exported.numPositionVertices())}));
+    QCOMPARE(debugLines.mid(0, 5),
+             QStringList({"Bone Weights: " + count(exported.numBoneWeights()),
+                          "Bone Names: " + count(exported.numBoneNames()),
+                          "Materials: " + count(exported.numMaterials()), "Polygons: " + count(exported.numTriangles()),
+                          "Vertices: " + count(exported.numPositionVertices())}));
     QCOMPARE(debugLines, expectedExportLines(wms));
     QVERIFY(debugBox->toPlainText().endsWith(QLatin1Char('\n')));
 
@@ -95,7 +95,8 @@ void ModderFlowTest::exportEditAndImportBack() {
     desktop.files << base + ".obj";
     QMC_FIND(QPushButton, loadObj, &form, "cmdLoadObj");
     click(loadObj);
-    QCOMPARE(desktop.filtersAsked.last(), QStringLiteral("Wavefront .OBJ (*.obj)|*.obj"));
+    QCOMPARE(desktop.filtersAsked.last(),
+             QStringLiteral("Wavefront .OBJ (*.obj)|*.obj|glTF 2.0 (*.glb;*.gltf)|*.glb;*.gltf"));
     QMC_FIND(QLabel, status, &form, "lblStatus");
     QCOMPARE(status->text(), QStringLiteral("Loaded!"));
     QMC_FIND(QComboBox, materials, &form, "materialList");
