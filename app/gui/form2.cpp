@@ -55,9 +55,11 @@ void Form2::buildControls() {
         fitWidthTo(box, QStringLiteral("10000.0"));
         connect(box, &QLineEdit::textChanged, this, &Form2::scalesEdited);
     }
-    Command1_ = new QPushButton(QStringLiteral("Apply"));
+    Command1_ = new QPushButton(QStringLiteral("&Apply"));
     Command1_->setObjectName(QStringLiteral("Command1"));
+    // Enter in either box applies, as it does in a dialog with one button.
     Command1_->setAutoDefault(false);
+    Command1_->setDefault(true);
     connect(Command1_, &QPushButton::clicked, this, &Form2::Command1_Click);
 
     auto* layout = new QVBoxLayout(this);

@@ -91,10 +91,10 @@ void frmBones::buildControls() {
     setModal(true);
 
     lstBoneNames_ = list("lstBoneNames");
-    cmdAdd_ = button("cmdAdd", QStringLiteral("add"));
-    cmdDelete_ = button("cmdDelete", QStringLiteral("del"));
+    cmdAdd_ = button("cmdAdd", QStringLiteral("&add"));
+    cmdDelete_ = button("cmdDelete", QStringLiteral("&del"));
     txtBoneName_ = box("txtBoneName");
-    cmdApply_ = button("cmdApply", QStringLiteral("Apply"));
+    cmdApply_ = button("cmdApply", QStringLiteral("A&pply"));
     connect(lstBoneNames_, &QListWidget::currentRowChanged, this, &frmBones::lstBoneNames_Click);
     connect(cmdAdd_, &QPushButton::clicked, this, &frmBones::cmdAdd_Click);
     connect(cmdDelete_, &QPushButton::clicked, this, &frmBones::cmdDelete_Click);
@@ -116,11 +116,12 @@ void frmBones::buildControls() {
     lstBoneWeights_ = list("lstBoneWeights");
     fitWidthTo(lstBoneWeights_, QStringLiteral("000000"));
     lstBoneWeightEntry_ = list("lstBoneWeightEntry");
-    cmdAddEntry_ = button("cmdAddEntry", QStringLiteral("add"));
-    cmdDelEntry_ = button("cmdDelEntry", QStringLiteral("del"));
+    // The same mnemonics as on the other tab, which is never shown with this one.
+    cmdAddEntry_ = button("cmdAddEntry", QStringLiteral("&add"));
+    cmdDelEntry_ = button("cmdDelEntry", QStringLiteral("&del"));
     txtBoneWeightEntry1_ = box("txtBoneWeightEntry1");
     txtBoneWeightEntry2_ = box("txtBoneWeightEntry2");
-    cmdApplyWeight_ = button("cmdApplyWeight", QStringLiteral("Apply"));
+    cmdApplyWeight_ = button("cmdApplyWeight", QStringLiteral("A&pply"));
     connect(lstBoneWeights_, &QListWidget::currentRowChanged, this, &frmBones::lstBoneWeights_Click);
     connect(lstBoneWeightEntry_, &QListWidget::currentRowChanged, this, &frmBones::lstBoneWeightEntry_Click);
     connect(cmdAddEntry_, &QPushButton::clicked, this, &frmBones::cmdAddEntry_Click);

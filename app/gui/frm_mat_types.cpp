@@ -40,9 +40,11 @@ void frmMatTypes::buildControls() {
     Text1_->setObjectName(QStringLiteral("Text1"));
     Text1_->setEnabled(false);
     Text1_->setAlignment(Qt::AlignRight);
-    cmdApply_ = new QPushButton(QStringLiteral("Apply"));
+    cmdApply_ = new QPushButton(QStringLiteral("&Apply"));
     cmdApply_->setObjectName(QStringLiteral("cmdApply"));
+    // Enter applies, wherever the focus is among the boxes.
     cmdApply_->setAutoDefault(false);
+    cmdApply_->setDefault(true);
     connect(cmdApply_, &QPushButton::clicked, this, &frmMatTypes::cmdApply_Click);
 
     auto* bottom = new QHBoxLayout;

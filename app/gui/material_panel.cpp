@@ -41,9 +41,9 @@ struct ColourField {
     Colour MaterialPanelText::*field;
 };
 constexpr std::array<ColourField, 3> kColourFields = {{
-    {"cmdAmbient", "Ambient", &MaterialPanelText::ambient},
-    {"cmdDiffuse", "Diffuse", &MaterialPanelText::diffuse},
-    {"cmdSpecular", "Specular", &MaterialPanelText::specular},
+    {"cmdAmbient", "A&mbient", &MaterialPanelText::ambient},
+    {"cmdDiffuse", "&Diffuse", &MaterialPanelText::diffuse},
+    {"cmdSpecular", "&Specular", &MaterialPanelText::specular},
 }};
 
 QColor swatchColour(const Colour& colour) {
@@ -95,8 +95,9 @@ void MaterialPanel::buildControls() {
         colourRow->addWidget(b);
     }
     colourRow->addStretch();
-    cmdShowFlags_ = button("cmdShowFlags", QStringLiteral("Flags..."));
-    cmdMatApply_ = button("cmdMatApply", QStringLiteral("Apply"));
+    // Mnemonics apart from the menu's and from the buttons of "Import Meshes".
+    cmdShowFlags_ = button("cmdShowFlags", QStringLiteral("Fla&gs..."));
+    cmdMatApply_ = button("cmdMatApply", QStringLiteral("&Apply"));
     connect(cmdShowFlags_, &QPushButton::clicked, this, &MaterialPanel::cmdShowFlags_Click);
     connect(cmdMatApply_, &QPushButton::clicked, this, &MaterialPanel::cmdMatApply_Click);
 
@@ -235,8 +236,8 @@ void MaterialPanel::cmdShowFlags_Click() {
 void MaterialPanel::chooseColour(int which) {
     const auto i = static_cast<std::size_t>(which);
     if (materialList_->currentIndex() < 0 || materialList_->currentIndex() >= mesh_->numMaterials()) return;
-    const QString title =
-        QString::fromLatin1(kColourFields[i].caption) + QStringLiteral(" colour of ") + txtName_->text();
+    const QString title = QString::fromLatin1(kColourFields[i].caption).remove(QLatin1Char('&')) +
+                          QStringLiteral(" colour of ") + txtName_->text();
     const std::optional<QColor> chosen = desktop_.chooseColour(this, swatchColour(colours_[i]), title);
     if (!chosen) return;
     colours_[i] = chosenColour(colours_[i], {chosen->red(), chosen->green(), chosen->blue()});

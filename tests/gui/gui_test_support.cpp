@@ -46,6 +46,7 @@ bool ScriptedDesktop::ask(QWidget*, const QString&, const QString& question) {
 
 std::optional<QColor> ScriptedDesktop::chooseColour(QWidget*, const QColor& initial, const QString& title) {
     coloursOffered << initial;
+    colourTitles << title;
     if (colours.empty()) {
         unexpected += QStringLiteral("colour dialog ") + title + QStringLiteral("; ");
         return std::nullopt;
@@ -119,6 +120,14 @@ QStringList rowTexts(const QListWidget* list) {
     QStringList rows;
     for (int r = 0; r < list->count(); ++r) rows << list->item(r)->text();
     return rows;
+}
+
+QString shownText(const QAbstractButton* button) {
+    QString text = button->text();
+    // "&&" is a "&" shown as it is.
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i) == QLatin1Char('&')) text.remove(i, 1);
+    return text;
 }
 
 bool dropFile(QWidget* window, const QString& path) {

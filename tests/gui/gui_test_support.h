@@ -43,8 +43,9 @@ public:
     QStringList filtersAsked;
     QList<ShownMessage> messages;
     QStringList questions;
-    // The colour each colour dialog opened on.
+    // The colour each colour dialog opened on, and its title.
     QList<QColor> coloursOffered;
+    QStringList colourTitles;
     QStringList dialogsRun;
     // Requests nobody scripted; a test expects it empty.
     QString unexpected;
@@ -86,6 +87,9 @@ void chooseRow(QComboBox* combo, int row);
 void type(QLineEdit* box, const QString& text);
 
 QStringList rowTexts(const QListWidget* list);
+
+// A button's caption as the user reads it: without the "&" of its mnemonic.
+QString shownText(const QAbstractButton* button);
 
 // Drags one file over the window and drops it; returns whether the window
 // took the drag.

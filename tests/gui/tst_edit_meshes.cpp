@@ -165,6 +165,9 @@ void EditMeshesTest::editsOfABinaryMeshAreSavedExactly() {
     w.desktop.colours.push_back(QColor(51, 204, 255));
     click(diffuse);
     QCOMPARE(w.desktop.coloursOffered, QList<QColor>({buttonColour(expected.materials[2].diffuse)}));
+    // Titled with the button's caption as it reads, without its mnemonic.
+    QCOMPARE(w.desktop.colourTitles,
+             QStringList({QStringLiteral("Diffuse colour of ") + w.get<QLineEdit>("txtName")->text()}));
     QCOMPARE(swatchOf(diffuse), QColor(51, 204, 255));
     click(w.get("cmdMatApply"));
 
