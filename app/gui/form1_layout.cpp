@@ -42,7 +42,7 @@ void Form1::buildControls() {
     txtInputFile_->setEnabled(false);
     cmdConvertObj_ = button("cmdConvertObj", QStringLiteral("Convert to &OBJ"));
     cmdConvertMS_ = button("cmdConvertMS", QStringLiteral("Convert to &AMS"));
-    cmdConvertGltf_ = button("cmdConvertGltf", QStringLiteral("Convert to glTF"));
+    cmdConvertGltf_ = button("cmdConvertGltf", QStringLiteral("Convert to &glTF"));
     connect(cmdConvertGltf_, &QPushButton::clicked, this, &Form1::cmdConvertGltf_Click);
     connect(cmdBrowse_, &QPushButton::clicked, this, &Form1::cmdBrowse_Click);
     connect(cmdConvertObj_, &QPushButton::clicked, this, &Form1::cmdConvertObj_Click);

@@ -179,7 +179,7 @@ void KeyboardTest::buttonsHaveMnemonicsNoTwoAlike_data() {
                             "cmdDiffuse=&Diffuse", "cmdSpecular=&Specular"};
     QTest::newRow("Export Meshes") << mainWindowOn(0, form_, dir_)
                                    << QStringList{"cmdBrowse=&browse", "cmdConvertObj=Convert to &OBJ",
-                                                  "cmdConvertMS=Convert to &AMS"};
+                                                  "cmdConvertGltf=Convert to &glTF", "cmdConvertMS=Convert to &AMS"};
     QTest::newRow("Import Meshes") << mainWindowOn(1, form_, dir_)
                                    << QStringList{"cmdLoadObj=&Load OBJ File", "cmdLoadBones=Import &Bones",
                                                   "cmdEditBones=&Edit Bones", "cmdSaveToAMS=&Convert",
