@@ -36,6 +36,7 @@
 #include "operations/mesh_check.h"
 #include "operations/mesh_edit.h"
 #include "preview/preview_panel.h"
+#include "recent_files_menu.h"
 #include "run_reported.h"
 
 #ifndef QMC_VERSION
@@ -289,6 +290,8 @@ void Form1::chooseInputFile(const QString& path) {
         convertMS_ = ConvertMS::toAms;
     else if (hasExtension(bytes, ".ams"))
         convertMS_ = ConvertMS::toWms;
+    // A name typed into the dialog for no file is not worth offering again.
+    if (QFileInfo(path).isFile()) recentFiles_->add(path);
     updateControls();
 }
 
@@ -319,6 +322,7 @@ void Form1::loadObj(const QString& path) {
                       QStringLiteral(" names no material library, or only ones that are not there"));
     materialPanel_->meshReplaced(importDoc_.mesh);
     lblStatus_->setText(QStringLiteral("Loaded!"));
+    recentFiles_->add(path);
     updateControls();
 }
 
@@ -424,6 +428,7 @@ void Form1::cmdBrowseEdit_Click() {
     MeshRecord opened;
     if (!run(path, [&] { opened = readGameMesh(pathBytes(path), *this); })) return;
     editDoc_.replace(std::move(opened), path);
+    recentFiles_->add(path);
     debugLine(findingSummary(checkMesh(editDoc_.mesh)));
     materialPanel_->meshReplaced(editDoc_.mesh);
     updateControls();

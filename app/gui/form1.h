@@ -1,5 +1,6 @@
 // Form1, the main window: the "Export Meshes", "Import Meshes" and "Edit
-// Meshes" tabs, the debug box, the material panel and the menu. It keeps a
+// Meshes" tabs, the debug box, the material panel, the status bar and the
+// menu (with the files opened last, recent_files_menu.h). It keeps a
 // MeshDocument per tab for the whole run: the file chosen on "Export
 // Meshes", currentMesh, loaded from an OBJ file on "Import Meshes", and
 // editMesh, the game mesh opened on "Edit Meshes"; the material panel and
@@ -46,6 +47,7 @@ class Form2;
 class MaterialPanel;
 class MeshStatusBar;
 class PreviewPanel;
+class RecentFilesMenu;
 
 class Form1 final : public QMainWindow, public Feedback {
     Q_OBJECT
@@ -166,6 +168,7 @@ private:
     MaterialPanel* materialPanel_ = nullptr;
     PreviewPanel* preview_ = nullptr;
     MeshStatusBar* statusLine_ = nullptr;
+    RecentFilesMenu* recentFiles_ = nullptr;
 };
 
 }  // namespace qmc::gui

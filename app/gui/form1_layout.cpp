@@ -1,7 +1,7 @@
 // How the main window is built and laid out (form1.h): the controls of the
 // three tabs, the lower area (debug box or material panel), the preview and
-// the dividers between them, the menu, and the size, place and dividers kept
-// from the last run. What the controls do is in form1.cpp.
+// the dividers between them, the status bar, the menu, and the size, place
+// and dividers kept from the last run. What the controls do is in form1.cpp.
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,6 +22,7 @@
 #include "material_panel.h"
 #include "mesh_status_bar.h"
 #include "preview/preview_panel.h"
+#include "recent_files_menu.h"
 #include "window_settings.h"
 
 namespace qmc::gui {
@@ -179,6 +180,9 @@ void Form1::buildControls() {
 void Form1::buildMenu() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
+    recentFiles_ = new RecentFilesMenu(file);
+    file->addMenu(recentFiles_);
+    connect(recentFiles_, &RecentFilesMenu::chosen, this, [this](const QString& path) { openFiles({path}); });
     QAction* scale = file->addAction(QStringLiteral("Set &Scaling"), this, &Form1::mnuFileScale_Click);
     scale->setObjectName(QStringLiteral("mnuFileScale"));
     file->addSeparator();

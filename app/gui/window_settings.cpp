@@ -32,5 +32,7 @@ QByteArray readBytes(const char* key) { return read(key).toByteArray(); }
 void writeBytes(const char* key, const QByteArray& value) { write(key, value); }
 QString readText(const char* key) { return read(key).toString(); }
 void writeText(const char* key, const QString& value) { write(key, value); }
+QStringList readList(const char* key) { return read(key).toStringList(); }
+void writeList(const char* key, const QStringList& value) { write(key, value); }
 
 }  // namespace qmc::gui::window_settings

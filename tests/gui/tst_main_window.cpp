@@ -411,7 +411,7 @@ void MainWindowTest::menu() {
     QStringList items;
     for (QAction* a : form.findChild<QMenu*>(QStringLiteral("mnuFile"))->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(items, QStringList({"Set &Scaling", "-", "E&xit"}));
+    QCOMPARE(items, QStringList({"&Recent Files", "Set &Scaling", "-", "E&xit"}));
     QCOMPARE(form.findChild<QMenu*>(QStringLiteral("mnuFile"))->title(), QStringLiteral("&File"));
 
     // The scaling dialog is modeless: the main window stays usable.
