@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "formats/ams/ams_reader.h"
+#include "formats/gltf/gltf_file.h"
+#include "formats/gltf/gltf_reader.h"
 #include "formats/obj/obj_reader.h"
 #include "formats/wms/wms_reader.h"
 #include "model/mesh_error.h"
@@ -117,7 +119,8 @@ inline std::string objOutcome(const std::string& path, const std::string& librar
     try {
         readOBJ(path, mesh, feedback, options);
     } catch (const MeshError& e) {
-        if (e.path() != path && e.path() != library) return std::string("a failure without the file's name: ") + e.what();
+        if (e.path() != path && e.path() != library)
+            return std::string("a failure without the file's name: ") + e.what();
         return e.what();
     }
     return {};
@@ -148,6 +151,32 @@ inline std::string objInput(std::string_view bytes, const std::filesystem::path&
     if (wholeEnd.empty() && !(whole == cut)) return "a cut read gave another mesh";
     if (wholeEnd.find("changed while") != std::string::npos || wholeEnd.find("internal error") != std::string::npos)
         return "the counting pass disagreed with the parse";
+    return {};
+}
+
+// A glTF input: bytes that start as a .glb does are one "in.glb"; other
+// bytes are split at their first zero byte into "in.gltf" (the JSON) and
+// "in.bin" beside it, the buffer file to-gltf --text would name. A failure
+// names the file at fault: the glTF file or its buffer file.
+inline std::string gltfInput(std::string_view bytes, const std::filesystem::path& folder) {
+    const bool binary = bytes.substr(0, 4) == "glTF";
+    const std::string path = (folder / (binary ? "in.glb" : "in.gltf")).string();
+    const std::string bin = (folder / "in.bin").string();
+    const std::size_t split = binary ? std::string_view::npos : bytes.find('\0');
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes.substr(0, split);
+        std::ofstream buffer(bin, std::ios::binary | std::ios::trunc);
+        if (split != std::string_view::npos) buffer << bytes.substr(split + 1);
+        if (!out || !buffer) return "cannot write the input files into " + folder.string();
+    }
+    SilentFeedback feedback;
+    try {
+        const GltfFile file(path);
+        readGLTF(file, nullptr, feedback);
+    } catch (const MeshError& e) {
+        if (e.path() != path && e.path() != bin) return std::string("a failure without the file's name: ") + e.what();
+    }
     return {};
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the readers with libFuzzer.
 #
-#   fuzz/run.sh TARGET SECONDS     TARGET: ams, wms, obj or words
+#   fuzz/run.sh TARGET SECONDS     TARGET: ams, wms, obj, gltf or words
 #   fuzz/run.sh all SECONDS        each target in turn, SECONDS each
 #
 # Builds the targets with clang into build-fuzz/ first. Seeds come from
@@ -15,18 +15,18 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
-all_targets=(ams wms obj words)
+all_targets=(ams wms obj gltf words)
 max_len=65536
 
 usage() {
-    echo "usage: $0 {ams|wms|obj|words|all} SECONDS" >&2
+    echo "usage: $0 {ams|wms|obj|gltf|words|all} SECONDS" >&2
     exit 2
 }
 [ $# -eq 2 ] || usage
 [[ "$2" =~ ^[0-9]+$ ]] || usage
 case "$1" in
     all) targets=("${all_targets[@]}") ;;
-    ams | wms | obj | words) targets=("$1") ;;
+    ams | wms | obj | gltf | words) targets=("$1") ;;
     *) usage ;;
 esac
 seconds="$2"

@@ -30,6 +30,7 @@ TEST(RobustFuzzFindings, EveryKeptInputReplaysCleanly) {
         {"ams", fuzz::amsInput},
         {"wms", [&](std::string_view bytes) { return fuzz::wmsInput(bytes, dir.path()); }},
         {"obj", [&](std::string_view bytes) { return fuzz::objInput(bytes, dir.path()); }},
+        {"gltf", [&](std::string_view bytes) { return fuzz::gltfInput(bytes, dir.path()); }},
         {"words", fuzz::wordsInput},
     };
     int replayed = 0;
