@@ -2,6 +2,7 @@
 // fill the new elements in place.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -43,6 +44,15 @@ template <class T>
 void appendLarge(std::vector<T>& array, T value) {
     if (array.size() == array.capacity()) growLarge(array);
     array.push_back(std::move(value));
+}
+
+// Appends all of more: capacity at least doubles when it grows, as with
+// appendLarge.
+template <class T>
+void appendAllLarge(std::vector<T>& array, const std::vector<T>& more) {
+    if (array.capacity() - array.size() < more.size())
+        reserveLarge(array, std::max(2 * array.capacity(), array.size() + more.size()));
+    array.insert(array.end(), more.begin(), more.end());
 }
 
 }  // namespace qmc

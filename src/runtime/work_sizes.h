@@ -29,4 +29,8 @@ inline constexpr std::size_t kTreeOnTwoThreadsFrom = std::size_t{1} << 14;
 inline constexpr std::size_t kTextBlockBytes = std::size_t{1} << 22;
 inline constexpr std::size_t kObjTwoRunsFrom = std::size_t{1} << 16;
 
+// The .ams reader reads the second half of a block ahead on a second thread
+// from 64 KB on, as the OBJ reader does.
+inline constexpr std::size_t kAmsTwoHalvesFrom = std::size_t{1} << 16;
+
 }  // namespace qmc

@@ -1,15 +1,17 @@
-// The text form is a tree of brace blocks: the mesh at depth 0, sections at
-// depth 1, their entries at depth 2, entries of lists inside sections at
-// depth 3. Entry numbers in the file are not trusted (except bone numbers,
-// which weight lists refer to): everything is numbered by its order.
+// Reads the text form a block of whole lines at a time. A big block is cut
+// in two halves: this thread reads the first into the mesh while a second
+// one reads the second half ahead (ams_read_ahead.h); the half read ahead
+// joins the mesh when the first half ends where it was guessed to start,
+// else it is read again in order. Either way the mesh, the debug lines and
+// the failures are those of one pass over the file.
 #include "formats/ams/ams_reader.h"
 
 #include <algorithm>
 #include <array>
 
-#include "runtime/bulk_array.h"
+#include "formats/ams/ams_lines.h"
+#include "formats/ams/ams_read_ahead.h"
 #include "formats/common/chunked_lines.h"
-#include "formats/common/line_cursor.h"
 #include "formats/common/read_budget.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
@@ -17,52 +19,35 @@
 #include "model/number_text.h"
 #include "model/texture_path.h"
 #include "model/words.h"
+#include "runtime/bulk_array.h"
+#include "runtime/in_parallel.h"
 
 namespace qmc {
 namespace {
 
-enum class Section {
-    None,
-    BoneName,
-    BoneWeight,
-    Material,
-    NormalVertex,
-    PositionVertex,
-    TextureTriangle,
-    TextureVertex,
-    Triangle
-};
-
-struct SectionKeyword {
-    std::string_view lower;
-    Section section;
-};
-
-constexpr std::array<SectionKeyword, 8> kSections{{
-    {"bonename", Section::BoneName},
-    {"boneweight", Section::BoneWeight},
-    {"material", Section::Material},
-    {"normalvertex", Section::NormalVertex},
-    {"positionvertex", Section::PositionVertex},
-    {"texturetriangle", Section::TextureTriangle},
-    {"texturevertex", Section::TextureVertex},
-    {"triangle", Section::Triangle},
-}};
-
-Section sectionOf(std::string_view word) {
-    // Most lines are entries that start with a digit or a brace: no keyword.
-    if (word.size() < 8 || word.size() > 15 || (word[0] >= '0' && word[0] <= '9')) return Section::None;
-    for (const auto& s : kSections)
-        if (equalsLower(word, s.lower)) return s.section;
-    return Section::None;
-}
+using ams::LineFailure;
+using ams::Place;
+using ams::Section;
 
 // A bone number beyond this is no bone list a game mesh could have.
 constexpr double kMaxBoneNumber = 1000000;
 
+// The end of the line that holds position at, line end included.
+std::size_t lineStartAfter(std::string_view text, std::size_t at) {
+    const char* end = text.data() + text.size();
+    const char* stop = findLineEnd(text.data() + at, end);
+    if (stop != end && *stop == '\r' && stop + 1 != end && stop[1] == '\n') ++stop;
+    return stop == end ? text.size() : static_cast<std::size_t>(stop - text.data()) + 1;
+}
+
+// Takes lines into the mesh in file order: the sink of walkAmsLines that
+// does everything, materials and debug lines included.
 class AmsReader {
 public:
-    AmsReader(const std::string& path, Feedback& feedback) : path_(path), feedback_(feedback) {}
+    static constexpr bool kStopAtFailure = false;
+
+    AmsReader(const std::string& path, Feedback& feedback, const AmsReadOptions& options)
+        : path_(path), feedback_(feedback), options_(options) {}
 
     // What the budget for materials, weight lists, UV sets and bone numbers
     // is measured against.
@@ -79,32 +64,35 @@ public:
 
     // Takes the next run of whole lines of the file.
     void feed(std::string_view text) {
-        LineCursor lines(text);
-        std::string_view line;
-        while (lines.next(line)) {
-            ++lineNumber_;
-            line = skipSeparators(line, '\t');
-            if (pendingIncrease_) {
-                ++depth_;
-                pendingIncrease_ = false;
-            }
-            if (line.empty()) continue;
-            const std::string_view word1 = firstWord(line);
-            bool content = true;
-            if (const Section s = sectionOf(word1); s != Section::None) {
-                section_ = s;
-            } else if (word1 == "{") {
-                pendingIncrease_ = true;
-                content = false;
-            } else if (word1 == "}") {
-                --depth_;
-                content = false;
-            } else if (depth_ == 1) {
-                // An unknown section: its entries belong to no known section.
-                section_ = Section::None;
-            }
-            apply(section_, depth_, content, line, word1);
+        if (text.size() < options_.splitFrom || text.empty()) {
+            feedInOrder(text);
+            return;
         }
+        ams::Cut cut{0, 0};
+        if (options_.cutAt) {
+            const std::size_t at = std::min(options_.cutAt(text), text.size());
+            cut.at = at == 0 ? 0 : lineStartAfter(text, at - 1);
+            cut.depth = ams::depthSuggestedAt(text, cut.at);
+        } else {
+            cut = ams::cutNearMiddle(text);
+        }
+        if (cut.at == 0 || cut.at >= text.size()) {
+            feedInOrder(text);
+            return;
+        }
+        const Place guess{cut.depth, false, place_.section};
+        const std::string_view second = text.substr(cut.at);
+        inParallel([&] { ahead_.read(second, guess); }, [&] { feedInOrder(text.substr(0, cut.at)); });
+        const bool kept = place_ == guess && keep(ahead_);
+        if (options_.afterCut) options_.afterCut(kept);
+        if (!kept) {
+            // Cut again: the second half's first place is known now.
+            feed(second);
+            return;
+        }
+        place_ = ahead_.end;
+        lineNumber_ += ahead_.lines;
+        feedInOrder(second.substr(ahead_.bytes));
     }
 
     MeshRecord finish(bool anyText) {
@@ -114,46 +102,89 @@ public:
         return std::move(mesh_);
     }
 
+    // What walkAmsLines hands over.
+    bool other(Section section, int depth, std::string_view line, std::string_view word1) {
+        switch (section) {
+        case Section::BoneName:
+            addBoneName(line, word1);
+            break;
+        case Section::Material:
+            if (depth == 2) {
+                spend(sizeof(Material), "materials", mesh_.materials.size() + 1);
+                mesh_.materials.emplace_back().className = classNameOf(line);
+                feedback_.debugLine("Adding Material " + intText(mesh_.numMaterials()));
+            } else {
+                materialKey(line, word1);
+            }
+            break;
+        case Section::TextureTriangle:
+            spend(sizeof(TextureTriangleArray), "texture triangle sets", mesh_.textureTriangleArrays.size() + 1);
+            mesh_.textureTriangleArrays.emplace_back();
+            break;
+        case Section::TextureVertex:
+            spend(sizeof(TextureVertexArray), "texture vertex sets", mesh_.textureVertexArrays.size() + 1);
+            mesh_.textureVertexArrays.emplace_back();
+            feedback_.debugLine("Adding TextureVertex Array " + intText(mesh_.numTextureVertexArrays()));
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    bool noElement(const char* failure) {
+        if (failure) throw LineFailure{failure};
+        return true;
+    }
+    bool weightList() {
+        spend(sizeof(BoneWeightList), "weight lists", mesh_.boneWeights.size() + 1);
+        appendLarge(mesh_.boneWeights, {});
+        return true;
+    }
+    bool hasWeightList() const { return !mesh_.boneWeights.empty(); }
+    void weight(BoneWeight w) { mesh_.boneWeights.back().entries.push_back(w); }
+    void normal(const Vector3& v) { appendLarge(mesh_.normalVertices, v); }
+    void position(const Vector3& v) { appendLarge(mesh_.positionVertices, v); }
+    bool hasTextureTriangleSet() const { return !mesh_.textureTriangleArrays.empty(); }
+    bool hasTextureVertexSet() const { return !mesh_.textureVertexArrays.empty(); }
+    void textureTriangle(const TextureTriangle& t) { appendLarge(mesh_.textureTriangleArrays.back().entries, t); }
+    void textureVertex(const TextureVertex& t) { appendLarge(mesh_.textureVertexArrays.back().entries, t); }
+    void triangle(const Triangle& t) { appendLarge(mesh_.triangles, t); }
+    bool hasTriangle() const { return !mesh_.triangles.empty(); }
+    Triangle& lastTriangle() { return mesh_.triangles.back(); }
+
 private:
-    [[noreturn]] void fail(const std::string& what) const {
-        throw MeshError(path_, "line " + std::to_string(lineNumber_) + ": " + what);
+    void feedInOrder(std::string_view text) {
+        try {
+            ams::walkAmsLines(text, place_, lineNumber_, *this);
+        } catch (const LineFailure& e) {
+            throw MeshError(path_, "line " + std::to_string(lineNumber_) + ": " + e.what);
+        }
     }
 
-    float real(std::string_view w) const {
-        const auto v = parseFloat32(w);
-        if (!v) fail("the number " + excerpt(w) + " is too large");
-        return *v;
+    // A half read ahead joins the mesh when what it holds goes where it
+    // would have gone in order: its UV entries have a set to go to, and its
+    // weight lists fit the budget (else the half is read again, in order,
+    // failing where it fails).
+    bool keep(ams::ReadAhead& half) {
+        if (!half.textureTriangles.empty() && mesh_.textureTriangleArrays.empty()) return false;
+        if (!half.textureVertices.empty() && mesh_.textureVertexArrays.empty()) return false;
+        if (!budget_.spend(half.weightLists.size(), sizeof(BoneWeightList))) return false;
+        appendAllLarge(mesh_.positionVertices, half.positions);
+        appendAllLarge(mesh_.normalVertices, half.normals);
+        if (!half.textureTriangles.empty())
+            appendAllLarge(mesh_.textureTriangleArrays.back().entries, half.textureTriangles);
+        if (!half.textureVertices.empty())
+            appendAllLarge(mesh_.textureVertexArrays.back().entries, half.textureVertices);
+        appendAllLarge(mesh_.triangles, half.triangles);
+        takeWeightLists(half.weightLists);
+        return true;
     }
 
-    int32_t integer(std::string_view w) const {
-        const auto v = parseInt32(w);
-        if (!v) fail("the whole number " + excerpt(w) + " is out of range");
-        return *v;
-    }
-
-    float real(std::string_view line, int word) const { return real(getWord(line, word)); }
-    int32_t integer(std::string_view line, int word) const { return integer(getWord(line, word)); }
-
-    // Entry lines are "number = values": the values start at word 3.
-    static Words values(std::string_view line) {
-        Words words(line);
-        words.next();
-        words.next();
-        return words;
-    }
-
-    Vector3 vector(std::string_view line) const {
-        Words w = values(line);
-        const float x = real(w.next());
-        const float y = real(w.next());
-        return {x, y, real(w.next())};
-    }
-
-    std::array<int32_t, 3> triple(std::string_view line) const {
-        Words w = values(line);
-        const int32_t a = integer(w.next());
-        const int32_t b = integer(w.next());
-        return {a, b, integer(w.next())};
+    void takeWeightLists(std::vector<BoneWeightList>& lists) {
+        if (lists.empty()) return;
+        reserveLarge(mesh_.boneWeights,
+                     std::max(mesh_.boneWeights.capacity(), mesh_.boneWeights.size() + lists.size()));
+        std::move(lists.begin(), lists.end(), std::back_inserter(mesh_.boneWeights));
     }
 
     // The whole text after the first "=" and the blanks and tabs that follow it.
@@ -164,90 +195,40 @@ private:
         return skipSeparators(line.substr(eq + 1), '\t');
     }
 
-    void apply(Section section, int depth, bool content, std::string_view line, std::string_view word1) {
-        switch (section) {
-        case Section::None:
-            return;
-        case Section::BoneName:
-            if (content && depth == 2) addBoneName(line, word1);
-            return;
-        case Section::BoneWeight:
-            if (!content) return;
-            if (depth == 2) {
-                spend(sizeof(BoneWeightList), "weight lists", mesh_.boneWeights.size() + 1);
-                appendLarge(mesh_.boneWeights, {});
-            } else if (depth == 3) {
-                if (mesh_.boneWeights.empty()) fail("a bone weight comes before any weight list");
-                mesh_.boneWeights.back().entries.push_back({integer(line, 3), real(line, 4)});
-            }
-            return;
-        case Section::Material:
-            if (!content) return;
-            if (depth == 2) {
-                spend(sizeof(Material), "materials", mesh_.materials.size() + 1);
-                mesh_.materials.emplace_back().className = classNameOf(line);
-                feedback_.debugLine("Adding Material " + intText(mesh_.numMaterials()));
-            } else if (depth == 3) {
-                materialKey(line, word1);
-            }
-            return;
-        case Section::NormalVertex:
-            if (content && depth == 2) appendLarge(mesh_.normalVertices, vector(line));
-            return;
-        case Section::PositionVertex:
-            if (depth == 2) appendLarge(mesh_.positionVertices, vector(line));
-            return;
-        case Section::TextureTriangle:
-            if (depth == 2 && content) {
-                spend(sizeof(TextureTriangleArray), "texture triangle sets", mesh_.textureTriangleArrays.size() + 1);
-                mesh_.textureTriangleArrays.emplace_back();
-            } else if (depth == 3 && !mesh_.textureTriangleArrays.empty()) {
-                appendLarge(mesh_.textureTriangleArrays.back().entries, {triple(line)});
-            }
-            return;
-        case Section::TextureVertex:
-            if (depth == 2 && content) {
-                spend(sizeof(TextureVertexArray), "texture vertex sets", mesh_.textureVertexArrays.size() + 1);
-                mesh_.textureVertexArrays.emplace_back();
-                feedback_.debugLine("Adding TextureVertex Array " + intText(mesh_.numTextureVertexArrays()));
-            } else if (depth == 3 && !mesh_.textureVertexArrays.empty()) {
-                appendLarge(mesh_.textureVertexArrays.back().entries, {real(line, 3), real(line, 4), 0});
-            }
-            return;
-        case Section::Triangle:
-            if (depth == 3) triangleKey(line, word1);
-            return;
-        }
-    }
-
     // Bone names keep the numbers their entries give, so that weight lists
     // still point at the right bones after a bone was deleted.
     void addBoneName(std::string_view line, std::string_view word1) {
         const double number = parseNumber(word1);
-        if (number > kMaxBoneNumber) fail("the bone number " + excerpt(word1) + " is larger than 1000000");
-        const int32_t n = integer(line, 1);
+        if (number > kMaxBoneNumber) throw LineFailure{"the bone number " + excerpt(word1) + " is larger than 1000000"};
+        const int32_t n = ams::integer(line, 1);
         const std::size_t names = std::max(static_cast<std::size_t>(std::max(n, 0)), mesh_.boneNames.size()) + 1;
         if (!budget_.spend(names - mesh_.boneNames.size(), sizeof(std::string)))
-            fail("the bone number " + excerpt(word1) + " is too large for a file of " + std::to_string(inputBytes_) +
-                 " bytes");
+            throw LineFailure{"the bone number " + excerpt(word1) + " is too large for a file of " +
+                              std::to_string(inputBytes_) + " bytes"};
         if (n > mesh_.numBoneNames()) mesh_.boneNames.resize(static_cast<std::size_t>(n));
         mesh_.boneNames.emplace_back(valueAfterEquals(line, true));
     }
 
     void spend(std::size_t elementSize, const char* what, std::size_t count) {
-        if (!budget_.spend(1, elementSize)) fail(ReadBudget::tooMany(what, count, inputBytes_));
+        if (!budget_.spend(1, elementSize)) throw LineFailure{ReadBudget::tooMany(what, count, inputBytes_)};
     }
 
     Material& lastMaterial(std::string_view key) {
-        if (mesh_.materials.empty()) fail("the material key \"" + std::string(key) + "\" comes before any material");
+        if (mesh_.materials.empty())
+            throw LineFailure{"the material key \"" + std::string(key) + "\" comes before any material"};
         return mesh_.materials.back();
     }
 
-    void colour(Colour& c, std::string_view line) { c = {real(line, 3), real(line, 4), real(line, 5), real(line, 6)}; }
+    static void colour(Colour& c, std::string_view line) {
+        using ams::real;
+        c = {real(line, 3), real(line, 4), real(line, 5), real(line, 6)};
+    }
 
     // Keys match exactly, case included. Every key but "bumpmap" and unknown
     // ones is echoed to the debug output.
     void materialKey(std::string_view line, std::string_view key) {
+        using ams::integer;
+        using ams::real;
         Material* m = mesh_.materials.empty() ? nullptr : &mesh_.materials.back();
         if (key == "ambient") {
             colour(lastMaterial(key).ambient, line);
@@ -292,49 +273,42 @@ private:
         return std::string(heading.substr(0, classEnd));
     }
 
-    void triangleKey(std::string_view line, std::string_view key) {
-        if (key == "materialNr") {
-            Triangle t;
-            t.materialNr = integer(line, 3);
-            appendLarge(mesh_.triangles, t);
-        } else if (key == "positionVertexNr") {
-            if (mesh_.triangles.empty()) fail("\"positionVertexNr\" comes before any \"materialNr\"");
-            mesh_.triangles.back().positionVertexNr = triple(line);
-        } else if (key == "normalVertexNr") {
-            if (mesh_.triangles.empty()) fail("\"normalVertexNr\" comes before any \"materialNr\"");
-            // The writer leaves the values out for a triangle without normals.
-            const bool none = getWord(line, 3).empty();
-            mesh_.triangles.back().normalVertexNr = none ? std::array<int32_t, 3>{-1, -1, -1} : triple(line);
-        } else if (key == "smoothingGroup") {
-            if (!mesh_.triangles.empty()) mesh_.triangles.back().smoothingGroup = integer(line, 3);
-        }
-    }
-
     const std::string& path_;
     Feedback& feedback_;
+    const AmsReadOptions& options_;
     MeshRecord mesh_;
     ReadBudget budget_;
     std::size_t inputBytes_ = 0;
     std::size_t lineNumber_ = 0;
-    int depth_ = 0;
-    bool pendingIncrease_ = false;  // the line before opened a block
-    Section section_ = Section::None;
+    Place place_;
+    ams::ReadAhead ahead_;
 };
 
 }  // namespace
 
 MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback) {
-    AmsReader reader(path, feedback);
+    return readAMSText(text, path, feedback, {});
+}
+
+MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback,
+                       const AmsReadOptions& options) {
+    AmsReader reader(path, feedback, options);
     reader.setInputSize(text.size());
     reader.begin();
-    reader.feed(text);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = lineStartAfter(text, std::min(at + options.blockSize, text.size()) - 1);
+        reader.feed(text.substr(at, end - at));
+        at = end;
+    }
     return reader.finish(!text.empty());
 }
 
-MeshRecord readAMS(const std::string& path, Feedback& feedback) {
-    AmsReader reader(path, feedback);
+MeshRecord readAMS(const std::string& path, Feedback& feedback) { return readAMS(path, feedback, {}); }
+
+MeshRecord readAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options) {
+    AmsReader reader(path, feedback, options);
     reader.begin();
-    ChunkedLines in(path);
+    ChunkedLines in(path, options.blockSize);
     reader.setInputSize(in.fileSize());
     std::string_view chunk;
     bool any = false;

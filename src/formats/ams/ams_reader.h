@@ -4,11 +4,14 @@
 // gives the same bytes.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "model/feedback.h"
 #include "model/mesh_record.h"
+#include "runtime/work_sizes.h"
 
 namespace qmc {
 
@@ -19,5 +22,21 @@ MeshRecord readAMS(const std::string& path, Feedback& feedback);
 
 // The same on text already in memory; path names it in lines and errors.
 MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback);
+
+// How the reader cuts the work: blocks of whole lines of about blockSize
+// bytes, each read in two halves on two threads when it holds at least
+// splitFrom bytes. The result never depends on them; tests vary them, cut
+// blocks where they choose (cutAt: at the line that starts at or after that
+// byte of the block; 0: no cut) and see whether each second half read ahead
+// was kept (afterCut). A second half not kept is cut again.
+struct AmsReadOptions {
+    std::size_t blockSize = kTextBlockBytes;
+    std::size_t splitFrom = kAmsTwoHalvesFrom;
+    std::function<std::size_t(std::string_view block)> cutAt;
+    std::function<void(bool kept)> afterCut;
+};
+MeshRecord readAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options);
+MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback,
+                       const AmsReadOptions& options);
 
 }  // namespace qmc
