@@ -33,4 +33,10 @@ inline constexpr std::size_t kObjTwoRunsFrom = std::size_t{1} << 16;
 // from 64 KB on, as the OBJ reader does.
 inline constexpr std::size_t kAmsTwoHalvesFrom = std::size_t{1} << 16;
 
+// The writers format a run of like lines (vertices, triangles, weight lists)
+// on two threads from 16 384 elements on, in pieces of 4 096 (100 KB to
+// 700 KB of text: big writes, few hand-overs).
+inline constexpr std::size_t kFormatOnTwoThreadsFrom = std::size_t{1} << 14;
+inline constexpr std::size_t kFormatPiece = std::size_t{1} << 12;
+
 }  // namespace qmc

@@ -1,6 +1,7 @@
 #include "formats/ams/ams_writer.h"
 
 #include "formats/common/atomic_file.h"
+#include "formats/common/format_in_order.h"
 #include "formats/common/out_buffer.h"
 #include "formats/common/writable_text.h"
 #include "model/texture_path.h"
@@ -72,12 +73,27 @@ void writeTriangle(OutBuffer& out, const Triangle& t) {
     out.tabs(3).text("smoothingGroup = ").integer(t.smoothingGroup).endLine();
 }
 
+// One list's block; the lists of a mesh are formatted on two threads.
+void weightList(OutBuffer& out, std::size_t i, const BoneWeightList& list) {
+    block(out, i, "", [&] {
+        const auto& entries = list.entries;
+        for (std::size_t a = 0; a < entries.size(); ++a)
+            out.tabs(3)
+                .integer(static_cast<int64_t>(a))
+                .text(" = ")
+                .integer(entries[a].boneNr)
+                .text(" ")
+                .real(entries[a].weight)
+                .endLine();
+    });
+}
+
 template <class Arrays>
 bool firstHasEntries(const Arrays& arrays) {
     return !arrays.empty() && !arrays.front().entries.empty();
 }
 
-void writeBody(OutBuffer& out, const MeshRecord& mesh) {
+void writeBody(OutBuffer& out, const MeshRecord& mesh, const FormatSplit& split) {
     out.endLine().text("Tarvokine::MVFMesh object").endLine().text("{").endLine().endLine();
 
     sectionHead(out, "boneName", false);
@@ -87,18 +103,9 @@ void writeBody(OutBuffer& out, const MeshRecord& mesh) {
     sectionTail(out, true);
 
     sectionHead(out, "boneWeight", !mesh.boneWeights.empty());
-    for (std::size_t i = 0; i < mesh.boneWeights.size(); ++i)
-        block(out, i, "", [&] {
-            const auto& entries = mesh.boneWeights[i].entries;
-            for (std::size_t a = 0; a < entries.size(); ++a)
-                out.tabs(3)
-                    .integer(static_cast<int64_t>(a))
-                    .text(" = ")
-                    .integer(entries[a].boneNr)
-                    .text(" ")
-                    .real(entries[a].weight)
-                    .endLine();
-        });
+    formatInOrder(
+        out, mesh.boneWeights.size(), [&](OutBuffer& to, std::size_t i) { weightList(to, i, mesh.boneWeights[i]); },
+        split);
     sectionTail(out, true);
 
     sectionHead(out, "material", !mesh.materials.empty());
@@ -109,29 +116,36 @@ void writeBody(OutBuffer& out, const MeshRecord& mesh) {
     sectionTail(out, true);
 
     sectionHead(out, "normalVertex", false);
-    for (std::size_t i = 0; i < mesh.normalVertices.size(); ++i) vectorLine(out, i, mesh.normalVertices[i]);
+    formatInOrder(
+        out, mesh.normalVertices.size(),
+        [&](OutBuffer& to, std::size_t i) { vectorLine(to, i, mesh.normalVertices[i]); }, split);
     sectionTail(out, true);
 
     sectionHead(out, "positionVertex", false);
-    for (std::size_t i = 0; i < mesh.positionVertices.size(); ++i) vectorLine(out, i, mesh.positionVertices[i]);
+    formatInOrder(
+        out, mesh.positionVertices.size(),
+        [&](OutBuffer& to, std::size_t i) { vectorLine(to, i, mesh.positionVertices[i]); }, split);
     sectionTail(out, true);
 
     sectionHead(out, "textureTriangle", firstHasEntries(mesh.textureTriangleArrays));
     for (std::size_t k = 0; k < mesh.textureTriangleArrays.size(); ++k)
         block(out, k, "", [&] {
             const auto& entries = mesh.textureTriangleArrays[k].entries;
-            for (std::size_t b = 0; b < entries.size(); ++b) {
-                const auto& n = entries[b].textureVertexNr;
-                out.tabs(3)
-                    .integer(static_cast<int64_t>(b))
-                    .text(" = ")
-                    .integer(n[0])
-                    .text(" ")
-                    .integer(n[1])
-                    .text(" ")
-                    .integer(n[2])
-                    .endLine();
-            }
+            formatInOrder(
+                out, entries.size(),
+                [&](OutBuffer& to, std::size_t b) {
+                    const auto& n = entries[b].textureVertexNr;
+                    to.tabs(3)
+                        .integer(static_cast<int64_t>(b))
+                        .text(" = ")
+                        .integer(n[0])
+                        .text(" ")
+                        .integer(n[1])
+                        .text(" ")
+                        .integer(n[2])
+                        .endLine();
+                },
+                split);
         });
     sectionTail(out, true);
 
@@ -139,20 +153,25 @@ void writeBody(OutBuffer& out, const MeshRecord& mesh) {
     for (std::size_t k = 0; k < mesh.textureVertexArrays.size(); ++k)
         block(out, k, "", [&] {
             const auto& entries = mesh.textureVertexArrays[k].entries;
-            for (std::size_t c = 0; c < entries.size(); ++c)
-                out.tabs(3)
-                    .integer(static_cast<int64_t>(c))
-                    .text(" = ")
-                    .real(entries[c].u)
-                    .text(" ")
-                    .real(entries[c].v)
-                    .endLine();
+            formatInOrder(
+                out, entries.size(),
+                [&](OutBuffer& to, std::size_t c) {
+                    to.tabs(3)
+                        .integer(static_cast<int64_t>(c))
+                        .text(" = ")
+                        .real(entries[c].u)
+                        .text(" ")
+                        .real(entries[c].v)
+                        .endLine();
+                },
+                split);
         });
     sectionTail(out, true);
 
     sectionHead(out, "triangle", !mesh.triangles.empty());
-    for (std::size_t i = 0; i < mesh.triangles.size(); ++i)
-        block(out, i, "", [&] { writeTriangle(out, mesh.triangles[i]); });
+    formatInOrder(
+        out, mesh.triangles.size(),
+        [&](OutBuffer& to, std::size_t i) { block(to, i, "", [&] { writeTriangle(to, mesh.triangles[i]); }); }, split);
     sectionTail(out, false);
 
     out.text("}").endLine().endLine();
@@ -160,11 +179,12 @@ void writeBody(OutBuffer& out, const MeshRecord& mesh) {
 
 }  // namespace
 
-void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedback, Replaced replaced) {
+void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedback, Replaced replaced,
+              const FormatSplit& split) {
     checkWritableNames(mesh, path, NamesWritten::gameText);
     AtomicFile file(path);
     OutBuffer out(file);
-    writeBody(out, mesh);
+    writeBody(out, mesh, split);
     out.flush();
     file.commit(replaced);
     feedback.message(path + " written");

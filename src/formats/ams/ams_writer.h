@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/common/atomic_file.h"
+#include "formats/common/format_in_order.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 
@@ -13,7 +14,8 @@ namespace qmc {
 // Writes mesh to path (replacing it only once the new file is complete),
 // then sends the message "<path> written". Throws MeshError on failure,
 // leaving an existing file at path unchanged.
+// split: how big runs of lines are formatted on two threads (tests vary it).
 void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedback,
-              Replaced replaced = Replaced::discard);
+              Replaced replaced = Replaced::discard, const FormatSplit& split = {});
 
 }  // namespace qmc

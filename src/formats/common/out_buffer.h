@@ -1,7 +1,10 @@
 // Output for the writers: text is formatted into a large buffer and handed
-// to an AtomicFile in big blocks. Lines end in CR LF.
+// to an AtomicFile in big blocks. Lines end in CR LF. A buffer without a
+// file grows instead: it holds a piece of a file formatted on another
+// thread (see format_in_order.h).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -17,17 +20,22 @@ namespace qmc {
 
 class OutBuffer {
 public:
-    explicit OutBuffer(AtomicFile& file) : file_(file), buffer_(new char[kCapacity]) {}
+    explicit OutBuffer(AtomicFile& file) : file_(&file), buffer_(new char[kCapacity]), capacity_(kCapacity) {}
+    OutBuffer() = default;
     ~OutBuffer() = default;
     OutBuffer(const OutBuffer&) = delete;
     OutBuffer& operator=(const OutBuffer&) = delete;
 
     OutBuffer& text(std::string_view s) {
-        if (s.size() > kCapacity - used_) {
-            flush();
-            if (s.size() > kCapacity) {  // longer than the whole buffer: straight to the file
-                file_.write(s);
-                return *this;
+        if (s.size() > capacity_ - used_) {
+            if (!file_) {
+                grow(s.size());
+            } else {
+                flush();
+                if (s.size() > capacity_) {  // longer than the whole buffer: straight to the file
+                    file_->write(s);
+                    return *this;
+                }
             }
         }
         std::memcpy(buffer_.get() + used_, s.data(), s.size());
@@ -64,9 +72,19 @@ public:
     OutBuffer& endLine() { return text(std::string_view("\r\n", 2)); }
     // Sends what is buffered to the file.
     void flush() {
-        file_.write(std::string_view(buffer_.get(), used_));
+        file_->write(held());
         used_ = 0;
     }
+    // Sends what is buffered, then what other holds, to the file; other is
+    // emptied.
+    void flushWith(OutBuffer& other) {
+        flush();
+        file_->write(other.held());
+        other.used_ = 0;
+    }
+
+    // What a buffer without a file holds.
+    std::string_view held() const { return {buffer_.get(), used_}; }
 
 private:
     // Written out when full: big blocks, and small enough to stay in cache.
@@ -74,10 +92,25 @@ private:
 
     template <class F>
     OutBuffer& number(F write) {
-        if (kCapacity - used_ < static_cast<std::size_t>(kMaxNumberText)) flush();
+        if (capacity_ - used_ < static_cast<std::size_t>(kMaxNumberText)) {
+            if (file_)
+                flush();
+            else
+                grow(kMaxNumberText);
+        }
         char* begin = buffer_.get() + used_;
         used_ += static_cast<std::size_t>(write(begin) - begin);
         return *this;
+    }
+
+    // Room for `more` bytes in a buffer without a file: at least doubles, so
+    // that a buffer reused for pieces of a like size soon stops growing.
+    [[gnu::noinline]] void grow(std::size_t more) {
+        const std::size_t capacity = std::max({2 * capacity_, used_ + more, kCapacity});
+        std::unique_ptr<char[]> bigger(new char[capacity]);
+        if (used_ > 0) std::memcpy(bigger.get(), buffer_.get(), used_);
+        buffer_ = std::move(bigger);
+        capacity_ = capacity;
     }
 
     static constexpr int kRecentBits = 10;
@@ -87,8 +120,9 @@ private:
         char text[19];
     };
 
-    AtomicFile& file_;
+    AtomicFile* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
     std::unique_ptr<Recent[]> recent_{new Recent[std::size_t{1} << kRecentBits]};
     std::size_t used_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/common/atomic_file.h"
+#include "formats/common/format_in_order.h"
 #include "formats/common/out_buffer.h"
 #include "formats/common/writable_text.h"
 #include "model/mesh_paths.h"
@@ -70,32 +71,45 @@ FaceGroups groupByMaterial(const MeshRecord& mesh) {
     return g;
 }
 
-void writeObjBody(OutBuffer& out, const MeshRecord& mesh) {
+void writeObjBody(OutBuffer& out, const MeshRecord& mesh, const FormatSplit& split) {
     out.text("mtllib ").text(mesh.meshName).text(".mtl").endLine();
-    for (const Vector3& v : mesh.positionVertices) positionLine(out, v);
+    formatInOrder(
+        out, mesh.positionVertices.size(),
+        [&](OutBuffer& to, std::size_t i) { positionLine(to, mesh.positionVertices[i]); }, split);
     out.endLine();
 
     // Only UV set 1 is written; the radiosity set has no place in OBJ.
-    if (!mesh.textureVertexArrays.empty())
-        for (const TextureVertex& t : mesh.textureVertexArrays.front().entries)
-            out.text("vt ").real(t.u).text(" ").real(-t.v).endLine();
+    if (!mesh.textureVertexArrays.empty()) {
+        const std::vector<TextureVertex>& uvs = mesh.textureVertexArrays.front().entries;
+        formatInOrder(
+            out, uvs.size(),
+            [&](OutBuffer& to, std::size_t i) { to.text("vt ").real(uvs[i].u).text(" ").real(-uvs[i].v).endLine(); },
+            split);
+    }
     out.endLine();
 
-    for (const Vector3& n : mesh.normalVertices) {
-        out.text("vn ").real(n.x);
-        vectorTail(out, n);
-    }
+    formatInOrder(
+        out, mesh.normalVertices.size(),
+        [&](OutBuffer& to, std::size_t i) {
+            to.text("vn ").real(mesh.normalVertices[i].x);
+            vectorTail(to, mesh.normalVertices[i]);
+        },
+        split);
     out.endLine();
 
     const std::vector<TextureTriangle>* uvFaces =
         mesh.textureTriangleArrays.empty() ? nullptr : &mesh.textureTriangleArrays.front().entries;
     const FaceGroups groups = groupByMaterial(mesh);
     auto faces = [&](std::size_t bucket) {
-        for (std::size_t i = groups.start[bucket]; i < groups.start[bucket + 1]; ++i) {
-            const std::size_t j = groups.order[i];
-            const TextureTriangle* uv = uvFaces && j < uvFaces->size() ? &(*uvFaces)[j] : nullptr;
-            faceLine(out, mesh.triangles[j], uv);
-        }
+        const std::size_t first = groups.start[bucket];
+        formatInOrder(
+            out, groups.start[bucket + 1] - first,
+            [&](OutBuffer& to, std::size_t i) {
+                const std::size_t j = groups.order[first + i];
+                const TextureTriangle* uv = uvFaces && j < uvFaces->size() ? &(*uvFaces)[j] : nullptr;
+                faceLine(to, mesh.triangles[j], uv);
+            },
+            split);
     };
     if (groups.start[1] > 0) {
         out.text("g ").text(mesh.meshName).integer(0).endLine();
@@ -126,7 +140,8 @@ void writeMtlBody(OutBuffer& out, const MeshRecord& mesh) {
 
 }  // namespace
 
-void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback, Replaced replaced) {
+void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback, Replaced replaced,
+              const FormatSplit& split) {
     // A material without a name takes it from its texture's file name.
     for (Material& m : mesh.materials)
         if (m.name.empty()) m.name = std::string(materialNameFromTexture(m.texture));
@@ -138,7 +153,7 @@ void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback,
     AtomicFile mtlFile(basePath + ".mtl");
     {
         OutBuffer out(objFile);
-        writeObjBody(out, mesh);
+        writeObjBody(out, mesh, split);
         out.flush();
     }
     {

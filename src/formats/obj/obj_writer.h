@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formats/common/atomic_file.h"
+#include "formats/common/format_in_order.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 
@@ -13,6 +14,8 @@ namespace qmc {
 // replaces an existing file), then sends the message "File written as: ",
 // CR, basePath, ".obj". A material without a name is named from its texture,
 // in mesh itself. Throws MeshError when a file cannot be written.
-void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback, Replaced replaced = Replaced::discard);
+// split: how big runs of lines are formatted on two threads (tests vary it).
+void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback, Replaced replaced = Replaced::discard,
+              const FormatSplit& split = {});
 
 }  // namespace qmc
