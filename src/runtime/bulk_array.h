@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -14,11 +15,17 @@ namespace qmc {
 // Only a hint; the memory and its contents stay as they are.
 void adviseLargePages(void* data, std::size_t bytes);
 
-// Room for n elements; the part not yet in use is advised large pages.
+// Room for n elements, all of it advised large pages: the elements already
+// there are moved into the new block after the advice, so that their pages
+// too come large (std::vector::reserve would copy them before).
 template <class T>
 void reserveLarge(std::vector<T>& array, std::size_t n) {
-    array.reserve(n);
-    adviseLargePages(array.data() + array.size(), (array.capacity() - array.size()) * sizeof(T));
+    if (n <= array.capacity()) return;
+    std::vector<T> bigger;
+    bigger.reserve(n);
+    adviseLargePages(bigger.data(), bigger.capacity() * sizeof(T));
+    bigger.insert(bigger.end(), std::make_move_iterator(array.begin()), std::make_move_iterator(array.end()));
+    array.swap(bigger);
 }
 
 // Makes array `more` elements longer, the new ones default-valued, and
