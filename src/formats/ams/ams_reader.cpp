@@ -296,7 +296,8 @@ MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback&
     reader.setInputSize(text.size());
     reader.begin();
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = lineStartAfter(text, std::min(at + options.blockSize, text.size()) - 1);
+        const std::size_t block = std::clamp<std::size_t>(options.blockSize, 1, text.size() - at);
+        const std::size_t end = lineStartAfter(text, at + block - 1);
         reader.feed(text.substr(at, end - at));
         at = end;
     }
