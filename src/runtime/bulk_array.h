@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,19 @@ namespace qmc {
 // touching a big fresh array page by page costs more than parsing into it.
 // Only a hint; the memory and its contents stay as they are.
 void adviseLargePages(void* data, std::size_t bytes);
+
+// Frees what allocateLargeBytes gave, the way it was allocated.
+struct FreeLargeBytes {
+    bool aligned = false;
+    void operator()(char* bytes) const;
+};
+using LargeBytes = std::unique_ptr<char[], FreeLargeBytes>;
+
+// Bytes for a buffer that is written before it is read, so not zero-filled.
+// From 2 MB on the size is rounded up to whole large pages (bytes says the
+// size given), aligned to them and advised large pages: a read buffer of a
+// few MB then costs a few page faults instead of one per 4 KB.
+LargeBytes allocateLargeBytes(std::size_t& bytes);
 
 // Room for n elements, all of it advised large pages: the elements already
 // there are moved into the new block after the advice, so that their pages

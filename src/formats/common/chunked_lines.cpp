@@ -16,13 +16,19 @@ std::size_t blockFor(std::size_t size, std::size_t largest) {
 }  // namespace
 
 ChunkedLines::ChunkedLines(const std::string& path, std::size_t blockSize)
-    : file_(path), blockSize_(blockFor(file_.size(), blockSize)) {}
+    : file_(std::make_unique<InputFile>(path)), blockSize_(blockFor(file_->size(), blockSize)) {}
+
+void ChunkedLines::restart() {
+    file_ = std::make_unique<InputFile>(file_->path());
+    buffer_.drop(buffer_.size());
+    handedOut_ = 0;
+}
 
 bool ChunkedLines::next(std::string_view& chunk) {
     // The partial line at the end of the last chunk moves to the front.
     buffer_.drop(handedOut_);
     handedOut_ = 0;
-    bool atEnd = file_.left() == 0;
+    bool atEnd = file_->left() == 0;
     // Bytes before this are known to hold no line end (but a CR at the end).
     std::size_t searched = 0;
     for (;;) {
@@ -42,7 +48,10 @@ bool ChunkedLines::next(std::string_view& chunk) {
         }
         if (atEnd) return false;
         searched = size > 0 ? size - 1 : 0;
-        if (buffer_.fill(file_, blockSize_) < blockSize_) atEnd = true;
+        // Up to a block in all, so that the buffer keeps its size; a line
+        // longer than a block makes it grow.
+        const std::size_t wanted = size < blockSize_ ? blockSize_ - size : blockSize_;
+        if (buffer_.fill(*file_, wanted) < wanted) atEnd = true;
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,11 +26,19 @@ public:
     // at the end of the file. Throws MeshError when reading fails.
     bool next(std::string_view& chunk);
 
-    // The size the file had when it was opened.
-    std::size_t fileSize() const { return file_.size(); }
+    // Opens the file again and starts over from its first line, reusing the
+    // buffer. Throws MeshError as the constructor does.
+    void restart();
+
+    // True when the last chunk handed out ended the file: it held all the
+    // rest of the file.
+    bool atEnd() const { return file_->left() == 0 && buffer_.size() == handedOut_; }
+
+    // The size the file had when it was (last) opened.
+    std::size_t fileSize() const { return file_->size(); }
 
 private:
-    InputFile file_;
+    std::unique_ptr<InputFile> file_;
     ReadBuffer buffer_;
     std::size_t blockSize_;
     std::size_t handedOut_ = 0;  // bytes of the buffer given out by the last next()

@@ -13,8 +13,8 @@ void ReadBuffer::drop(std::size_t used) {
 
 std::size_t ReadBuffer::fill(InputFile& file, std::size_t bytes) {
     if (capacity_ - size_ < bytes) {
-        const std::size_t capacity = std::max(2 * capacity_, size_ + bytes);
-        std::unique_ptr<char[]> bigger(new char[capacity]);
+        std::size_t capacity = std::max(2 * capacity_, size_ + bytes);
+        LargeBytes bigger = allocateLargeBytes(capacity);
         if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
         data_ = std::move(bigger);
         capacity_ = capacity;

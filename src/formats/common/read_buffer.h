@@ -1,12 +1,16 @@
 // The one way the streaming readers refill their buffer from a file: the
 // bytes not yet used move to the front, then more are read behind them. The
 // line reader hands out whole lines from it, the binary reader records.
+//
+// The buffer is allocated once and reused for every block (and, through
+// ChunkedLines::restart, every pass): fresh memory costs a page fault per
+// 4 KB touched, which on a virtual machine costs more than reading the bytes.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 
 #include "formats/common/input_file.h"
+#include "runtime/bulk_array.h"
 
 namespace qmc {
 
@@ -26,7 +30,7 @@ public:
     std::size_t fill(InputFile& file, std::size_t bytes);
 
 private:
-    std::unique_ptr<char[]> data_;
+    LargeBytes data_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
 };

@@ -62,6 +62,15 @@ LineLoader::LineLoader(const std::string& path, std::size_t blockSize) : path_(p
     }
 }
 
+void LineLoader::restart() {
+    checkLoadable(path_);
+    try {
+        chunks_->restart();
+    } catch (const MeshError&) {
+        throw LineLoadError(path_, kAccess, "Path/File access error");
+    }
+}
+
 bool LineLoader::next(std::string_view& chunk) {
     bool more = false;
     try {

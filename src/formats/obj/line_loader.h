@@ -36,6 +36,11 @@ public:
     explicit LineLoader(const std::string& path, std::size_t blockSize = kTextBlockBytes);  // throws LineLoadError
     // Throws LineLoadError, also when the file turns out to be empty.
     bool next(std::string_view& chunk);
+    // Starts over from the file's first line (opened again), reusing the
+    // buffer. Throws LineLoadError.
+    void restart();
+    // True when the last chunk handed out held all the rest of the file.
+    bool atEnd() const { return chunks_->atEnd(); }
 
 private:
     std::string path_;

@@ -52,6 +52,7 @@ std::size_t lineStartAfter(std::string_view text, std::size_t at) {
 // Reads in two passes over the file, a block of whole lines at a time: the
 // first counts what each block makes, so that the mesh's arrays grow once to
 // their final size; the second parses each block straight into its place.
+// Both passes read through one buffer, and a file of one block is read once.
 // Big blocks are cut in two runs of lines, one for each of two threads, in
 // both passes alike.
 class ObjReader {
@@ -67,10 +68,20 @@ public:
 
     void read() {
         stamp_ = stampOf(path_);
-        count();
+        LineLoader in(path_, options_.blockSize);
+        std::string_view chunk;
+        // A file that fits in one block is read once: the parsing pass takes
+        // the bytes the counting pass read. A bigger one is read again
+        // through the same buffer.
+        const bool once = count(in, chunk);
         makeRoom();
         if (betweenPasses_) betweenPasses_();
-        parse();
+        if (once) {
+            parseBlock(chunk, blocks_.front(), 0);
+        } else {
+            in.restart();
+            parse(in);
+        }
     }
 
 private:
@@ -83,9 +94,9 @@ private:
         std::size_t runs;  // 1 or 2
     };
 
-    void count() {
-        LineLoader in(path_, options_.blockSize);
-        std::string_view chunk;
+    // Counts every block; true when the first block was the whole file,
+    // which chunk then still holds.
+    bool count(LineLoader& in, std::string_view& chunk) {
         while (in.next(chunk)) {
             const std::size_t cut =
                 chunk.size() >= options_.splitFrom ? lineStartAfter(chunk, chunk.size() / 2) : chunk.size();
@@ -99,7 +110,9 @@ private:
             runs_.push_back({cut, first});
             if (cut < chunk.size()) runs_.push_back({chunk.size() - cut, second});
             blocks_.push_back({chunk.size(), cut < chunk.size() ? 2u : 1u});
+            if (blocks_.size() == 1 && in.atEnd()) return true;
         }
+        return false;
     }
 
     // This load's UV set, and room for everything the file makes. The two
@@ -122,27 +135,31 @@ private:
             });
     }
 
-    void parse() {
-        LineLoader in(path_, options_.blockSize);
+    void parse(LineLoader& in) {
         std::string_view chunk;
         std::size_t run = 0;
         for (const Block& block : blocks_) {
             if (!in.next(chunk)) disagree("the file ends before the block counted");
             if (chunk.size() != block.bytes) disagree("a block holds other lines than counted");
-            const ObjRunTarget first = target(runs_[run]);
-            if (block.runs == 1) {
-                settle(parseObjRun(chunk, first), runs_[run]);
-            } else {
-                const ObjRunTarget second = target(runs_[run + 1], runs_[run].counts);
-                ObjRun a, b;
-                inParallel([&] { a = parseObjRun(chunk.substr(0, runs_[run].bytes), first); },
-                           [&] { b = parseObjRun(chunk.substr(runs_[run].bytes), second); });
-                settle(a, runs_[run]);
-                settle(b, runs_[run + 1]);
-            }
+            parseBlock(chunk, block, run);
             run += block.runs;
         }
         if (in.next(chunk)) disagree("the file goes on after the blocks counted");
+    }
+
+    // Parses a block whose first run is runs_[run].
+    void parseBlock(std::string_view chunk, const Block& block, std::size_t run) {
+        const ObjRunTarget first = target(runs_[run]);
+        if (block.runs == 1) {
+            settle(parseObjRun(chunk, first), runs_[run]);
+            return;
+        }
+        const ObjRunTarget second = target(runs_[run + 1], runs_[run].counts);
+        ObjRun a, b;
+        inParallel([&] { a = parseObjRun(chunk.substr(0, runs_[run].bytes), first); },
+                   [&] { b = parseObjRun(chunk.substr(runs_[run].bytes), second); });
+        settle(a, runs_[run]);
+        settle(b, runs_[run + 1]);
     }
 
     // Where a run writes: after everything the runs before it made (and
