@@ -29,6 +29,14 @@ using LargeBytes = std::unique_ptr<char[], FreeLargeBytes>;
 // few MB then costs a few page faults instead of one per 4 KB.
 LargeBytes allocateLargeBytes(std::size_t& bytes);
 
+// A capacity of at least n elements of elementSize bytes that fills whole
+// large pages, from 1 MB on (below, n itself). The allocator maps such a
+// big block by itself, a small header in front, and the system aligns a
+// mapping of whole large pages to them: the whole array can then be in large
+// pages, not only the large pages that happen to lie inside it, at the cost
+// of less than one large page of unused room.
+std::size_t largePageCapacity(std::size_t n, std::size_t elementSize);
+
 // Room for n elements, all of it advised large pages: the elements already
 // there are moved into the new block after the advice, so that their pages
 // too come large (std::vector::reserve would copy them before).
@@ -36,7 +44,7 @@ template <class T>
 void reserveLarge(std::vector<T>& array, std::size_t n) {
     if (n <= array.capacity()) return;
     std::vector<T> bigger;
-    bigger.reserve(n);
+    bigger.reserve(largePageCapacity(n, sizeof(T)));
     adviseLargePages(bigger.data(), bigger.capacity() * sizeof(T));
     bigger.insert(bigger.end(), std::make_move_iterator(array.begin()), std::make_move_iterator(array.end()));
     array.swap(bigger);
