@@ -50,7 +50,7 @@ void adviseLargePages(void* data, std::size_t bytes) {
 }
 
 std::size_t largePageCapacity(std::size_t n, std::size_t elementSize) {
-    constexpr std::size_t kFrom = std::size_t{1} << 20;
+    constexpr std::size_t kFrom = std::size_t{1} << 19;
     if (elementSize == 0 || n > (SIZE_MAX - kLargePage) / elementSize) return n;
     const std::size_t bytes = n * elementSize;
     if (bytes < kFrom) return n;

@@ -30,7 +30,7 @@ using LargeBytes = std::unique_ptr<char[], FreeLargeBytes>;
 LargeBytes allocateLargeBytes(std::size_t& bytes);
 
 // A capacity of at least n elements of elementSize bytes that fills whole
-// large pages, from 1 MB on (below, n itself). The allocator maps such a
+// large pages, from 512 KB on (below, n itself). The allocator maps such a
 // big block by itself, a small header in front, and the system aligns a
 // mapping of whole large pages to them: the whole array can then be in large
 // pages, not only the large pages that happen to lie inside it, at the cost
