@@ -62,15 +62,21 @@ TEST(ChunkedLines, SameLinesAsTheWholeFileForEveryBlockSize) {
         for (std::size_t block : {1u, 2u, 3u, 7u, 64u, 4096u}) {
             SCOPED_TRACE(::testing::Message() << "text of " << text.size() << " bytes, block " << block);
             ChunkedLines in(dir.file("t.txt"), block);
-            std::vector<std::string> lines;
-            std::string_view chunk;
-            std::string joined;
-            while (in.next(chunk)) {
-                joined += chunk;
-                for (auto& l : linesOf(chunk)) lines.push_back(l);
+            // A second pass through the same buffer hands out the same.
+            for (int pass = 0; pass < 2; ++pass) {
+                SCOPED_TRACE(pass);
+                if (pass > 0) in.restart();
+                std::vector<std::string> lines;
+                std::string_view chunk;
+                std::string joined;
+                while (in.next(chunk)) {
+                    joined += chunk;
+                    for (auto& l : linesOf(chunk)) lines.push_back(l);
+                    EXPECT_EQ(in.atEnd(), joined.size() == text.size());
+                }
+                EXPECT_EQ(joined, text);
+                EXPECT_EQ(lines, linesOf(text));
             }
-            EXPECT_EQ(joined, text);
-            EXPECT_EQ(lines, linesOf(text));
         }
     }
 }

@@ -207,5 +207,21 @@ TEST(ReadOBJBlocks, ASecondReadingThatDiffersFailsWithTheRightMessage) {
     }
 }
 
+// A file that fits in one block is read once: a change after the counting
+// pass is not seen, and the mesh is the file as it was counted.
+TEST(ReadOBJBlocks, AFileOfOneBlockIsReadOnce) {
+    test::TempDir dir;
+    const std::string path = dir.file("m.obj");
+    const std::string original = "v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n";
+    test::writeBytes(path, original);
+    test::RecordingFeedback feedback;
+    MeshRecord expected;
+    readOBJ(path, expected, feedback);
+    auto rewrite = [&] { test::writeBytes(path, "v 0 0 0\nf 1 1 1\nf 1 1 1\n"); };
+    MeshRecord mesh;
+    readOBJ(path, mesh, feedback, {1u << 20, 1}, rewrite);
+    EXPECT_EQ(mesh, expected);
+}
+
 }  // namespace
 }  // namespace qmc
