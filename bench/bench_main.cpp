@@ -1,7 +1,9 @@
 // Throughput of the readers, writers and the bone transfer on generated
 // meshes of realistic shape (a displaced, UV-mapped sphere with bones and two
-// UV sets) at about 100k and 1M triangles. Each benchmark reports MB/s (or
-// vertices/s) and the process's peak memory so far.
+// UV sets) at about 10k, 100k and 1M triangles. Each benchmark reports MB/s
+// (or vertices/s), the page faults of one iteration (fresh memory costs one
+// per 4 KB touched, about 10 µs each on a virtual machine) and the process's
+// peak memory so far.
 //
 //   scripts/bench.sh                            all, as a table (one process each)
 //   build/bench/qmc_bench --benchmark_filter=Wms
@@ -19,6 +21,7 @@
 #include <random>
 #include <string>
 
+#include "baselines.h"
 #include "formats/ams/ams_reader.h"
 #include "formats/ams/ams_writer.h"
 #include "formats/obj/obj_writer.h"
@@ -27,13 +30,12 @@
 #include "operations/import_operations.h"
 #include "support/mesh_generator.h"
 #include "support/wms_writer.h"
-#include "baselines.h"
 
 namespace {
 
 using namespace qmc;
 
-constexpr int kSmall = 100000, kLarge = 1000000;
+constexpr int kTiny = 10000, kSmall = 100000, kLarge = 1000000;
 
 // Generated inputs, written once per size into the temp folder and reused by
 // later runs, so that a benchmark of a reader holds nothing but what it reads
@@ -80,23 +82,42 @@ double peakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void finish(benchmark::State& state, std::uintmax_t bytesPerIteration) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytesPerIteration));
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The page faults of the timed loop: taken just before it.
+struct Faults {
+    long before = minorFaults();
+};
+
+void countFaults(benchmark::State& state, const Faults& faults) {
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(minorFaults() - faults.before), benchmark::Counter::kAvgIterations);
     state.counters["peak_MB"] = peakMegabytes();
+}
+
+void finish(benchmark::State& state, std::uintmax_t bytesPerIteration, const Faults& faults) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytesPerIteration));
+    countFaults(state, faults);
 }
 
 void BM_ReadWms(benchmark::State& state) {
     const Inputs& in = inputs(static_cast<int>(state.range(0)));
     SilentFeedback quiet;
+    const Faults faults;
     for (auto _ : state) benchmark::DoNotOptimize(readWMS(in.wms, quiet));
-    finish(state, std::filesystem::file_size(in.wms));
+    finish(state, std::filesystem::file_size(in.wms), faults);
 }
 
 void BM_ReadAms(benchmark::State& state) {
     const Inputs& in = inputs(static_cast<int>(state.range(0)));
     SilentFeedback quiet;
+    const Faults faults;
     for (auto _ : state) benchmark::DoNotOptimize(readAMS(in.ams, quiet));
-    finish(state, std::filesystem::file_size(in.ams));
+    finish(state, std::filesystem::file_size(in.ams), faults);
 }
 
 void BM_WriteAms(benchmark::State& state) {
@@ -104,8 +125,9 @@ void BM_WriteAms(benchmark::State& state) {
     const MeshRecord mesh = generate(static_cast<int>(state.range(0)));
     SilentFeedback quiet;
     const std::string out = in.folder + "/out.ams";
+    const Faults faults;
     for (auto _ : state) writeAMS(out, mesh, quiet);
-    finish(state, std::filesystem::file_size(out));
+    finish(state, std::filesystem::file_size(out), faults);
 }
 
 void BM_WriteObj(benchmark::State& state) {
@@ -113,26 +135,29 @@ void BM_WriteObj(benchmark::State& state) {
     SilentFeedback quiet;
     MeshRecord mesh = generate(static_cast<int>(state.range(0)));
     const std::string base = in.folder + "/out";
+    const Faults faults;
     for (auto _ : state) writeOBJ(mesh, base, quiet);
-    finish(state, std::filesystem::file_size(base + ".obj") + std::filesystem::file_size(base + ".mtl"));
+    finish(state, std::filesystem::file_size(base + ".obj") + std::filesystem::file_size(base + ".mtl"), faults);
 }
 
 void BM_LoadObj(benchmark::State& state) {
     const Inputs& in = inputs(static_cast<int>(state.range(0)));
     SilentFeedback quiet;
+    const Faults faults;
     for (auto _ : state) {
         MeshRecord mesh;
         loadOBJFile(in.obj, mesh, quiet);
         benchmark::DoNotOptimize(mesh);
     }
-    finish(state, std::filesystem::file_size(in.obj) + std::filesystem::file_size(in.folder + "/big.mtl"));
+    finish(state, std::filesystem::file_size(in.obj) + std::filesystem::file_size(in.folder + "/big.mtl"), faults);
 }
 
 template <std::size_t (*Load)(const std::string&)>
 void BM_LoadObjBaseline(benchmark::State& state) {
     const Inputs& in = inputs(static_cast<int>(state.range(0)));
+    const Faults faults;
     for (auto _ : state) benchmark::DoNotOptimize(Load(in.obj));
-    finish(state, std::filesystem::file_size(in.obj) + std::filesystem::file_size(in.folder + "/big.mtl"));
+    finish(state, std::filesystem::file_size(in.obj) + std::filesystem::file_size(in.folder + "/big.mtl"), faults);
 }
 
 // glTF: the character as .glb, written, then read back into a game mesh.
@@ -141,8 +166,9 @@ void BM_WriteGltf(benchmark::State& state) {
     const MeshRecord mesh = generate(static_cast<int>(state.range(0)));
     SilentFeedback quiet;
     const std::string base = in.folder + "/out";
+    const Faults faults;
     for (auto _ : state) writeGLTF(mesh, base, GltfForm::binary, quiet);
-    finish(state, std::filesystem::file_size(base + ".glb"));
+    finish(state, std::filesystem::file_size(base + ".glb"), faults);
 }
 
 void BM_ReadGltf(benchmark::State& state) {
@@ -151,12 +177,13 @@ void BM_ReadGltf(benchmark::State& state) {
     SilentFeedback quiet;
     if (!std::filesystem::exists(glb))
         writeGLTF(generate(static_cast<int>(state.range(0))), in.folder + "/read", GltfForm::binary, quiet);
+    const Faults faults;
     for (auto _ : state) {
         MeshRecord mesh;
         loadGLTFFile(glb, mesh, quiet);
         benchmark::DoNotOptimize(mesh);
     }
-    finish(state, std::filesystem::file_size(glb));
+    finish(state, std::filesystem::file_size(glb), faults);
 }
 
 // Target: the source's vertices shuffled, plus 10% jittered copies that only
@@ -174,13 +201,14 @@ void BM_BoneTransfer(benchmark::State& state) {
         target.push_back({v.x + jitter(random), v.y + jitter(random), v.z + jitter(random)});
     }
     std::shuffle(target.begin(), target.end(), random);
+    const Faults faults;
     for (auto _ : state) {
         std::vector<BoneWeightList> weights;
         benchmark::DoNotOptimize(matchBoneWeights(source, target, weights, "source"));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * target.size()));
     state.counters["source_vertices"] = static_cast<double>(source.positionVertices.size());
-    state.counters["peak_MB"] = peakMegabytes();
+    countFaults(state, faults);
 }
 
 // A target that does not line up with its source, the source a sphere of
@@ -210,14 +238,14 @@ void BM_BoneTransferMisaligned(benchmark::State& state) {
         for (const Vector3& v : source.positionVertices) target.push_back({v.x * 100, v.y * 100, v.z * 100});
         std::shuffle(target.begin(), target.end(), random);
     }
+    const Faults faults;
     for (auto _ : state) {
         std::vector<BoneWeightList> weights;
         benchmark::DoNotOptimize(matchBoneWeights(source, target, weights, "source"));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * target.size()));
-    state.counters["peak_MB"] = peakMegabytes();
+    countFaults(state, faults);
 }
-
 
 BENCHMARK(BM_ReadWms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadAms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -225,15 +253,31 @@ BENCHMARK(BM_WriteAms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_WriteObj)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteGltf)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadGltf)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadObj)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadObj)->Arg(kTiny)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 #ifdef QMC_BENCH_TINYOBJ
-BENCHMARK(BM_LoadObjBaseline<bench::loadWithTinyobj>)->Name("BM_LoadObj_tinyobjloader")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadObjBaseline<bench::loadWithTinyobj>)
+    ->Name("BM_LoadObj_tinyobjloader")
+    ->Arg(kTiny)
+    ->Arg(kSmall)
+    ->Arg(kLarge)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
 #ifdef QMC_BENCH_ASSIMP
-BENCHMARK(BM_LoadObjBaseline<bench::loadWithAssimp>)->Name("BM_LoadObj_assimp")->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadObjBaseline<bench::loadWithAssimp>)
+    ->Name("BM_LoadObj_assimp")
+    ->Arg(kTiny)
+    ->Arg(kSmall)
+    ->Arg(kLarge)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
 BENCHMARK(BM_BoneTransfer)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BoneTransferMisaligned)->Args({kSmall, 0})->Args({kSmall, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoneTransferMisaligned)
+    ->Args({kSmall, 0})
+    ->Args({kSmall, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -270,6 +314,7 @@ void generateBoneInputs() {
 // reads a .glb back into a game mesh the same way.
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--generate") {
+        inputs(kTiny);
         inputs(kSmall);
         inputs(kLarge);
         return 0;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the benchmark suite (Release build) and prints a table: throughput and
-# peak memory of each benchmark (the best of three rounds), each in a process
-# of its own so that the peak belongs to that benchmark alone, and the ratios
-# to the other OBJ loaders when they are installed.
+# Runs the benchmark suite (Release build) and prints a table: throughput,
+# page faults per iteration and peak memory of each benchmark (the best of
+# three rounds), each in a process of its own so that the peak belongs to
+# that benchmark alone, and the ratios to the other OBJ loaders when they are
+# installed.
 #   scripts/bench.sh            every benchmark
 #   scripts/bench.sh Obj        only those whose name contains "Obj"
 set -euo pipefail
@@ -31,17 +32,19 @@ for f in sorted(glob.glob(sys.argv[1] + "/*.json")):
         if b["name"] not in by or b["real_time"] < by[b["name"]]["real_time"]:
             by[b["name"]] = b
 rows = [by[name] for name in sorted(by)]
-print(f"{'benchmark':<48} {'time ms':>9} {'MB/s':>8} {'Mvert/s':>8} {'peak MB':>8}")
+print(f"{'benchmark':<48} {'time ms':>9} {'MB/s':>8} {'Mvert/s':>8} {'faults':>8} {'peak MB':>8}")
 for r in rows:
     mbs = r.get("bytes_per_second", 0) / 1e6
     ips = r.get("items_per_second", 0) / 1e6
-    print(f"{r['name']:<48} {r['real_time']:>9.1f} {mbs:>8.1f} {ips:>8.2f} {r.get('peak_MB', 0):>8.1f}")
-for size in ("100000", "1000000"):
+    print(f"{r['name']:<48} {r['real_time']:>9.1f} {mbs:>8.1f} {ips:>8.2f} {r.get('faults', 0):>8.0f} "
+          f"{r.get('peak_MB', 0):>8.1f}")
+for size in ("10000", "100000", "1000000"):
     ours = by.get(f"BM_LoadObj/{size}/real_time")
     for other in ("tinyobjloader", "assimp"):
         theirs = by.get(f"BM_LoadObj_{other}/{size}/real_time")
         if ours and theirs:
             print(f"OBJ load {size} triangles: {theirs['real_time'] / ours['real_time']:.2f}x faster than {other}, "
-                  f"peak memory {ours['peak_MB'] / theirs['peak_MB']:.2f}x of {other}'s")
+                  f"peak memory {ours['peak_MB'] / theirs['peak_MB']:.2f}x of {other}'s, "
+                  f"page faults {ours.get('faults', 0):.0f} against {theirs.get('faults', 0):.0f}")
 PY
 rm -rf "$out"
