@@ -25,7 +25,10 @@ inline constexpr std::size_t kTreeOnTwoThreadsFrom = std::size_t{1} << 14;
 // The text readers read blocks of 4 MB of whole lines; the OBJ reader cuts a
 // block in two runs for two threads from 64 KB on. Both chosen with BM_LoadObj
 // and BM_ReadAms at 100k and 1M triangles (tests vary them to prove the mesh
-// never depends on them).
+// never depends on them). Whole processes of `info` on OBJ files: 2 MB blocks
+// saved 2 MiB at 1M triangles but took 8 % longer; 16 MB blocks, which read
+// the 9 MB file of 100k triangles once instead of twice, were no faster and
+// took 6 MiB more.
 inline constexpr std::size_t kTextBlockBytes = std::size_t{1} << 22;
 inline constexpr std::size_t kObjTwoRunsFrom = std::size_t{1} << 16;
 
