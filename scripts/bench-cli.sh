@@ -38,13 +38,14 @@ batch=200
 for i in $(seq 1 $batch); do cp "$work/10000/big.obj" "$work/batch/f$i.obj"; done
 cp "$work/10000/big.mtl" "$work/batch/"
 
-# The rows of the table and their rounds; each command's wall time is taken
-# around its process, its peak memory and page faults from getrusage of the
-# child (wait4), to the millisecond that the small files need.
-python3 - "$tool" "$bench" "$work" "$bones" "$batch" <<'PY'
-import os, statistics, subprocess, sys, time
+# The rows of the table and their rounds. qmc_measure times each command's
+# process to the microsecond and takes its peak memory and page faults from
+# getrusage of the child (wait4).
+python3 - "$tool" "$bench" "$work" "$bones" "$batch" "$QMC_ROOT/build-bench/bench/qmc_measure" <<'PY'
+import os, statistics, subprocess, sys
 tool, bench, work, bones = sys.argv[1:5]
 n = int(sys.argv[5])
+measure = sys.argv[6]
 ams_bytes = os.path.getsize(f"{work}/ams/big.ams")
 batch = [f"{work}/batch/f{i}.obj" for i in range(1, n + 1)]
 rows = []
@@ -83,15 +84,13 @@ runs = {}
 for _ in range(3):
     for name, command in rows:
         with open(f"{work}/errors", "wb") as errors:
-            start = time.perf_counter()
-            child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
-            _, status, usage = os.wait4(child.pid, 0)
-            seconds = time.perf_counter() - start
-        child.returncode = os.waitstatus_to_exitcode(status)
-        if child.returncode != 0:
+            done = subprocess.run([measure, f"{work}/figures", *command], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=errors)
+        if done.returncode != 0:
             sys.stderr.write(f"bench-cli.sh: {name} failed:\n" + open(f"{work}/errors").read())
             sys.exit(1)
-        runs.setdefault(name, []).append((seconds, usage.ru_maxrss / 1024, usage.ru_minflt))
+        seconds, kb, faults = open(f"{work}/figures").read().split()
+        runs.setdefault(name, []).append((float(seconds), int(kb) / 1024, int(faults)))
 
 best = {name: min(r) for name, r in runs.items()}
 t = {name: b[0] for name, b in best.items()}
