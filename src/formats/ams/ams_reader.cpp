@@ -174,11 +174,11 @@ private:
         case Section::BoneWeight:
             if (!content) return;
             if (depth == 2) {
-                spend(sizeof(BoneWeightList), "weight lists", mesh_.boneWeights.size() + 1);
-                appendLarge(mesh_.boneWeights, {});
+                spend(sizeof(uint32_t), "weight lists", mesh_.boneWeights.size() + 1);
+                mesh_.boneWeights.addList();
             } else if (depth == 3) {
                 if (mesh_.boneWeights.empty()) fail("a bone weight comes before any weight list");
-                mesh_.boneWeights.back().entries.push_back({integer(line, 3), real(line, 4)});
+                mesh_.boneWeights.addToLastList({integer(line, 3), real(line, 4)});
             }
             return;
         case Section::Material:

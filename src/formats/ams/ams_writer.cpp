@@ -89,7 +89,7 @@ void writeBody(OutBuffer& out, const MeshRecord& mesh) {
     sectionHead(out, "boneWeight", !mesh.boneWeights.empty());
     for (std::size_t i = 0; i < mesh.boneWeights.size(); ++i)
         block(out, i, "", [&] {
-            const auto& entries = mesh.boneWeights[i].entries;
+            const auto entries = mesh.boneWeights.of(i);
             for (std::size_t a = 0; a < entries.size(); ++a)
                 out.tabs(3)
                     .integer(static_cast<int64_t>(a))
