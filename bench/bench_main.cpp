@@ -203,7 +203,7 @@ void BM_BoneTransfer(benchmark::State& state) {
     std::shuffle(target.begin(), target.end(), random);
     const Faults faults;
     for (auto _ : state) {
-        std::vector<BoneWeightList> weights;
+        BoneWeights weights;
         benchmark::DoNotOptimize(matchBoneWeights(source, target, weights, "source"));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * target.size()));
@@ -224,7 +224,7 @@ void BM_BoneTransferMisaligned(benchmark::State& state) {
         const double y = 1 - 2 * (i + 0.5) / n, r = std::sqrt(1 - y * y);
         source.positionVertices.push_back({static_cast<float>(std::cos(turn * i) * r), static_cast<float>(y),
                                            static_cast<float>(std::sin(turn * i) * r)});
-        source.boneWeights.push_back({{{i % 8, 1}}});
+        source.boneWeights.addList({{i % 8, 1}});
     }
     std::vector<Vector3> target;
     std::mt19937 random(5);
@@ -240,7 +240,7 @@ void BM_BoneTransferMisaligned(benchmark::State& state) {
     }
     const Faults faults;
     for (auto _ : state) {
-        std::vector<BoneWeightList> weights;
+        BoneWeights weights;
         benchmark::DoNotOptimize(matchBoneWeights(source, target, weights, "source"));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * target.size()));

@@ -62,6 +62,13 @@ inline bool sameBits(const Material& a, const Material& b) {
            a.srcBlend == b.srcBlend && a.dstBlend == b.dstBlend && sameBits(a.uRepeat, b.uRepeat) &&
            sameBits(a.vRepeat, b.vRepeat) && sameBits(a.uOffset, b.uOffset) && sameBits(a.vOffset, b.vOffset);
 }
+inline bool sameBits(const BoneWeights& a, const BoneWeights& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a.of(i).size() != b.of(i).size()) return false;
+    const auto x = a.allEntries(), y = b.allEntries();
+    return x.empty() || std::memcmp(x.data(), y.data(), x.size_bytes()) == 0;
+}
 template <class List, class Same>
 bool allSame(const List& a, const List& b, Same same) {
     if (a.size() != b.size()) return false;
@@ -75,8 +82,7 @@ inline bool sameMesh(const MeshRecord& a, const MeshRecord& b) {
     return a.classNameLength == b.classNameLength && a.className == b.className && a.meshName == b.meshName &&
            a.boneNames == b.boneNames && sameBits(a.positionVertices, b.positionVertices) &&
            sameBits(a.normalVertices, b.normalVertices) && sameBits(a.triangles, b.triangles) &&
-           allSame(a.boneWeights, b.boneWeights, lists) &&
-           allSame(a.textureVertexArrays, b.textureVertexArrays, lists) &&
+           sameBits(a.boneWeights, b.boneWeights) && allSame(a.textureVertexArrays, b.textureVertexArrays, lists) &&
            allSame(a.textureTriangleArrays, b.textureTriangleArrays, lists) &&
            allSame(a.materials, b.materials, materials);
 }

@@ -69,8 +69,7 @@ QString boneCaption(const MeshRecord& mesh, std::string_view boneText) {
 
 qsizetype weightsOf(const MeshRecord& mesh, int32_t bone) {
     qsizetype count = 0;
-    for (const BoneWeightList& list : mesh.boneWeights)
-        for (const BoneWeight& entry : list.entries) count += entry.boneNr == bone ? 1 : 0;
+    for (const BoneWeight& entry : mesh.boneWeights.allEntries()) count += entry.boneNr == bone ? 1 : 0;
     return count;
 }
 

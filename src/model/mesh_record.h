@@ -14,22 +14,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "model/bone_weights.h"
+
 namespace qmc {
 
 struct Vector3 {
     float x = 0, y = 0, z = 0;
     friend bool operator==(const Vector3&, const Vector3&) = default;
-};
-
-struct BoneWeight {
-    int32_t boneNr = 0;
-    float weight = 0;
-    friend bool operator==(const BoneWeight&, const BoneWeight&) = default;
-};
-
-struct BoneWeightList {
-    std::vector<BoneWeight> entries;
-    friend bool operator==(const BoneWeightList&, const BoneWeightList&) = default;
 };
 
 struct TextureVertex {
@@ -94,8 +85,8 @@ struct MeshRecord {
     int32_t classNameLength = 0;
     std::string className;
     std::vector<Vector3> positionVertices;
-    // boneWeights[i] belongs to positionVertices[i].
-    std::vector<BoneWeightList> boneWeights;
+    // boneWeights.of(i) belongs to positionVertices[i].
+    BoneWeights boneWeights;
     // An empty name marks a deleted bone; the others keep their numbers.
     std::vector<std::string> boneNames;
     // UV set k is textureVertexArrays[k] together with textureTriangleArrays[k];

@@ -14,10 +14,7 @@ std::string* boneAt(MeshRecord& mesh, int32_t bone) {
     return &mesh.boneNames[static_cast<std::size_t>(bone)];
 }
 
-BoneWeightList* listAt(MeshRecord& mesh, int32_t list) {
-    if (list < 0 || list >= mesh.numBoneWeights()) return nullptr;
-    return &mesh.boneWeights[static_cast<std::size_t>(list)];
-}
+bool isList(const MeshRecord& mesh, int32_t list) { return list >= 0 && list < mesh.numBoneWeights(); }
 
 }  // namespace
 
@@ -46,9 +43,8 @@ std::string weightEntryRow(const BoneWeight& entry) { return intText(entry.boneN
 
 std::vector<std::string> weightEntryRows(const MeshRecord& mesh, int32_t list) {
     std::vector<std::string> rows;
-    if (list < 0 || list >= mesh.numBoneWeights()) return rows;
-    for (const BoneWeight& e : mesh.boneWeights[static_cast<std::size_t>(list)].entries)
-        rows.push_back(weightEntryRow(e));
+    if (!isList(mesh, list)) return rows;
+    for (const BoneWeight& e : mesh.boneWeights.of(static_cast<std::size_t>(list))) rows.push_back(weightEntryRow(e));
     return rows;
 }
 
@@ -70,27 +66,26 @@ BoneWeight parseWeightEntry(std::string_view boneText, std::string_view weightTe
 
 std::optional<BoneWeight> applyWeightEntry(MeshRecord& mesh, int32_t list, int32_t entry, std::string_view boneText,
                                            std::string_view weightText) {
-    BoneWeightList* target = listAt(mesh, list);
-    if (!target || entry < 0 || entry >= MeshRecord::count(target->entries)) return std::nullopt;
+    if (!isList(mesh, list)) return std::nullopt;
+    const std::span<BoneWeight> target = mesh.boneWeights.of(static_cast<std::size_t>(list));
+    if (entry < 0 || entry >= MeshRecord::count(target)) return std::nullopt;
     const BoneWeight stored = parseWeightEntry(boneText, weightText);
-    target->entries[static_cast<std::size_t>(entry)] = stored;
+    target[static_cast<std::size_t>(entry)] = stored;
     return stored;
 }
 
 bool addWeightEntry(MeshRecord& mesh, int32_t list) {
-    BoneWeightList* target = listAt(mesh, list);
-    if (!target) return false;
-    target->entries.push_back({0, 0.0f});
+    if (!isList(mesh, list)) return false;
+    mesh.boneWeights.addEntry(static_cast<std::size_t>(list), {0, 0.0f});
     return true;
 }
 
 bool rebuildWeightEntries(MeshRecord& mesh, int32_t list, const std::vector<std::string>& rows) {
-    BoneWeightList* target = listAt(mesh, list);
-    if (!target) return false;
+    if (!isList(mesh, list)) return false;
     std::vector<BoneWeight> entries;
     entries.reserve(rows.size());
     for (const std::string& row : rows) entries.push_back(parseWeightEntry(getWord(row, 1), getWord(row, 2)));
-    target->entries = std::move(entries);
+    mesh.boneWeights.replace(static_cast<std::size_t>(list), entries);
     return true;
 }
 

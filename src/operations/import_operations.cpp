@@ -11,7 +11,6 @@
 #include "operations/export_operations.h"
 #include "operations/mesh_alignment.h"
 #include "operations/nearest_vertex.h"
-#include "runtime/bulk_array.h"
 #include "runtime/in_parallel.h"
 
 namespace qmc {
@@ -23,11 +22,11 @@ MeshRecord readSource(const std::string& path, Feedback& feedback) {
     return {};
 }
 
-const BoneWeightList& sourceList(const MeshRecord& source, int32_t vertex, const std::string& path) {
+// Fails unless the source has a weight list for vertex.
+void checkSourceList(const MeshRecord& source, int32_t vertex, const std::string& path) {
     if (vertex >= source.numBoneWeights())
         throw MeshError(path, "vertex " + intText(vertex + 1) + " has no bone weight list (the mesh has only " +
                                   intText(source.numBoneWeights()) + ")");
-    return source.boneWeights[static_cast<std::size_t>(vertex)];
 }
 
 }  // namespace
@@ -92,61 +91,23 @@ Matches matchVertices(const MeshRecord& source, const std::vector<Vector3>& targ
     m.counts = {halves[0].exact + halves[1].exact, halves[0].calculated + halves[1].calculated};
     // Nothing is taken over before every chosen vertex is known to have a list.
     for (const int32_t j : m.chosen)
-        if (j >= 0) sourceList(source, j, sourcePath);
+        if (j >= 0) checkSourceList(source, j, sourcePath);
     return m;
 }
 
-void resizeWeights(std::vector<BoneWeightList>& weights, std::size_t n) {
-    if (n > weights.size())
-        extendBy(weights, n - weights.size());
-    else
-        weights.resize(n);
-}
-
-}  // namespace
-
-BoneMatchCounts matchBoneWeights(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
-                                 std::vector<BoneWeightList>& weights, const std::string& sourcePath) {
-    const Matches m = matchVertices(source, targetPositions, sourcePath);
-    resizeWeights(weights, targetPositions.size());
-    overHalves(weights.size(), kMatchOnTwoThreadsFrom, [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i)
-            if (const int32_t j = m.chosen[i]; j >= 0) weights[i] = source.boneWeights[static_cast<std::size_t>(j)];
-    });
-    return m.counts;
-}
-
-namespace {
-
-// matchBoneWeights of a source no longer needed; which vertices took
-// calculated weights goes to *calculated when it is given.
-BoneMatchCounts takeBoneWeights(MeshRecord&& source, const std::vector<Vector3>& targetPositions,
-                                std::vector<BoneWeightList>& weights, const std::string& sourcePath,
-                                std::vector<std::uint8_t>* calculated) {
-    Matches m = matchVertices(source, targetPositions, sourcePath);
-    resizeWeights(weights, targetPositions.size());
-    // The last target vertex to take a list takes it whole; the ones before
-    // it copy it first (most source lists go to one target vertex only).
-    std::vector<int32_t> lastTaker(source.boneWeights.size(), -1);
-    for (std::size_t i = 0; i < m.chosen.size(); ++i)
-        if (const int32_t j = m.chosen[i]; j >= 0) lastTaker[static_cast<std::size_t>(j)] = static_cast<int32_t>(i);
-    auto take = [&](bool moving) {
-        overHalves(weights.size(), kMatchOnTwoThreadsFrom, [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) {
-                const int32_t j = m.chosen[i];
-                if (j < 0 || (lastTaker[static_cast<std::size_t>(j)] == static_cast<int32_t>(i)) != moving) continue;
-                BoneWeightList& list = source.boneWeights[static_cast<std::size_t>(j)];
-                if (moving)
-                    weights[i] = std::move(list);
-                else
-                    weights[i] = list;
-            }
-        });
+// Of each target vertex, the list of its chosen source vertex, else the
+// list it had (none beyond those it had).
+BoneWeights takenOver(const BoneWeights& from, const std::vector<int32_t>& chosen, const BoneWeights& kept) {
+    auto listOf = [&](std::size_t i) {
+        if (const int32_t j = chosen[i]; j >= 0) return from.of(static_cast<std::size_t>(j));
+        return i < kept.size() ? kept.of(i) : std::span<const BoneWeight>{};
     };
-    take(false);
-    take(true);
-    if (calculated) *calculated = std::move(m.calculated);
-    return m.counts;
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < chosen.size(); ++i) entries += listOf(i).size();
+    BoneWeights weights;
+    weights.reserve(chosen.size(), entries);
+    for (std::size_t i = 0; i < chosen.size(); ++i) weights.addList(listOf(i));
+    return weights;
 }
 
 bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
@@ -170,26 +131,25 @@ bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, std
     if (const auto warning = alignmentWarning(source.positionVertices, target.positionVertices, importPercent))
         feedback.warning(*warning);
 
-    std::vector<BoneWeightList> weights = currentMesh.boneWeights;
-    std::vector<std::string> boneNames = std::move(source.boneNames);
-    std::vector<std::uint8_t> calculatedHere;
-    const BoneMatchCounts counts = takeBoneWeights(std::move(source), target.positionVertices, weights, sourcePath,
-                                                   calculated ? &calculatedHere : nullptr);
+    Matches m = matchVertices(source, target.positionVertices, sourcePath);
+    BoneWeights weights = takenOver(source.boneWeights, m.chosen, currentMesh.boneWeights);
 
     // Told before the mesh changes: nothing after the change can fail.
-    feedback.message("Exact weights: " + intText(counts.exact) +
-                     "\r\nCalculated weights: " + intText(counts.calculated));
+    feedback.message("Exact weights: " + intText(m.counts.exact) +
+                     "\r\nCalculated weights: " + intText(m.counts.calculated));
     currentMesh.boneWeights = std::move(weights);
-    currentMesh.boneNames = std::move(boneNames);
-    if (calculated) *calculated = std::move(calculatedHere);
+    currentMesh.boneNames = std::move(source.boneNames);
+    if (calculated) *calculated = std::move(m.calculated);
     return true;
 }
 
 }  // namespace
 
-BoneMatchCounts matchBoneWeights(MeshRecord&& source, const std::vector<Vector3>& targetPositions,
-                                 std::vector<BoneWeightList>& weights, const std::string& sourcePath) {
-    return takeBoneWeights(std::move(source), targetPositions, weights, sourcePath, nullptr);
+BoneMatchCounts matchBoneWeights(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
+                                 BoneWeights& weights, const std::string& sourcePath) {
+    const Matches m = matchVertices(source, targetPositions, sourcePath);
+    weights = takenOver(source.boneWeights, m.chosen, weights);
+    return m.counts;
 }
 
 bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,

@@ -46,17 +46,14 @@ struct BoneMatchCounts {
     int32_t calculated = 0;  // target vertices that took the nearest source vertex's weights
 };
 
-// The matching step of "Import Bones": weights[i] becomes a copy of the weight
-// list of the lowest-numbered source vertex at targetPositions[i], else of the
-// nearest one (Euclidean distance, ties to the lowest number). weights is
-// resized to the target's vertex count; lists of unmatched vertices are kept.
-// Throws MeshError (naming sourcePath) when a chosen source vertex has no list.
+// The matching step of "Import Bones": list i of weights becomes a copy of
+// the weight list of the lowest-numbered source vertex at targetPositions[i],
+// else of the nearest one (Euclidean distance, ties to the lowest number).
+// weights gets the target's vertex count of lists; lists of unmatched
+// vertices are kept. Throws MeshError (naming sourcePath) when a chosen
+// source vertex has no list.
 BoneMatchCounts matchBoneWeights(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
-                                 std::vector<BoneWeightList>& weights, const std::string& sourcePath);
-// The same for a source that is no longer needed: lists are moved out of it
-// where no other target vertex takes them, instead of copied.
-BoneMatchCounts matchBoneWeights(MeshRecord&& source, const std::vector<Vector3>& targetPositions,
-                                 std::vector<BoneWeightList>& weights, const std::string& sourcePath);
+                                 BoneWeights& weights, const std::string& sourcePath);
 
 // "Import Radiosity": takes UV set 2 over from a game mesh. Returns false
 // (after the message "Please load a mesh with radiosity! ...") when the

@@ -13,7 +13,6 @@ constexpr std::size_t kMostWeights = 4;
 
 // Stand-ins for an array a mesh lacks: a UV set's missing half, a vertex's missing weight list.
 const std::vector<TextureTriangle> kNoTextureTriangles;
-const std::vector<BoneWeight> kNoWeights;
 
 class Tally {
 public:
@@ -103,7 +102,7 @@ void checkWeights(const MeshRecord& mesh, std::vector<MeshFinding>& findings) {
     const std::size_t lists =
         mesh.boneWeights.empty() ? 0 : std::max(mesh.boneWeights.size(), mesh.positionVertices.size());
     for (std::size_t i = 0; i < lists; ++i) {
-        const auto& entries = i < mesh.boneWeights.size() ? mesh.boneWeights[i].entries : kNoWeights;
+        const auto entries = i < mesh.boneWeights.size() ? mesh.boneWeights.of(i) : std::span<const BoneWeight>{};
         bool badNumber = false, deletedBone = false;
         double total = 0;
         for (const BoneWeight& w : entries) {

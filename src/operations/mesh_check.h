@@ -5,7 +5,7 @@
 //
 // Element numbers in findings are 1-based, as the program shows elements to
 // users: triangle 1 is triangles[0], vertex 1 is positionVertices[0] (and
-// its weight list boneWeights[0]), likewise normals, texture vertices and
+// its weight list boneWeights.of(0)), likewise normals, texture vertices and
 // materials. Bones are the exception: they keep the number the game's files
 // and "info" give them, from 0, since weight lists name them by it.
 //

@@ -143,11 +143,57 @@ double VertexIndex::fromCentre(const Node& e) const {
     return squaredLength(e.at[0] - centre_[0], e.at[1] - centre_[1], e.at[2] - centre_[2]);
 }
 
+namespace {
+
+// Moves the nodes of [first, last) whose coordinate on axis is below pivot
+// (with orEqual: not above it) in front of the others; returns where the
+// others start. It swaps whether or not the node goes to the front, so
+// nothing branches on the coordinates: on a million points the mispredicted
+// branches of std::nth_element's partition cost more than the comparisons.
+template <bool orEqual, class Node>
+Node* partitionBelow(Node* first, Node* last, int axis, float pivot) {
+    Node* write = first;
+    for (Node* read = first; read != last; ++read) {
+        const Node node = *read;
+        const bool below = orEqual ? !(pivot < node.at[axis]) : node.at[axis] < pivot;
+        *read = *write;
+        *write = node;
+        write += below;
+    }
+    return write;
+}
+
+// std::nth_element by the coordinate on axis, by the partition above. The
+// median of three picks the pivot; should a range shrink too slowly (input
+// made to defeat that choice), std::nth_element finishes the job, so the
+// time stays n log n whatever the points.
+template <class Node>
+void selectNth(Node* first, Node* nth, Node* last, int axis) {
+    auto less = [axis](const Node& a, const Node& b) { return a.at[axis] < b.at[axis]; };
+    for (int rounds = 2 * std::bit_width(static_cast<std::size_t>(last - first)); last - first > 16; --rounds) {
+        if (rounds == 0) return std::nth_element(first, nth, last, less);
+        const float a = first->at[axis], b = first[(last - first) / 2].at[axis], c = last[-1].at[axis];
+        const float pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        Node* const above = partitionBelow<false>(first, last, axis, pivot);
+        if (nth < above) {
+            last = above;  // the pivot's own node is not below it: the range shrinks
+        } else if (above != first) {
+            first = above;
+        } else {
+            // Nothing is below the pivot: the nodes at it go first, at least its own.
+            Node* const beyond = partitionBelow<true>(first, last, axis, pivot);
+            if (nth < beyond) return;
+            first = beyond;
+        }
+    }
+    std::sort(first, last, less);
+}
+
+}  // namespace
+
 std::size_t VertexIndex::split(std::size_t begin, std::size_t end, int axis) {
     const std::size_t mid = begin + (end - begin) / 2;
-    std::nth_element(tree_.begin() + static_cast<std::ptrdiff_t>(begin),
-                     tree_.begin() + static_cast<std::ptrdiff_t>(mid), tree_.begin() + static_cast<std::ptrdiff_t>(end),
-                     [axis](const Node& a, const Node& b) { return a.at[axis] < b.at[axis]; });
+    selectNth(tree_.data() + begin, tree_.data() + mid, tree_.data() + end, axis);
     return mid;
 }
 

@@ -33,7 +33,7 @@ TEST(CliCheck, FindingsAndUnreadableFilesExitOneAndTheOthersAreStillChecked) {
     MeshRecord broken = test::generateCharacter({});
     broken.triangles[0].materialNr = 3;
     broken.triangles[9].materialNr = -1;
-    broken.boneWeights[4].entries.push_back({7, 0});  // the generator's deleted bone
+    broken.boneWeights.addEntry(4, {7, 0});  // the generator's deleted bone
     test::writeWMSFile(dir.file("broken.wms"), broken);
     // No "usemtl" and no "vt": every triangle lacks a material and texture vertices.
     test::writeBytes(dir.file("bare.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n");

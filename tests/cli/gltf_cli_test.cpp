@@ -209,10 +209,10 @@ TEST_F(GltfCli, AssimpReadsTheSkinnedMesh) {
             const std::array<float, 3> p = {vertices[3 * v].get<float>(), vertices[3 * v + 1].get<float>(),
                                             vertices[3 * v + 2].get<float>()};
             ASSERT_EQ(positionAt.count(p), 1u) << "vertex " << v;
-            const BoneWeightList& list = original.boneWeights[positionAt[p]];
+            const auto list = original.boneWeights.of(positionAt[p]);
             double sum = 0;
             std::map<std::string, double> expected;
-            for (const BoneWeight& e : list.entries) {
+            for (const BoneWeight& e : list) {
                 expected[original.boneNames[static_cast<std::size_t>(e.boneNr)]] += e.weight;
                 sum += e.weight;
             }

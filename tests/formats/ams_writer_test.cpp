@@ -17,7 +17,7 @@ namespace {
 MeshRecord smallMesh() {
     MeshRecord m;
     m.boneNames = {"A", "", "C"};
-    m.boneWeights = {{{{0, 1.0f}}}, {{{2, 0.5f}, {0, 0.25f}}}};
+    m.boneWeights = {{{0, 1.0f}}, {{2, 0.5f}, {0, 0.25f}}};
     m.positionVertices = {{1.5f, -2.25f, 0}, {0.1f, 1e7f, -0.0f}};
     m.normalVertices = {{0, 1, 0}};
     m.textureVertexArrays = {{{{0.25f, 0.75f, 0}}}, {{{0.5f, 0.5f, 0}}}};

@@ -29,10 +29,10 @@ MeshRecord example() {
 }
 
 // What an editor shows of a weight list: bones added up, divided by the sum.
-Weights shown(const BoneWeightList& list, const std::map<int32_t, int32_t>& renumbered) {
+Weights shown(std::span<const BoneWeight> list, const std::map<int32_t, int32_t>& renumbered) {
     Weights w;
     double sum = 0;
-    for (const BoneWeight& e : list.entries) {
+    for (const BoneWeight& e : list) {
         const auto it = renumbered.find(e.boneNr);
         w[it == renumbered.end() ? e.boneNr : it->second] += e.weight;
         sum += e.weight;
@@ -124,8 +124,8 @@ void expectSameMesh(const MeshRecord& loaded, const MeshRecord& original, const 
         SCOPED_TRACE("position " + std::to_string(i));
         const Weights expected = e.moveVertexZero && it->second == 0
                                      ? Weights{{5, 1.0}}
-                                     : shown(original.boneWeights[static_cast<std::size_t>(it->second)], renumbered);
-        expectNear(shown(loaded.boneWeights[i], {}), expected);
+                                     : shown(original.boneWeights.of(static_cast<std::size_t>(it->second)), renumbered);
+        expectNear(shown(loaded.boneWeights.of(i), {}), expected);
     }
 
     ASSERT_EQ(loaded.numTriangles(), original.numTriangles());

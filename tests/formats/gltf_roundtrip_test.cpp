@@ -39,12 +39,13 @@ MeshRecord oddMesh() {
     m.textureVertexArrays[1].entries.push_back({9.5f, -3, 0});  // used by no triangle
     m.textureVertexArrays.emplace_back();                       // a third set, empty, without texture triangles
     m.positionVertices.push_back({100, 200, 300});              // a loose vertex with weights
-    m.boneWeights.push_back({{{2, 1}}});
+    m.boneWeights.addList({{2, 1}});
 
-    m.boneWeights[0].entries = {{1, 0.5f}, {2, 0.1f}};  // sums to 0.6
-    m.boneWeights[1].entries.clear();
-    for (int32_t b = 0; b < 10; ++b) m.boneWeights[2].entries.push_back({b == 7 ? 11 : b, 0.1f});  // ten, bone 11 twice
-    m.boneWeights[3].entries = {{40, 0.5f}, {-1, 0.25f}, {3, -0.5f}, {4, std::numeric_limits<float>::infinity()}};
+    m.boneWeights.replace(0, {{1, 0.5f}, {2, 0.1f}});  // sums to 0.6
+    m.boneWeights.replace(1, {});
+    m.boneWeights.replace(2, {});
+    for (int32_t b = 0; b < 10; ++b) m.boneWeights.addEntry(2, {b == 7 ? 11 : b, 0.1f});  // ten, bone 11 twice
+    m.boneWeights.replace(3, {{40, 0.5f}, {-1, 0.25f}, {3, -0.5f}, {4, std::numeric_limits<float>::infinity()}});
     m.boneNames[3] =
         "H\xFC"
         "fte \x80\x81";         // cp1252: u umlaut, euro sign, an undefined byte

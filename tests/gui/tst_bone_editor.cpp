@@ -9,6 +9,7 @@
 #include "model/number_parse.h"
 #include "support/comma_locale.h"
 #include "support/recording_feedback.h"
+#include "support/weight_lists.h"
 
 using namespace qmc::gui;
 using namespace qmc::gui::test;
@@ -39,7 +40,7 @@ namespace {
 qmc::MeshRecord meshWith(std::vector<std::string> names, std::vector<std::vector<qmc::BoneWeight>> lists) {
     qmc::MeshRecord m;
     m.boneNames = std::move(names);
-    for (auto& entries : lists) m.boneWeights.push_back({std::move(entries)});
+    for (const auto& entries : lists) m.boneWeights.addList(entries);
     m.positionVertices.resize(m.boneWeights.size());
     return m;
 }
@@ -135,7 +136,7 @@ void BoneEditorTest::weightRowsAndButtonStates() {
     clickRow(lists, 2);
     QCOMPARE(rowTexts(entries), QStringList());
     QVERIFY(e.button("cmdApplyWeight")->isEnabled());
-    QVERIFY(e.mesh.boneWeights[1].entries == std::vector<qmc::BoneWeight>({{2, 0.75f}, {5, 0.25f}}));
+    QVERIFY(qmc::test::entriesOf(e.mesh.boneWeights, 1) == std::vector<qmc::BoneWeight>({{2, 0.75f}, {5, 0.25f}}));
 }
 
 void BoneEditorTest::entryAddDelApply() {
@@ -149,26 +150,28 @@ void BoneEditorTest::entryAddDelApply() {
     QCOMPARE(e.box("txtBoneWeightEntry1")->text(), QStringLiteral("0"));
     QCOMPARE(e.box("txtBoneWeightEntry2")->text(), QStringLiteral("0"));
     QVERIFY(e.button("cmdApplyWeight")->isEnabled());
-    QVERIFY(e.mesh.boneWeights[0].entries == std::vector<qmc::BoneWeight>({{1, 0.5f}, {2, 0.3f}, {0, 0.0f}}));
+    QVERIFY(qmc::test::entriesOf(e.mesh.boneWeights, 0) ==
+            std::vector<qmc::BoneWeight>({{1, 0.5f}, {2, 0.3f}, {0, 0.0f}}));
 
     type(e.box("txtBoneWeightEntry1"), QStringLiteral("3.5"));
     type(e.box("txtBoneWeightEntry2"), QStringLiteral("0.2"));
     click(e.button("cmdApplyWeight"));
     QCOMPARE(rowTexts(entries), QStringList({"1 0.5  (Hip)", "2 0.3  (Knee)", "4 0.2  (Toe)"}));
-    QVERIFY(e.mesh.boneWeights[0].entries == std::vector<qmc::BoneWeight>({{1, 0.5f}, {2, 0.3f}, {4, 0.2f}}));
+    QVERIFY(qmc::test::entriesOf(e.mesh.boneWeights, 0) ==
+            std::vector<qmc::BoneWeight>({{1, 0.5f}, {2, 0.3f}, {4, 0.2f}}));
 
     clickRow(entries, 1);
     click(e.button("cmdDelEntry"));
     QCOMPARE(rowTexts(entries), QStringList({"1 0.5  (Hip)", "4 0.2  (Toe)"}));
     QCOMPARE(entries->currentRow(), -1);
-    QVERIFY(e.mesh.boneWeights[0].entries == std::vector<qmc::BoneWeight>({{1, 0.5f}, {4, 0.2f}}));
+    QVERIFY(qmc::test::entriesOf(e.mesh.boneWeights, 0) == std::vector<qmc::BoneWeight>({{1, 0.5f}, {4, 0.2f}}));
 
     // Deleting the last entries leaves an empty list.
     clickRow(entries, 0);
     click(e.button("cmdDelEntry"));
     clickRow(entries, 0);
     click(e.button("cmdDelEntry"));
-    QVERIFY(e.mesh.boneWeights[0].entries.empty());
+    QVERIFY(e.mesh.boneWeights.of(0).empty());
     QCOMPARE(e.feedback.messages.size(), std::size_t(0));
 }
 
@@ -182,7 +185,7 @@ void BoneEditorTest::entryOutOfRangeIsReportedAndChangesNothing() {
     click(e.button("cmdApplyWeight"));
     QCOMPARE(e.feedback.messages.size(), std::size_t(1));
     QCOMPARE(rowTexts(entries), QStringList({"1 0.5  (no such bone)"}));
-    QVERIFY(e.mesh.boneWeights[0].entries == std::vector<qmc::BoneWeight>({{1, 0.5f}}));
+    QVERIFY(qmc::test::entriesOf(e.mesh.boneWeights, 0) == std::vector<qmc::BoneWeight>({{1, 0.5f}}));
 }
 
 void BoneEditorTest::buttonsWithoutASelectedRowChangeNothing_data() {
@@ -227,7 +230,7 @@ void BoneEditorTest::weightsShowWithAPointAndRebuildFromTheirRows() {
     clickRow(entries, 1);
     click(e.button("cmdDelEntry"));
     // The rebuild keeps each weight to the digits its row shows.
-    QVERIFY(e.mesh.boneWeights[0].entries ==
+    QVERIFY(qmc::test::entriesOf(e.mesh.boneWeights, 0) ==
             std::vector<qmc::BoneWeight>({{3, *qmc::parseFloat32("0.1234568")}, {2, 0.25f}}));
     QLocale::setDefault(QLocale::c());
 }
@@ -257,7 +260,7 @@ void BoneEditorTest::entriesNameTheirBones() {
     QCOMPARE(e.box("txtBoneWeightEntry2")->text(), QStringLiteral("1"));
     click(e.button("cmdApplyWeight"));
     QCOMPARE(rowTexts(entries), QStringList({row}));
-    QVERIFY(e.mesh.boneWeights[0].entries == std::vector<qmc::BoneWeight>({{bone, 1.0f}}));
+    QVERIFY(qmc::test::entriesOf(e.mesh.boneWeights, 0) == std::vector<qmc::BoneWeight>({{bone, 1.0f}}));
 }
 
 void BoneEditorTest::entryNamesFollowTheBones() {

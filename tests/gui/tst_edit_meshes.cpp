@@ -24,6 +24,7 @@
 #include "operations/export_operations.h"
 #include "operations/material_edit.h"
 #include "support/recording_feedback.h"
+#include "support/weight_lists.h"
 
 using namespace qmc::gui;
 using namespace qmc::gui::test;
@@ -136,7 +137,7 @@ void EditMeshesTest::editsOfABinaryMeshAreSavedExactly() {
     const QString wms = copyExample(w.dir, QStringLiteral("edit"), QStringLiteral("character.wms"));
     const QString saved = w.dir.filePath(QStringLiteral("edit/character.ams"));
     qmc::MeshRecord expected = uneditedTextForm(w.dir);
-    QVERIFY(expected.numMaterials() == 3 && expected.boneWeights.at(1).entries.size() == 2);
+    QVERIFY(expected.numMaterials() == 3 && expected.boneWeights.of(1).size() == 2);
 
     w.open(wms);
     QCOMPARE(w.desktop.filtersAsked, QStringList({"Quorvex Mesh files (*.?ms)|*.?ms"}));
@@ -200,8 +201,9 @@ void EditMeshesTest::editsOfABinaryMeshAreSavedExactly() {
     boots.texture = "..\\texture\\boots_worn.png";
     boots.diffuse = {0.2f, 0.8f, 1.0f, boots.diffuse[3]};
     *std::find(expected.boneNames.begin(), expected.boneNames.end(), "Left Arm") = "Left Upper Arm";
-    auto& vertex2 = expected.boneWeights[1].entries;
+    std::vector<qmc::BoneWeight> vertex2 = qmc::test::entriesOf(expected.boneWeights, 1);
     vertex2.erase(vertex2.begin());
+    expected.boneWeights.replace(1, vertex2);
     const qmc::MeshRecord written = readText(saved);
     QVERIFY2(written == expected, qPrintable(firstDifference(written, expected)));
 

@@ -163,7 +163,7 @@ Screen mainWindowOn(int tab, std::unique_ptr<Form1>& form, const std::unique_ptr
 qmc::MeshRecord withBones() {
     qmc::MeshRecord m;
     m.boneNames = {"Root", "Arm"};
-    m.boneWeights = {{{{0, 1.0f}}}, {{{1, 1.0f}}}};
+    m.boneWeights = {{{0, 1.0f}}, {{1, 1.0f}}};
     m.positionVertices.resize(2);
     return m;
 }

@@ -14,6 +14,7 @@
 #include "operations/export_operations.h"
 #include "operations/material_edit.h"
 #include "support/recording_feedback.h"
+#include "support/weight_lists.h"
 
 using namespace qmc::gui;
 using namespace qmc::gui::test;
@@ -157,7 +158,7 @@ void ModderFlowTest::exportEditAndImportBack() {
     QVERIFY(enabledControls(&form).contains(QStringLiteral("cmdEditBones")));
 
     // "Edit Bones": rename a bone, add one, delete a weight entry.
-    const std::vector<qmc::BoneWeight> vertex2 = form.currentMesh().boneWeights[1].entries;
+    const std::vector<qmc::BoneWeight> vertex2 = qmc::test::entriesOf(form.currentMesh().boneWeights, 1);
     QVERIFY(vertex2.size() >= 2);
     desktop.dialogScripts.push_back([&](QDialog& editor) {
         QMC_FIND(QListWidget, names, &editor, "lstBoneNames");
@@ -211,8 +212,9 @@ void ModderFlowTest::exportEditAndImportBack() {
     *std::find(bones.begin(), bones.end(), "Left Arm") = "Left Upper Arm";
     bones.push_back("Tail");
     QVERIFY(written.boneNames == bones);
-    QVERIFY(written.boneWeights[1].entries == std::vector<qmc::BoneWeight>(vertex2.begin() + 1, vertex2.end()));
-    QVERIFY(written.boneWeights[0] == source.boneWeights[0]);
+    QVERIFY(qmc::test::entriesOf(written.boneWeights, 1) ==
+            std::vector<qmc::BoneWeight>(vertex2.begin() + 1, vertex2.end()));
+    QVERIFY(qmc::test::entriesOf(written.boneWeights, 0) == qmc::test::entriesOf(source.boneWeights, 0));
     QCOMPARE(written.numTextureVertexArrays(), 2);
     QVERIFY(written.textureVertexArrays[1] == source.textureVertexArrays[1]);
     QVERIFY(written.textureTriangleArrays[1] == source.textureTriangleArrays[1]);

@@ -217,7 +217,7 @@ void PreviewPartsTest::scaleAndBounds() {
 void PreviewPartsTest::valuesPerVertex() {
     // Vertex 0 has bone 2 twice, vertex 1 bone 1 only, vertex 2 no list.
     qmc::MeshRecord mesh = line(3, 0);
-    mesh.boneWeights = {{{{2, 0.25f}, {1, 0.5f}, {2, 0.25f}}}, {{{1, 1.0f}}}};
+    mesh.boneWeights = {{{2, 0.25f}, {1, 0.5f}, {2, 0.25f}}, {{1, 1.0f}}};
     mesh.triangles = {triangle(0, 0, 1, 2), triangle(0, 2, 1, 0)};
     const PreviewGeometry g = buildPreviewGeometry(mesh);
     QCOMPARE(perCorner(g, boneWeightPerVertex(mesh, g, 2)), (std::vector<float>{0.5f, 0, 0, 0, 0, 0.5f}));

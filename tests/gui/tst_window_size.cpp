@@ -91,7 +91,7 @@ QStringList cutCaptions(const QWidget* window) {
 qmc::MeshRecord characterLike() {
     qmc::MeshRecord m;
     m.boneNames = {"Root", "Left Forearm Twist", "Head"};
-    for (int i = 0; i < 40; ++i) m.boneWeights.push_back({{{i % 3, 1.0f}}});
+    for (int i = 0; i < 40; ++i) m.boneWeights.addList({{i % 3, 1.0f}});
     m.positionVertices.resize(m.boneWeights.size());
     return m;
 }

@@ -5,6 +5,7 @@
 #include "model/mesh_error.h"
 #include "model/number_parse.h"
 #include "support/comma_locale.h"
+#include "support/weight_lists.h"
 
 namespace qmc {
 namespace {
@@ -17,7 +18,8 @@ MeshRecord withBones(std::vector<std::string> names) {
 
 MeshRecord withEntries(std::vector<BoneWeight> entries) {
     MeshRecord m;
-    m.boneWeights = {BoneWeightList{}, BoneWeightList{std::move(entries)}};
+    m.boneWeights.addList();
+    m.boneWeights.addList(entries);
     return m;
 }
 
@@ -73,7 +75,7 @@ TEST(WeightEntries, RowsShowBoneAndWeightWithAPoint) {
 TEST(WeightEntries, AddAppendsBoneZeroWeightZero) {
     MeshRecord m = withEntries({{2, 0.75f}, {5, 0.25f}});
     ASSERT_TRUE(addWeightEntry(m, 1));
-    EXPECT_EQ(m.boneWeights[1].entries, (std::vector<BoneWeight>{{2, 0.75f}, {5, 0.25f}, {0, 0.0f}}));
+    EXPECT_EQ(test::entriesOf(m.boneWeights, 1), (std::vector<BoneWeight>{{2, 0.75f}, {5, 0.25f}, {0, 0.0f}}));
     EXPECT_EQ(weightEntryRows(m, 1).back(), "0 0");
 }
 
@@ -82,10 +84,10 @@ TEST(WeightEntries, DeleteRebuildsFromTheRowsLeft) {
     std::vector<std::string> rows = weightEntryRows(m, 1);
     rows.erase(rows.begin() + 1);
     ASSERT_TRUE(rebuildWeightEntries(m, 1, rows));
-    EXPECT_EQ(m.boneWeights[1].entries, (std::vector<BoneWeight>{{1, 0.5f}, {3, 0.2f}}));
+    EXPECT_EQ(test::entriesOf(m.boneWeights, 1), (std::vector<BoneWeight>{{1, 0.5f}, {3, 0.2f}}));
 
     ASSERT_TRUE(rebuildWeightEntries(m, 1, {}));
-    EXPECT_TRUE(m.boneWeights[1].entries.empty());
+    EXPECT_TRUE(m.boneWeights.of(1).empty());
 }
 
 TEST(WeightEntries, RebuildKeepsOnlyTheDigitsARowShows) {
@@ -96,9 +98,9 @@ TEST(WeightEntries, RebuildKeepsOnlyTheDigitsARowShows) {
     ASSERT_EQ(rows[0], "4 0.1234568");
     rows.pop_back();
     ASSERT_TRUE(rebuildWeightEntries(m, 1, rows));
-    ASSERT_EQ(m.boneWeights[1].entries.size(), 1u);
-    EXPECT_EQ(m.boneWeights[1].entries[0].weight, *parseFloat32("0.1234568"));
-    EXPECT_NE(m.boneWeights[1].entries[0].weight, precise);
+    ASSERT_EQ(m.boneWeights.of(1).size(), 1u);
+    EXPECT_EQ(m.boneWeights.of(1)[0].weight, *parseFloat32("0.1234568"));
+    EXPECT_NE(m.boneWeights.of(1)[0].weight, precise);
 }
 
 TEST(WeightEntries, ApplyParsesBothBoxes) {
@@ -118,7 +120,7 @@ TEST(WeightEntries, ApplyParsesBothBoxes) {
         SCOPED_TRACE(testing::Message() << c.bone << " / " << c.weight);
         MeshRecord m = withEntries({{9, 0.9f}, {8, 0.1f}});
         EXPECT_EQ(applyWeightEntry(m, 1, 1, c.bone, c.weight), c.stored);
-        EXPECT_EQ(m.boneWeights[1].entries, (std::vector<BoneWeight>{{9, 0.9f}, c.stored}));
+        EXPECT_EQ(test::entriesOf(m.boneWeights, 1), (std::vector<BoneWeight>{{9, 0.9f}, c.stored}));
     }
 }
 
@@ -129,7 +131,7 @@ TEST(WeightEntries, OutOfRangeChangesNothing) {
         MeshRecord m = withEntries({{9, 0.9f}});
         EXPECT_THROW(applyWeightEntry(m, 1, 0, bone, weight), MeshError);
         EXPECT_THROW(rebuildWeightEntries(m, 1, {"1 1", std::string(bone) + " " + weight}), MeshError);
-        EXPECT_EQ(m.boneWeights[1].entries, (std::vector<BoneWeight>{{9, 0.9f}}));
+        EXPECT_EQ(test::entriesOf(m.boneWeights, 1), (std::vector<BoneWeight>{{9, 0.9f}}));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "support/mesh_generator.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
+#include "support/weight_lists.h"
 #include "support/wms_writer.h"
 
 namespace qmc {
@@ -23,7 +24,7 @@ MeshRecord sourceWithBones() {
     MeshRecord m;
     m.positionVertices = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 5, 0}, {-0.0f, 0, 2}};
     m.boneNames = {"Root", "", "Arm"};
-    for (int i = 0; i < 5; ++i) m.boneWeights.push_back({{{i, 0.5f}, {2, 0.5f}}});
+    for (int i = 0; i < 5; ++i) m.boneWeights.addList({{i, 0.5f}, {2, 0.5f}});
     return m;
 }
 
@@ -47,7 +48,7 @@ std::size_t nearestByScan(const std::vector<Vector3>& source, const Vector3& a) 
 MeshRecord withOwnLists(std::vector<Vector3> positions) {
     MeshRecord m;
     m.positionVertices = std::move(positions);
-    for (std::size_t i = 0; i < m.positionVertices.size(); ++i) m.boneWeights.push_back({{{int32_t(i), 1}}});
+    for (std::size_t i = 0; i < m.positionVertices.size(); ++i) m.boneWeights.addList({{int32_t(i), 1}});
     return m;
 }
 
@@ -92,12 +93,13 @@ TEST(MatchBoneWeights, ExactLowestNumberedThenNearest) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.target.x << " " << c.target.y << " " << c.target.z);
-        std::vector<BoneWeightList> weights;
+        BoneWeights weights;
         const BoneMatchCounts counts = matchBoneWeights(source, {c.target}, weights, "src.ams");
         EXPECT_EQ(counts.exact, c.exact ? 1 : 0);
         EXPECT_EQ(counts.calculated, c.exact ? 0 : 1);
         ASSERT_EQ(weights.size(), 1u);
-        EXPECT_EQ(weights[0], source.boneWeights[static_cast<std::size_t>(c.expectedSource)]);
+        EXPECT_EQ(test::entriesOf(weights, 0),
+                  test::entriesOf(source.boneWeights, static_cast<std::size_t>(c.expectedSource)));
     }
 }
 
@@ -118,7 +120,7 @@ TEST(MatchBoneWeights, AgreesWithThePairwiseScan) {
         MeshRecord source;
         for (int i = 0; i < c.sources; ++i) {
             source.positionVertices.push_back({grid(random) * 0.5f, grid(random) * 0.5f, grid(random) * 0.5f});
-            source.boneWeights.push_back({{{i, 1}}});
+            source.boneWeights.addList({{i, 1}});
         }
         std::vector<Vector3> targets;
         if (c.sourceFirst) targets = source.positionVertices;
@@ -127,16 +129,11 @@ TEST(MatchBoneWeights, AgreesWithThePairwiseScan) {
         for (int i = 0; i < c.randomTargets; ++i) targets.push_back({any(random), any(random), any(random)});
         for (int i = 0; i < c.gridTargets; ++i)
             targets.push_back({grid(random) * 0.25f, grid(random) * 0.25f, grid(random) * 0.25f});
-        std::vector<BoneWeightList> weights, moved;
-        const BoneMatchCounts counts = matchBoneWeights(source, targets, weights, "src");
-        // Taking the lists out of a source no longer needed gives the same.
-        MeshRecord spent = source;
-        const BoneMatchCounts movedCounts = matchBoneWeights(std::move(spent), targets, moved, "src");
-        ASSERT_EQ(moved, weights);
-        ASSERT_EQ(movedCounts.exact, counts.exact);
-        ASSERT_EQ(movedCounts.calculated, counts.calculated);
+        BoneWeights weights;
+        matchBoneWeights(source, targets, weights, "src");
         for (std::size_t t = 0; t < targets.size(); t += static_cast<std::size_t>(c.checkEvery))
-            ASSERT_EQ(weights[t], source.boneWeights[nearestByScan(source.positionVertices, targets[t])])
+            ASSERT_EQ(test::entriesOf(weights, t),
+                      test::entriesOf(source.boneWeights, nearestByScan(source.positionVertices, targets[t])))
                 << "target " << t;
     }
 }
@@ -203,12 +200,12 @@ TEST(MatchBoneWeights, AgreesWithThePairwiseScanWhenTheMeshesDoNotLineUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const MeshRecord source = withOwnLists(c.source);
-        std::vector<BoneWeightList> weights;
+        BoneWeights weights;
         const BoneMatchCounts counts = matchBoneWeights(source, c.targets, weights, "src");
         EXPECT_EQ(counts.exact + counts.calculated, int32_t(c.targets.size()));
         for (std::size_t t = 0; t < c.targets.size(); ++t) {
-            ASSERT_EQ(weights[t].entries.size(), 1u) << "target " << t;
-            ASSERT_EQ(std::size_t(weights[t].entries[0].boneNr), nearestByScan(c.source, c.targets[t]))
+            ASSERT_EQ(weights.of(t).size(), 1u) << "target " << t;
+            ASSERT_EQ(std::size_t(weights.of(t)[0].boneNr), nearestByScan(c.source, c.targets[t]))
                 << "target " << t;  // each source vertex's list names its own number
         }
     }
@@ -217,7 +214,7 @@ TEST(MatchBoneWeights, AgreesWithThePairwiseScanWhenTheMeshesDoNotLineUp) {
 TEST(MatchBoneWeights, SourceWithoutEnoughListsFailsAndKeepsWeights) {
     MeshRecord source = sourceWithBones();
     source.boneWeights.resize(2);
-    std::vector<BoneWeightList> weights;
+    BoneWeights weights;
     EXPECT_THROW(matchBoneWeights(source, {{0, 5, 0}}, weights, "src.ams"), MeshError);
 }
 

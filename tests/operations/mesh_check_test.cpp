@@ -37,7 +37,10 @@ MeshRecord validStrip() {
             m.positionVertices.push_back({static_cast<float>(c), static_cast<float>(r), 0});
             m.normalVertices.push_back({0, 0, 1});
             m.textureVertexArrays[0].entries.push_back({c / 4.0f, static_cast<float>(r), 0});
-            m.boneWeights.push_back(r == 0 ? BoneWeightList{{{0, 1}}} : BoneWeightList{{{0, 0.5f}, {2, 0.5f}}});
+            if (r == 0)
+                m.boneWeights.addList({{0, 1}});
+            else
+                m.boneWeights.addList({{0, 0.5f}, {2, 0.5f}});
         }
     for (int c = 0; c < 4; ++c)
         for (const std::array<int32_t, 3> corners : {std::array{c, c + 1, c + 6}, std::array{c, c + 6, c + 5}}) {
@@ -134,20 +137,20 @@ TEST(CheckMesh, EachFaultIsItsOwnFinding) {
          {}},
         {"weights for bone -1 and a bone past the end",
          [](MeshRecord& m) {
-             m.boneWeights[2].entries[0].boneNr = 3;
-             m.boneWeights[7].entries[1].boneNr = -1;
+             m.boneWeights.of(2)[0].boneNr = 3;
+             m.boneWeights.of(7)[1].boneNr = -1;
          },
          {{K::boneNumberOutOfRange, 0, 2, {3, 8}}}},
         {"a weight for the deleted bone",
-         [](MeshRecord& m) { m.boneWeights[0].entries[0].boneNr = 1; },
+         [](MeshRecord& m) { m.boneWeights.of(0)[0].boneNr = 1; },
          {{K::deletedBone, 0, 1, {1}}}},
         {"sums off by more than 1e-3, empty, NaN; one within",
          [](MeshRecord& m) {
-             m.boneWeights[1].entries[0].weight = 1.002f;
-             m.boneWeights[2].entries[0].weight = 1.0009f;
-             m.boneWeights[3].entries.clear();
-             m.boneWeights[6].entries[0].weight = kNaN;
-             m.boneWeights[8].entries[1].weight = 0.498f;
+             m.boneWeights.of(1)[0].weight = 1.002f;
+             m.boneWeights.of(2)[0].weight = 1.0009f;
+             m.boneWeights.replace(3, {});
+             m.boneWeights.of(6)[0].weight = kNaN;
+             m.boneWeights.of(8)[1].weight = 0.498f;
          },
          {{K::weightSumNotOne, 0, 4, {2, 4, 7, 9}}}},
         {"vertices without a weight list in a mesh with bones",
@@ -155,8 +158,8 @@ TEST(CheckMesh, EachFaultIsItsOwnFinding) {
          {{K::weightSumNotOne, 0, 2, {9, 10}}}},
         {"five weights, and four",
          [](MeshRecord& m) {
-             m.boneWeights[5].entries.assign(5, {0, 0.2f});
-             m.boneWeights[6].entries.assign(4, {2, 0.25f});
+             m.boneWeights.replace(5, std::vector<BoneWeight>(5, {0, 0.2f}));
+             m.boneWeights.replace(6, std::vector<BoneWeight>(4, {2, 0.25f}));
          },
          {{K::tooManyWeights, 0, 1, {6}}}},
         {"NaN and infinite positions",
@@ -199,7 +202,7 @@ TEST(CheckMesh, FindingsComeInKindOrderEachCountedOncePerElement) {
     MeshRecord mesh = validStrip();
     mesh.boneNames[0] = "\x1b";
     mesh.triangles[3].positionVertexNr = {-1, -1, 99};  // three bad corners, one triangle; repeated, too
-    mesh.boneWeights[4].entries = {{7, 0.5f}, {8, 0.5f}};
+    mesh.boneWeights.replace(4, {{7, 0.5f}, {8, 0.5f}});
     const std::vector<MeshFinding> expected = {
         {FindingKind::positionNumberOutOfRange, 0, 1, {4}},
         {FindingKind::degenerateTriangle, 0, 1, {4}},

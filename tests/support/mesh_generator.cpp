@@ -23,7 +23,7 @@ void addHat(MeshRecord& m) {
     for (const auto& xz : ring) {
         m.positionVertices.push_back({xz[0], 22.5f, xz[1]});
         m.normalVertices.push_back({0, 1, 0});
-        m.boneWeights.push_back({{{kHeadBone, 1}}});
+        m.boneWeights.addList({{kHeadBone, 1}});
         for (auto& set : m.textureVertexArrays) set.entries.push_back({quantize(0.5 + xz[0] / 6.0, 0.0001), quantize(0.5 + xz[1] / 6.0, 0.0001), 0});
     }
     for (int k = 1; k <= 4; ++k) {
@@ -46,7 +46,7 @@ MeshRecord generateCharacter(const GeneratorOptions& o) {
     const auto vertexCount = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
     m.positionVertices.reserve(vertexCount);
     m.normalVertices.reserve(vertexCount);
-    m.boneWeights.reserve(vertexCount);
+    m.boneWeights.reserve(vertexCount, 4 * vertexCount);
     m.textureVertexArrays.resize(o.radiosity ? 2 : 1);
     for (auto& a : m.textureVertexArrays) a.entries.reserve(vertexCount);
 
@@ -64,16 +64,16 @@ MeshRecord generateCharacter(const GeneratorOptions& o) {
             if (o.radiosity) m.textureVertexArrays[1].entries.push_back({quantize(u * 0.5 + 0.25, 0.0001), quantize(v * 0.5, 0.0001), 0});
 
             // 1-4 bones by height, never the deleted one; weights that add up to 1.
-            BoneWeightList list;
+            std::vector<BoneWeight> list;
             const int count = 1 + (r + s) % 4;
             const int first = (r * 11) / rows;
             static const float kShares[4][4] = {{1, 0, 0, 0}, {0.75f, 0.25f, 0, 0}, {0.5f, 0.25f, 0.25f, 0}, {0.4f, 0.3f, 0.2f, 0.1f}};
             for (int k = 0; k < count; ++k) {
                 int bone = (first + k) % 12;
                 if (bone == kDeletedBone) bone = (bone + 5) % 12;
-                list.entries.push_back({bone, kShares[count - 1][k]});
+                list.push_back({bone, kShares[count - 1][k]});
             }
-            m.boneWeights.push_back(std::move(list));
+            m.boneWeights.addList(list);
         }
     }
 

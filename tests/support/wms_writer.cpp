@@ -49,9 +49,10 @@ std::string wmsBytes(const MeshRecord& m) {
     b.i32(m.numPositionVertices());
     for (const auto& v : m.positionVertices) b.vec(v);
     b.i32(m.numBoneWeights());
-    for (const auto& list : m.boneWeights) {
-        b.i32(static_cast<int32_t>(list.entries.size()));
-        for (const auto& w : list.entries) {
+    for (std::size_t i = 0; i < m.boneWeights.size(); ++i) {
+        const auto list = m.boneWeights.of(i);
+        b.i32(static_cast<int32_t>(list.size()));
+        for (const auto& w : list) {
             b.i32(w.boneNr);
             b.f32(w.weight);
         }

@@ -190,7 +190,7 @@ std::vector<float> boneWeightPerVertex(const MeshRecord& mesh, const PreviewGeom
     for (std::size_t k = 0; k < out.size(); ++k) {
         const auto p = static_cast<std::size_t>(geometry.vertexPosition[k]);
         if (p >= mesh.boneWeights.size()) continue;
-        for (const BoneWeight& e : mesh.boneWeights[p].entries)
+        for (const BoneWeight& e : mesh.boneWeights.of(p))
             if (e.boneNr == bone) out[k] += e.weight;
     }
     return out;

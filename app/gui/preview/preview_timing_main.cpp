@@ -45,7 +45,7 @@ qmc::MeshRecord sphere(int triangles) {
             const float u = static_cast<float>(s) / static_cast<float>(segments);
             const float v = static_cast<float>(r) / static_cast<float>(rings);
             for (auto& set : m.textureVertexArrays) set.entries.push_back({u, v, 0});
-            m.boneWeights.push_back({{{0, 1 - v}, {1, v}}});
+            m.boneWeights.addList({{0, 1 - v}, {1, v}});
         }
     }
     const int row = segments + 1;

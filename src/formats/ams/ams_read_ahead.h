@@ -26,7 +26,7 @@ struct ReadAhead {
     std::vector<TextureVertex> textureVertices;     // for the mesh's last UV set
     std::vector<TextureTriangle> textureTriangles;  // for the mesh's last UV set
     std::vector<Triangle> triangles;
-    std::vector<BoneWeightList> weightLists;
+    BoneWeights weightLists;
 
     Place start;            // the place guessed for the first line
     Place end;              // the place after the last line taken
@@ -41,11 +41,11 @@ struct ReadAhead {
     bool other(Section, int, std::string_view, std::string_view) { return false; }
     bool noElement(const char*) { return false; }
     bool weightList() {
-        weightLists.emplace_back();
+        weightLists.addList();
         return true;
     }
     bool hasWeightList() const { return !weightLists.empty(); }
-    void weight(BoneWeight w) { weightLists.back().entries.push_back(w); }
+    void weight(BoneWeight w) { weightLists.addToLastList(w); }
     void normal(const Vector3& v) { normals.push_back(v); }
     void position(const Vector3& v) { positions.push_back(v); }
     // Whether the mesh has a set to take these is settled when the half is kept.

@@ -136,12 +136,12 @@ public:
         return true;
     }
     bool weightList() {
-        spend(sizeof(BoneWeightList), "weight lists", mesh_.boneWeights.size() + 1);
-        appendLarge(mesh_.boneWeights, {});
+        spend(sizeof(uint32_t), "weight lists", mesh_.boneWeights.size() + 1);
+        mesh_.boneWeights.addList();
         return true;
     }
     bool hasWeightList() const { return !mesh_.boneWeights.empty(); }
-    void weight(BoneWeight w) { mesh_.boneWeights.back().entries.push_back(w); }
+    void weight(BoneWeight w) { mesh_.boneWeights.addToLastList(w); }
     void normal(const Vector3& v) { appendLarge(mesh_.normalVertices, v); }
     void position(const Vector3& v) { appendLarge(mesh_.positionVertices, v); }
     bool hasTextureTriangleSet() const { return !mesh_.textureTriangleArrays.empty(); }
@@ -168,7 +168,7 @@ private:
     bool keep(ams::ReadAhead& half) {
         if (!half.textureTriangles.empty() && mesh_.textureTriangleArrays.empty()) return false;
         if (!half.textureVertices.empty() && mesh_.textureVertexArrays.empty()) return false;
-        if (!budget_.spend(half.weightLists.size(), sizeof(BoneWeightList))) return false;
+        if (!budget_.spend(half.weightLists.size(), sizeof(uint32_t))) return false;
         appendAllLarge(mesh_.positionVertices, half.positions);
         appendAllLarge(mesh_.normalVertices, half.normals);
         if (!half.textureTriangles.empty())
@@ -180,11 +180,10 @@ private:
         return true;
     }
 
-    void takeWeightLists(std::vector<BoneWeightList>& lists) {
+    void takeWeightLists(const BoneWeights& lists) {
         if (lists.empty()) return;
-        reserveLarge(mesh_.boneWeights,
-                     std::max(mesh_.boneWeights.capacity(), mesh_.boneWeights.size() + lists.size()));
-        std::move(lists.begin(), lists.end(), std::back_inserter(mesh_.boneWeights));
+        mesh_.boneWeights.reserve(lists.size(), lists.allEntries().size());
+        for (std::size_t i = 0; i < lists.size(); ++i) mesh_.boneWeights.addList(lists.of(i));
     }
 
     // The whole text after the first "=" and the blanks and tabs that follow it.

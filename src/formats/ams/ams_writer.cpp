@@ -1,5 +1,7 @@
 #include "formats/ams/ams_writer.h"
 
+#include <span>
+
 #include "formats/common/atomic_file.h"
 #include "formats/common/format_in_order.h"
 #include "formats/common/out_buffer.h"
@@ -74,9 +76,8 @@ void writeTriangle(OutBuffer& out, const Triangle& t) {
 }
 
 // One list's block; the lists of a mesh are formatted on two threads.
-void weightList(OutBuffer& out, std::size_t i, const BoneWeightList& list) {
+void weightList(OutBuffer& out, std::size_t i, std::span<const BoneWeight> entries) {
     block(out, i, "", [&] {
-        const auto& entries = list.entries;
         for (std::size_t a = 0; a < entries.size(); ++a)
             out.tabs(3)
                 .integer(static_cast<int64_t>(a))
@@ -104,7 +105,7 @@ void writeBody(OutBuffer& out, const MeshRecord& mesh, const FormatSplit& split)
 
     sectionHead(out, "boneWeight", !mesh.boneWeights.empty());
     formatInOrder(
-        out, mesh.boneWeights.size(), [&](OutBuffer& to, std::size_t i) { weightList(to, i, mesh.boneWeights[i]); },
+        out, mesh.boneWeights.size(), [&](OutBuffer& to, std::size_t i) { weightList(to, i, mesh.boneWeights.of(i)); },
         split);
     sectionTail(out, true);
 

@@ -1,6 +1,7 @@
 // The exact way back from a file as to-gltf wrote it (see gltf_exact.h).
 #include "formats/gltf/gltf_exact.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -194,32 +195,56 @@ void takeRecord(const GltfData& data, int meshIndex, const GameRecord& record, M
     }
     const auto lists = static_cast<std::size_t>(record.weightListCount);
     if (lists > positions + (listNumbers ? listNumbers->count() : 0)) misfit(data, "it claims too many weight lists");
-    spend(data, budget, lists, sizeof(BoneWeightList) + 4 * sizeof(BoneWeight), "weight lists");
-    extendBy(out.boneWeights, lists);
-    std::vector<bool> listed(std::min(lists, positions), false);
-    for (const Source& s : sources)
+    // A list is the one stored for it last, else what JOINTS/WEIGHTS show
+    // at the first vertex of its position. Where each comes from is settled
+    // first, so that the lists are laid out once, in order.
+    spend(data, budget, lists, 6 * sizeof(uint32_t) + 4 * sizeof(BoneWeight), "weight lists");
+    constexpr std::size_t kNone = SIZE_MAX;
+    struct Shown {
+        uint32_t source = UINT32_MAX;
+        uint32_t vertex = 0;
+    };
+    std::vector<Shown> shownAt(std::min(lists, positions));
+    std::vector<std::size_t> storedAt(lists, kNone);  // where in the stored weights the list starts
+    std::vector<uint32_t> sizes(lists, 0);
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+        const Source& s = sources[k];
         for (std::size_t v = 0; v < s.vertices && !s.weights.empty(); ++v) {
             const int32_t p = signedAt(*s.numbers, v * width, 0);
-            if (p < 0 || static_cast<std::size_t>(p) >= listed.size() || listed[static_cast<std::size_t>(p)]) continue;
-            listed[static_cast<std::size_t>(p)] = true;
-            auto& entries = out.boneWeights[static_cast<std::size_t>(p)].entries;
+            if (p < 0 || static_cast<std::size_t>(p) >= shownAt.size()) continue;
+            Shown& shown = shownAt[static_cast<std::size_t>(p)];
+            if (shown.source != UINT32_MAX) continue;
+            shown = {static_cast<uint32_t>(k), static_cast<uint32_t>(v)};
             for (const auto& [joints, values] : s.weights)
-                for (int c = 0; c < 4; ++c)
-                    if (const float w = values.real(v, c); w > 0)
-                        entries.push_back({static_cast<int32_t>(joints.whole(v, c)), w});
+                for (int c = 0; c < 4; ++c) sizes[static_cast<std::size_t>(p)] += values.real(v, c) > 0 ? 1 : 0;
         }
+    }
     if (listNumbers) {
         std::size_t at = 0;
         for (std::size_t i = 0; i < listNumbers->count(); ++i) {
             const uint32_t list = listNumbers->whole(i, 0);
             const uint32_t count = counts->whole(i, 0);
             if (list >= lists || count > bones->count() - at) misfit(data, "a stored weight list does not fit");
-            auto& entries = out.boneWeights[list].entries;
-            entries.resize(count);
-            for (BoneWeight& e : entries) {
-                e.boneNr = signedAt(*bones, at, 0);
-                weights->copyElement(at++, &e.weight);
+            storedAt[list] = at;
+            sizes[list] = count;
+            at += count;
+        }
+    }
+    std::size_t entries = 0;
+    for (const uint32_t n : sizes) entries += n;
+    out.boneWeights.reserve(lists, entries);
+    for (std::size_t list = 0; list < lists; ++list) {
+        BoneWeight* e = out.boneWeights.addListToFill(sizes[list]);
+        if (std::size_t at = storedAt[list]; at != kNone) {
+            for (uint32_t k = 0; k < sizes[list]; ++k, ++e) {
+                e->boneNr = signedAt(*bones, at, 0);
+                weights->copyElement(at++, &e->weight);
             }
+        } else if (list < shownAt.size() && shownAt[list].source != UINT32_MAX) {
+            const std::size_t v = shownAt[list].vertex;
+            for (const auto& [joints, values] : sources[shownAt[list].source].weights)
+                for (int c = 0; c < 4; ++c)
+                    if (const float w = values.real(v, c); w > 0) *e++ = {static_cast<int32_t>(joints.whole(v, c)), w};
         }
     }
 

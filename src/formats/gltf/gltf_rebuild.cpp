@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "formats/gltf/gltf_index_table.h"
@@ -34,14 +35,14 @@ uint64_t vectorHash(float x, float y, float z) {
 }
 
 // Order-independent: split copies of one vertex list the same weights.
-uint64_t weightsHash(const std::vector<BoneWeight>& entries) {
+uint64_t weightsHash(std::span<const BoneWeight> entries) {
     uint64_t h = 0;
     for (const BoneWeight& e : entries)
         h += mixBits(uint64_t{static_cast<uint32_t>(e.boneNr)} << 32 | bitsOf(e.weight));
     return h;
 }
 
-bool sameWeights(const std::vector<BoneWeight>& a, const std::vector<BoneWeight>& b) {
+bool sameWeights(std::span<const BoneWeight> a, std::span<const BoneWeight> b) {
     if (a.size() != b.size()) return false;
     for (const BoneWeight& e : a) {
         bool found = false;
@@ -56,7 +57,7 @@ struct PositionHash {
     bool weighted;
     uint64_t operator()(uint32_t i) const {
         const Vector3& p = mesh->positionVertices[i];
-        return vectorHash(p.x, p.y, p.z) ^ (weighted ? weightsHash(mesh->boneWeights[i].entries) : 0);
+        return vectorHash(p.x, p.y, p.z) ^ (weighted ? weightsHash(mesh->boneWeights.of(i)) : 0);
     }
 };
 struct NormalHash {
@@ -150,12 +151,12 @@ private:
         const uint32_t found = positions_.find(hash, [&](uint32_t i) {
             const Vector3& q = out_.positionVertices[i];
             return keyBits(q.x) == keyBits(p.x) && keyBits(q.y) == keyBits(p.y) && keyBits(q.z) == keyBits(p.z) &&
-                   (!skinned_ || sameWeights(out_.boneWeights[i].entries, weights));
+                   (!skinned_ || sameWeights(out_.boneWeights.of(i), weights));
         });
         if (found != IndexTable<PositionHash>::kNone) return found;
         const auto number = static_cast<uint32_t>(out_.positionVertices.size());
         out_.positionVertices.push_back(p);
-        if (skinned_) out_.boneWeights.push_back(BoneWeightList{weights});
+        if (skinned_) out_.boneWeights.addList(weights);
         positions_.insertLastFound(number);
         return number;
     }

@@ -138,11 +138,11 @@ struct WeightNotes {
 using Merged = std::vector<std::pair<uint32_t, double>>;
 
 // scratch: room to work in, kept between calls (a list per glTF vertex).
-WeightView viewOf(const BoneWeightList& list, std::size_t joints, WeightNotes* notes, Merged& scratch) {
+WeightView viewOf(std::span<const BoneWeight> list, std::size_t joints, WeightNotes* notes, Merged& scratch) {
     Merged& merged = scratch;
     merged.clear();
-    bool clean = list.entries.size() <= kMaxWeights;
-    for (const BoneWeight& e : list.entries) {
+    bool clean = list.size() <= kMaxWeights;
+    for (const BoneWeight& e : list) {
         if (e.boneNr < 0 || static_cast<std::size_t>(e.boneNr) >= joints || !(e.weight > 0) || std::isinf(e.weight)) {
             if (notes) ++notes->leftOut;
             clean = false;
@@ -212,8 +212,8 @@ public:
         WeightNotes notes;
         if (shape_.joints > 0) {
             shape_.weightSets = 1;
-            for (const BoneWeightList& list : mesh.boneWeights)
-                if (viewOf(list, shape_.joints, &notes, scratch_).count > 4) shape_.weightSets = 2;
+            for (std::size_t i = 0; i < mesh.boneWeights.size(); ++i)
+                if (viewOf(mesh.boneWeights.of(i), shape_.joints, &notes, scratch_).count > 4) shape_.weightSets = 2;
         }
         if (notes.leftOut > 0)
             feedback.warning(std::to_string(notes.leftOut) +
@@ -364,8 +364,10 @@ private:
     }
 
     WeightView viewAt(const GltfPrimitivePlan& plan, std::size_t vertex) {
-        const BoneWeightList* list = entryOrNull(mesh_.boneWeights, number(plan, vertex, 0));
-        return list ? viewOf(*list, shape_.joints, nullptr, scratch_) : WeightView{};
+        const int32_t list = number(plan, vertex, 0);
+        return list >= 0 && static_cast<std::size_t>(list) < mesh_.boneWeights.size()
+                   ? viewOf(mesh_.boneWeights.of(static_cast<std::size_t>(list)), shape_.joints, nullptr, scratch_)
+                   : WeightView{};
     }
 
     // The skin: a joint node per bone number, identity inverse bind matrices
@@ -437,10 +439,9 @@ private:
         // other one as JOINTS/WEIGHTS show it: the lists that are otherwise
         // are stored.
         for (std::size_t i = 0; i < mesh_.boneWeights.size(); ++i) {
-            const auto& entries = mesh_.boneWeights[i].entries;
-            const bool shown =
-                entries.empty() || (i < mesh_.positionVertices.size() && shape_.weightSets > 0 &&
-                                    viewOf(mesh_.boneWeights[i], shape_.joints, nullptr, scratch_).asItIs);
+            const auto entries = mesh_.boneWeights.of(i);
+            const bool shown = entries.empty() || (i < mesh_.positionVertices.size() && shape_.weightSets > 0 &&
+                                                   viewOf(entries, shape_.joints, nullptr, scratch_).asItIs);
             if (shown) continue;
             weightLists_.push_back(static_cast<uint32_t>(i));
             weightCounts_.push_back(static_cast<uint32_t>(entries.size()));

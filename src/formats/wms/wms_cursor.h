@@ -55,6 +55,8 @@ public:
 
     // Offset in the file of the next byte to read.
     std::size_t position() const { return start_ + pos_; }
+    // Bytes after the position, as far as the file's size is known.
+    std::size_t remaining() const { return size_ - position(); }
 
 private:
     // At least n bytes after the position in the window, or a MeshError.

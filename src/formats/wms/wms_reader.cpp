@@ -39,11 +39,14 @@ public:
 
         const int32_t lists = in_.readCount("bone weight list count", 4);
         line("Bone Weights: " + intText(lists));
-        mesh_.boneWeights.resize(static_cast<std::size_t>(lists));
-        for (BoneWeightList& list : mesh_.boneWeights) {
+        // The entries cannot take more than the bytes left after the lists'
+        // counts: room for that many is reserved (pages are only touched as
+        // they are filled), so that every list is read straight into place.
+        mesh_.boneWeights.reserve(static_cast<std::size_t>(lists),
+                                  (in_.remaining() - 4 * static_cast<std::size_t>(lists)) / 8);
+        for (int32_t i = 0; i < lists; ++i) {
             const auto n = static_cast<std::size_t>(in_.readCount("bone weight entry count", 8));
-            list.entries.resize(n);
-            in_.readRecords(list.entries.data(), n, 8, "a bone weight");
+            in_.readRecords(mesh_.boneWeights.addListToFill(n), n, 8, "a bone weight");
         }
         line(intText(static_cast<int64_t>(in_.position()) + 1));
 
