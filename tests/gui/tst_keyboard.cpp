@@ -295,10 +295,11 @@ void KeyboardTest::altAndTheLetterPressesTheButton() {
     QSignalSpy otherPresses(other ? other : target, &QAbstractButton::pressed);
     // Through the window system, as a key comes from the keyboard, which is
     // where Qt looks for shortcuts and mnemonics. The button is pressed at
-    // once and clicked when its animation ends, after this test.
+    // once and clicked when its animation ends, 100 ms later: on a slow or
+    // busy machine that can be before the next line, so only the press is
+    // asked for, not that the button is still down.
     QTest::keyClick(window->windowHandle(), Qt::Key(key), Qt::AltModifier);
     QCOMPARE(presses.count(), 1);
-    QVERIFY(target->isDown());
     if (other) QCOMPARE(otherPresses.count(), 0);
     QCOMPARE(desktop.unexpected, QString());
 }

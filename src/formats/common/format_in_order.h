@@ -45,7 +45,7 @@ void formatInOrder(OutBuffer& out, std::size_t n, Format format, const FormatSpl
         OutBuffer text;
         bool ready = false;  // formatted, not yet written
     };
-    Slot slots[2];
+    Slot buffers[2];
     std::mutex mutex;
     std::condition_variable changed;
     bool stop = false;  // this thread failed: the helper gives up
@@ -54,7 +54,7 @@ void formatInOrder(OutBuffer& out, std::size_t n, Format format, const FormatSpl
     std::thread helper([&] {
         try {
             for (std::size_t k = 1; k < pieces; k += 2) {
-                Slot& slot = slots[(k / 2) % 2];
+                Slot& slot = buffers[(k / 2) % 2];
                 {
                     std::unique_lock lock(mutex);
                     changed.wait(lock, [&] { return !slot.ready || stop; });
@@ -87,7 +87,7 @@ void formatInOrder(OutBuffer& out, std::size_t n, Format format, const FormatSpl
         for (std::size_t k = 0; k < pieces; k += 2) {
             formatPiece(out, k);
             if (k + 1 == pieces) break;
-            Slot& slot = slots[(k / 2) % 2];
+            Slot& slot = buffers[(k / 2) % 2];
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return slot.ready || helperFailure; });
