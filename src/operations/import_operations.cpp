@@ -13,6 +13,7 @@
 #include "operations/nearest_vertex.h"
 #include "runtime/bulk_array.h"
 #include "runtime/in_parallel.h"
+#include "runtime/progress.h"
 
 namespace qmc {
 namespace {
@@ -36,6 +37,7 @@ void loadOBJFile(const std::string& objPath, MeshRecord& currentMesh, Feedback& 
     MeshRecord loaded;
     readOBJ(objPath, loaded, feedback);
     reportCounts(loaded, feedback);
+    checkCancel(feedback.progress());
     currentMesh = std::move(loaded);
 }
 
@@ -64,6 +66,10 @@ std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPa
 
 namespace {
 
+// A nearest-vertex search costs about a microsecond: a check per this many
+// keeps a Cancel prompt and costs nothing measurable.
+constexpr std::size_t kMatchesBetweenChecks = 16384;
+
 struct Matches {
     std::vector<int32_t> chosen;  // of each target vertex, the source vertex whose list it takes, or -1
     BoneMatchCounts counts;
@@ -71,7 +77,7 @@ struct Matches {
 };
 
 Matches matchVertices(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
-                      const std::string& sourcePath) {
+                      const std::string& sourcePath, const Progress* progress = nullptr) {
     VertexIndex index(source.positionVertices);
     Matches m{index.exactAll(targetPositions), {}, {}};
     if (std::find(m.chosen.begin(), m.chosen.end(), -1) != m.chosen.end()) index.prepareNearest();
@@ -81,6 +87,7 @@ Matches matchVertices(const MeshRecord& source, const std::vector<Vector3>& targ
     overHalves(n, kMatchOnTwoThreadsFrom, [&](std::size_t from, std::size_t to) {
         BoneMatchCounts& counts = halves[from == 0 ? 0 : 1];
         for (std::size_t i = from; i < to; ++i) {
+            if (i % kMatchesBetweenChecks == 0) checkCancel(progress);
             if (m.chosen[i] >= 0) {
                 ++counts.exact;
             } else if ((m.chosen[i] = index.nearest(targetPositions[i])) >= 0) {
@@ -122,8 +129,8 @@ namespace {
 // calculated weights goes to *calculated when it is given.
 BoneMatchCounts takeBoneWeights(MeshRecord&& source, const std::vector<Vector3>& targetPositions,
                                 std::vector<BoneWeightList>& weights, const std::string& sourcePath,
-                                std::vector<std::uint8_t>* calculated) {
-    Matches m = matchVertices(source, targetPositions, sourcePath);
+                                std::vector<std::uint8_t>* calculated, const Progress* progress = nullptr) {
+    Matches m = matchVertices(source, targetPositions, sourcePath, progress);
     resizeWeights(weights, targetPositions.size());
     // The last target vertex to take a list takes it whole; the ones before
     // it copy it first (most source lists go to one target vertex only).
@@ -174,7 +181,8 @@ bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, std
     std::vector<std::string> boneNames = std::move(source.boneNames);
     std::vector<std::uint8_t> calculatedHere;
     const BoneMatchCounts counts = takeBoneWeights(std::move(source), target.positionVertices, weights, sourcePath,
-                                                   calculated ? &calculatedHere : nullptr);
+                                                   calculated ? &calculatedHere : nullptr, feedback.progress());
+    checkCancel(feedback.progress());
 
     // Told before the mesh changes: nothing after the change can fail.
     feedback.message("Exact weights: " + intText(counts.exact) +
@@ -211,6 +219,7 @@ bool importRadiosity(const std::string& sourcePath, MeshRecord& currentMesh, Fee
     if (source.numTextureVertexArrays() < 2)
         throw MeshError(sourcePath,
                         "the mesh has a second set of texture triangles but no second set of texture vertices");
+    checkCancel(feedback.progress());
     currentMesh.textureTriangleArrays.resize(2);
     currentMesh.textureVertexArrays.resize(2);
     currentMesh.textureTriangleArrays[1] = std::move(source.textureTriangleArrays[1]);
