@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -211,6 +212,15 @@ void Form1::updateControls() {
     if (form2_) statusLine_->showDocument(documentOfTab(), form2_->scaleToObj(), form2_->scaleFromObj());
 }
 
+void Form1::refreshPanes() {
+    // A splitter learns that a pane needs more room only from a layout
+    // request of its own, which a pane whose contents changed (another
+    // mesh's materials) does not always send once the window has been laid
+    // out: its minimum size would then cut the captions.
+    splitLeft_->refresh();
+    splitMain_->refresh();
+}
+
 const MeshDocument& Form1::documentOfTab() const {
     const int tab = SSTab1_->currentIndex();
     return tab == kExportTab ? exportDoc_ : tab == kImportTab ? importDoc_ : editDoc_;
@@ -354,6 +364,7 @@ void Form1::loadObj(const QString& path) {
     lblStatus_->setText(QStringLiteral("Loaded!"));
     recentFiles_->add(path);
     updateControls();
+    refreshPanes();
 }
 
 void Form1::cmdBrowse_Click() {
@@ -468,6 +479,7 @@ void Form1::cmdBrowseEdit_Click() {
     debugLine(findingSummary(checkMesh(editDoc_.mesh)));
     materialPanel_->meshReplaced(editDoc_.mesh);
     updateControls();
+    refreshPanes();
 }
 
 void Form1::cmdEditBonesEdit_Click() { editBones(editDoc_); }

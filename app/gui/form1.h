@@ -114,6 +114,8 @@ private:
     void restoreWindow();
     void rememberWindow() const;
     void updateControls();
+    // After a pane's contents changed: the splitters measure them again.
+    void refreshPanes();
     const MeshDocument& documentOfTab() const;
     // "Convert" writes the positions multiplied by this.
     float importScale() const;
