@@ -3,8 +3,8 @@
 // laid out is in form1_layout.cpp.
 #include "form1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -14,10 +14,13 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 #include <optional>
@@ -25,6 +28,7 @@
 #include "desktop.h"
 #include "form2.h"
 #include "frm_bones.h"
+#include "long_work.h"
 #include "material_panel.h"
 #include "mesh_status_bar.h"
 #include "mesh_text.h"
@@ -38,6 +42,7 @@
 #include "preview/preview_panel.h"
 #include "recent_files_menu.h"
 #include "run_reported.h"
+#include "runtime/progress.h"
 
 #ifndef QMC_VERSION
 #define QMC_VERSION "0.0.0"
@@ -153,6 +158,8 @@ Form1::Form1(Desktop& desktop, QWidget* parent)
     // The preview of "Import Meshes" shows the mesh as "Convert" would scale
     // it, and the status bar the percentages in force.
     connect(form2_, &Form2::scalesEdited, this, [this] { updateControls(); });
+    connect(work_, &LongWork::started, this, [this] { updateControls(); });
+    connect(work_, &LongWork::ended, this, [this] { updateControls(); });
     SSTab1_->setCurrentIndex(kImportTab);
     updateControls();
 
@@ -167,6 +174,14 @@ QString Form1::caption() { return QStringLiteral("Kavrel's Quorvex Mesh Converto
 QString Form1::programTitle() { return QStringLiteral("Quorvex Mesh Convertor"); }
 
 void Form1::updateControls() {
+    // The meshes are the running operation's until it ends: nothing here
+    // may read them meanwhile, and nothing may start other work.
+    const bool idle = !work_->isRunning();
+    SSTab1_->setEnabled(idle);
+    materialPanel_->setEnabled(idle);
+    recentFiles_->setEnabled(idle);
+    preview_->setMeshBusy(!idle);
+    if (!idle) return;
     txtInputFile_->setText(exportDoc_.path);
     cmdConvertObj_->setEnabled(exportDoc_.isOpen());
     cmdConvertGltf_->setEnabled(exportDoc_.isOpen());
@@ -197,6 +212,15 @@ void Form1::updateControls() {
     if (form2_) statusLine_->showDocument(documentOfTab(), form2_->scaleToObj(), form2_->scaleFromObj());
 }
 
+void Form1::refreshPanes() {
+    // A splitter learns that a pane needs more room only from a layout
+    // request of its own, which a pane whose contents changed (another
+    // mesh's materials) does not always send once the window has been laid
+    // out: its minimum size would then cut the captions.
+    splitLeft_->refresh();
+    splitMain_->refresh();
+}
+
 const MeshDocument& Form1::documentOfTab() const {
     const int tab = SSTab1_->currentIndex();
     return tab == kExportTab ? exportDoc_ : tab == kImportTab ? importDoc_ : editDoc_;
@@ -212,13 +236,34 @@ float Form1::importScale() const {
     return std::isfinite(scale) ? scale : 1.0f;
 }
 
-template <class Operation>
-bool Form1::run(const QString& file, Operation&& operation) {
-    // The wait cursor ends before a failure is shown.
-    return runReported(*this, file, [&] {
-        const OverrideCursor wait(Qt::WaitCursor);
-        operation();
+Form1::Ran Form1::runLong(const QString& file, Feedback& to, Feedback& failures,
+                          const std::function<void(Feedback&)>& operation) {
+    // Disabled while it runs, so the focus moves on; it comes back after.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    bool cancelled = false;
+    const bool completed = runReported(failures, file, [&] {
+        // The busy cursor ends before a failure is shown.
+        const OverrideCursor busy(Qt::BusyCursor);
+        try {
+            work_->run(to, operation);
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
     });
+    if (focus && focus->isEnabled() && focus->isVisible()) focus->setFocus();
+    if (closeAfterWork_) {
+        closeAfterWork_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    if (cancelled) {
+        statusLine_->showMessage(QStringLiteral("Cancelled: nothing was changed or written"), 10000);
+        return Ran::cancelled;
+    }
+    return completed ? Ran::completed : Ran::failed;
+}
+
+bool Form1::run(const QString& file, const std::function<void(Feedback&)>& operation) {
+    return runLong(file, *this, *this, operation) == Ran::completed;
 }
 
 void Form1::pText(const QString& message) {
@@ -226,13 +271,6 @@ void Form1::pText(const QString& message) {
     // out the document again for every line.
     QTextCursor top(Text1_->document());
     top.insertText(message + QLatin1Char('\n'));
-    // Lines show while a long operation runs, and the window repaints when
-    // it was covered; painting every one of many thousands of lines would
-    // cost more than the operation. Clicks and keys wait for its end.
-    if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= 40) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        sinceRepaint_.start();
-    }
 }
 
 void Form1::debugLine(std::string_view line) { pText(displayText(line)); }
@@ -282,7 +320,8 @@ void Form1::chooseInputFile(const QString& path) {
     MeshRecord mesh;
     KeptFailure failure;
     SilentFeedback quiet;
-    runReported(failure, path, [&] { mesh = readGameMesh(pathBytes(path), quiet); });
+    const std::string file = pathBytes(path);
+    if (runLong(path, quiet, failure, [&](Feedback& fb) { mesh = readGameMesh(file, fb); }) == Ran::cancelled) return;
     exportDoc_.replace(std::move(mesh), path);
     exportDoc_.readProblem = failure.text;
     const std::string bytes = pathBytes(path);
@@ -302,12 +341,13 @@ void Form1::loadObj(const QString& path) {
     MeshRecord loaded;
     KeptMessages kept(*this);
     const bool gltf = looksLikeGltf(path);
-    if (!run(path, [&] {
+    const std::string file = pathBytes(path);
+    if (runLong(path, gltf ? static_cast<Feedback&>(*this) : kept, *this, [&](Feedback& fb) {
             if (gltf)
-                loadGLTFFile(pathBytes(path), loaded, *this);
+                loadGLTFFile(file, loaded, fb);
             else
-                loadOBJFile(pathBytes(path), loaded, kept);
-        })) {
+                loadOBJFile(file, loaded, fb);
+        }) != Ran::completed) {
         lblStatus_->setText(status);
         return;
     }
@@ -324,6 +364,7 @@ void Form1::loadObj(const QString& path) {
     lblStatus_->setText(QStringLiteral("Loaded!"));
     recentFiles_->add(path);
     updateControls();
+    refreshPanes();
 }
 
 void Form1::cmdBrowse_Click() {
@@ -335,10 +376,10 @@ void Form1::cmdConvertObj_Click() {
     const QString input = exportDoc_.path;
     const QString obj = besideInput(input, ".obj");
     const QString mtl = besideInput(input, ".mtl");
-    if (!run(input, [&] {
-            convertToOBJ(pathBytes(input), form2_->scaleToObj().toStdString(), *this, files_.replacing({obj, mtl}));
-        }))
-        return;
+    const std::string file = pathBytes(input);
+    const std::string scale = form2_->scaleToObj().toStdString();
+    const Replaced replaced = files_.replacing({obj, mtl});
+    if (!run(input, [&](Feedback& fb) { convertToOBJ(file, scale, fb, replaced); })) return;
     files_.written(obj);
     files_.written(mtl);
 }
@@ -346,17 +387,19 @@ void Form1::cmdConvertObj_Click() {
 void Form1::cmdConvertGltf_Click() {
     const QString input = exportDoc_.path;
     const QString glb = besideInput(input, ".glb");
-    if (run(input, [&] {
-            convertToGLTF(pathBytes(input), form2_->scaleToObj().toStdString(), *this, GltfForm::binary,
-                          files_.replacing({glb}));
-        }))
+    const std::string file = pathBytes(input);
+    const std::string scale = form2_->scaleToObj().toStdString();
+    const Replaced replaced = files_.replacing({glb});
+    if (run(input, [&](Feedback& fb) { convertToGLTF(file, scale, fb, GltfForm::binary, replaced); }))
         files_.written(glb);
 }
 
 void Form1::cmdConvertMS_Click() {
     const QString input = exportDoc_.path;
     const QString ams = besideInput(input, ".ams");
-    if (run(input, [&] { convertToAMS(pathBytes(input), *this, files_.replacing({ams})); })) files_.written(ams);
+    const std::string file = pathBytes(input);
+    const Replaced replaced = files_.replacing({ams});
+    if (run(input, [&](Feedback& fb) { convertToAMS(file, fb, replaced); })) files_.written(ams);
 }
 
 void Form1::cmdLoadObj_Click() {
@@ -370,10 +413,10 @@ void Form1::cmdLoadBones_Click() {
     MeshRecord& mesh = importDoc_.mesh;
     const std::vector<std::string> bonesBefore = mesh.boneNames;
     bool imported = false;
-    run(path, [&] {
-        imported = importBones(pathBytes(path), mesh, form2_->scaleFromObj().toStdString(), *this,
-                               importDoc_.calculatedWeights);
-    });
+    const std::string file = pathBytes(path);
+    const std::string scale = form2_->scaleFromObj().toStdString();
+    std::vector<std::uint8_t>& calculated = importDoc_.calculatedWeights;
+    run(path, [&](Feedback& fb) { imported = importBones(file, mesh, scale, fb, calculated); });
     // The bones are in the mesh before the operation's last message, so a
     // failure there still leaves them to be saved.
     if (imported || mesh.boneNames != bonesBefore) importDoc_.noteChange(kImportedBones);
@@ -397,13 +440,14 @@ void Form1::cmdEditBones_Click() { editBones(importDoc_); }
 
 void Form1::cmdSaveToAMS_Click() {
     const QString obj = importDoc_.path;
-    QString ams;
-    if (!run(obj, [&] {
-            ams = QString::fromStdString(amsOutputPath(pathBytes(obj)));
-            saveAsAMS(importDoc_.mesh, pathBytes(obj), form2_->scaleFromObj().toStdString(), *this, {},
-                      files_.replacing({ams}));
-        }))
-        return;
+    // Where saveAsAMS writes (none for a name without an extension, which
+    // it refuses).
+    const QString ams = besideInput(obj, ".ams");
+    const std::string file = pathBytes(obj);
+    const std::string scale = form2_->scaleFromObj().toStdString();
+    const Replaced replaced = files_.replacing({ams});
+    const MeshRecord& mesh = importDoc_.mesh;
+    if (!run(obj, [&](Feedback& fb) { saveAsAMS(mesh, file, scale, fb, {}, replaced); })) return;
     files_.written(ams);
     importDoc_.saved();
 }
@@ -412,7 +456,9 @@ void Form1::cmdImportRadiosity_Click() {
     const QString path = desktop_.chooseFile(this, kSourceMeshFilter);
     if (path.isEmpty()) return;
     bool imported = false;
-    run(path, [&] { imported = importRadiosity(pathBytes(path), importDoc_.mesh, *this); });
+    const std::string file = pathBytes(path);
+    MeshRecord& mesh = importDoc_.mesh;
+    run(path, [&](Feedback& fb) { imported = importRadiosity(file, mesh, fb); });
     if (imported) {
         importDoc_.noteChange(kImportedRadiosity);
         leaveNote(*this, importDoc_, QStringLiteral("UV set 2 (radiosity) imported from ") + path);
@@ -426,12 +472,14 @@ void Form1::cmdBrowseEdit_Click() {
     // Read into a mesh of its own first: a file that cannot be read leaves
     // the one being edited as it was.
     MeshRecord opened;
-    if (!run(path, [&] { opened = readGameMesh(pathBytes(path), *this); })) return;
+    const std::string file = pathBytes(path);
+    if (!run(path, [&](Feedback& fb) { opened = readGameMesh(file, fb); })) return;
     editDoc_.replace(std::move(opened), path);
     recentFiles_->add(path);
     debugLine(findingSummary(checkMesh(editDoc_.mesh)));
     materialPanel_->meshReplaced(editDoc_.mesh);
     updateControls();
+    refreshPanes();
 }
 
 void Form1::cmdEditBonesEdit_Click() { editBones(editDoc_); }
@@ -458,8 +506,10 @@ QString Form1::replaceQuestion(const QString& target) const {
 void Form1::cmdSaveEdit_Click() {
     const QString target = editSavePath();
     if (QFileInfo::exists(target) && !desktop_.ask(this, programTitle(), replaceQuestion(target))) return;
-    if (!run(target, [&] { saveWithBackup(pathBytes(target), editDoc_.mesh, *this, files_.replacing({target})); }))
-        return;
+    const std::string file = pathBytes(target);
+    const Replaced replaced = files_.replacing({target});
+    const MeshRecord& mesh = editDoc_.mesh;
+    if (!run(target, [&](Feedback& fb) { saveWithBackup(file, mesh, fb, replaced); })) return;
     files_.written(target);
     editDoc_.saved();
 }
@@ -479,6 +529,14 @@ void Form1::mnuHelpAbout_Click() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    if (work_->isRunning()) {
+        // Closed once the work has stopped, asking then about unsaved work
+        // as ever.
+        closeAfterWork_ = true;
+        work_->cancel();
+        event->ignore();
+        return;
+    }
     if (!mayDrop({importChangesText(), editChangesText()}, QStringLiteral("Close the program and drop them?"))) {
         event->ignore();
         return;
@@ -498,7 +556,7 @@ QString Form1::droppedFile(const QMimeData* data) {
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!work_->isRunning() && !droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void Form1::dropEvent(QDropEvent* event) {
@@ -509,6 +567,7 @@ void Form1::dropEvent(QDropEvent* event) {
 }
 
 void Form1::openFile(const QString& path) {
+    if (work_->isRunning()) return;
     if (looksLikeObj(path)) {
         if (!mayReplaceImportMesh(path)) return;
         SSTab1_->setCurrentIndex(kImportTab);

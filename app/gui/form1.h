@@ -11,8 +11,13 @@
 //
 // Every button runs one operation of the core; a failure (MeshError, any
 // other exception, running out of memory) is reported in a message box and
-// leaves currentMesh as it was. The enabled states and captions follow from
-// what the user has done so far and are set in updateControls() alone.
+// leaves currentMesh as it was. Operations that read or write files run off
+// the window's thread (long_work.h): the window repaints meanwhile, shows
+// their progress when they last and lets the user cancel them, which leaves
+// the meshes and the files as they were. The enabled states and captions
+// follow from what the user has done so far and are set in updateControls()
+// alone; while an operation runs, everything that could start another or
+// touch a mesh is disabled.
 //
 // No work is dropped silently. Each mesh keeps the list of its changes not
 // yet written (imported bones, material changes, ...); loading or opening
@@ -22,9 +27,9 @@
 // keeps the file from before as NAME.bak (see session_files.h).
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 
 #include "mesh_document.h"
 #include "model/feedback.h"
@@ -44,6 +49,7 @@ namespace qmc::gui {
 
 class Desktop;
 class Form2;
+class LongWork;
 class MaterialPanel;
 class MeshStatusBar;
 class PreviewPanel;
@@ -75,6 +81,7 @@ public:
     MeshRecord& currentMesh() { return importDoc_.mesh; }
     MeshRecord& editMesh() { return editDoc_.mesh; }
     Form2& scalingOptions() { return *form2_; }
+    LongWork& longWork() { return *work_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,12 +107,15 @@ private slots:
 
 private:
     enum class ConvertMS { untouched, toAms, toWms };
+    enum class Ran { completed, failed, cancelled };
 
     void buildControls();
     void buildMenu();
     void restoreWindow();
     void rememberWindow() const;
     void updateControls();
+    // After a pane's contents changed: the splitters measure them again.
+    void refreshPanes();
     const MeshDocument& documentOfTab() const;
     // "Convert" writes the positions multiplied by this.
     float importScale() const;
@@ -124,9 +134,13 @@ private:
     bool mayReplaceImportMesh(const QString& path);
     bool mayReplaceEditMesh(const QString& path);
 
-    // file: the one the operation works on, for a message that has to name it.
-    template <class Operation>
-    bool run(const QString& file, Operation&& operation);
+    // Runs operation off the window's thread with a Feedback that passes
+    // everything on to `to`; a failure is reported to failures, a cancel in
+    // the status bar. file: the one the operation works on, for a message
+    // that has to name it.
+    Ran runLong(const QString& file, Feedback& to, Feedback& failures, const std::function<void(Feedback&)>& operation);
+    // The same, telling the window everything; true when it completed.
+    bool run(const QString& file, const std::function<void(Feedback&)>& operation);
     static QString droppedFile(const QMimeData* data);
     void openFile(const QString& path);
 
@@ -136,7 +150,9 @@ private:
     MeshDocument importDoc_;
     MeshDocument editDoc_;
     Form2* form2_ = nullptr;
-    QElapsedTimer sinceRepaint_;
+    LongWork* work_ = nullptr;
+    // The window was closed while work ran: it closes once the work stopped.
+    bool closeAfterWork_ = false;
 
     // Follows the game mesh files chosen on "Export Meshes" (a name that is
     // neither ".ams" nor ".wms" leaves it as it was).

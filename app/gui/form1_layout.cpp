@@ -19,6 +19,7 @@
 
 #include "controls.h"
 #include "form1.h"
+#include "long_work.h"
 #include "material_panel.h"
 #include "mesh_status_bar.h"
 #include "preview/preview_panel.h"
@@ -175,6 +176,8 @@ void Form1::buildControls() {
     setCentralWidget(central);
     statusLine_ = new MeshStatusBar;
     setStatusBar(statusLine_);
+    work_ = new LongWork(this);
+    statusLine_->follow(*work_);
 }
 
 void Form1::buildMenu() {

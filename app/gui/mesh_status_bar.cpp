@@ -2,8 +2,11 @@
 #include "mesh_status_bar.h"
 
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 
 #include "controls.h"
+#include "long_work.h"
 #include "mesh_document.h"
 #include "model/mesh_record.h"
 
@@ -51,6 +54,46 @@ MeshStatusBar::MeshStatusBar(QWidget* parent) : QStatusBar(parent) {
     addWidget(note_, 1);
     addPermanentWidget(mesh_);
     addPermanentWidget(scales_);
+
+    workBar_ = new QProgressBar;
+    workBar_->setObjectName(QStringLiteral("prgWork"));
+    workBar_->setMaximumWidth(workBar_->fontMetrics().horizontalAdvance(QStringLiteral("M")) * 12);
+    cmdCancelWork_ = button("cmdCancelWork", QStringLiteral("Cancel"));
+    cmdCancelWork_->setShortcut(Qt::Key_Escape);
+    cmdCancelWork_->setToolTip(QStringLiteral("Stop the operation; the mesh and the files stay as they were (Esc)"));
+    addPermanentWidget(workBar_);
+    addPermanentWidget(cmdCancelWork_);
+    workBar_->hide();
+    cmdCancelWork_->hide();
+}
+
+void MeshStatusBar::follow(LongWork& work) {
+    connect(&work, &LongWork::progressShown, this, [this] {
+        showFraction(-1.0);
+        cmdCancelWork_->setEnabled(true);
+        workBar_->show();
+        cmdCancelWork_->show();
+    });
+    connect(&work, &LongWork::progressed, this, &MeshStatusBar::showFraction);
+    connect(&work, &LongWork::ended, this, [this] {
+        workBar_->hide();
+        cmdCancelWork_->hide();
+    });
+    connect(cmdCancelWork_, &QPushButton::clicked, this, [this, &work] {
+        // Pressed once is enough: the work ends at its next check.
+        cmdCancelWork_->setEnabled(false);
+        work.cancel();
+    });
+}
+
+void MeshStatusBar::showFraction(double fraction) {
+    constexpr int kSteps = 1000;
+    if (fraction < 0) {
+        workBar_->setRange(0, 0);  // moving to and fro: how far is not known
+        return;
+    }
+    workBar_->setRange(0, kSteps);
+    workBar_->setValue(static_cast<int>(fraction * kSteps));
 }
 
 void MeshStatusBar::showDocument(const MeshDocument& document, const QString& scaleToObj, const QString& scaleFromObj) {

@@ -4,11 +4,16 @@
 // percentages the operations will scale by, as the scaling dialog's boxes
 // stand. The window hands it all over in showDocument() from its one
 // function for what the user sees; the bar keeps nothing of its own.
+//
+// While an operation runs longer than a moment (LongWork) the bar shows how
+// far it is and a Cancel button (Esc) that stops it.
 #pragma once
 
 #include <QStatusBar>
 
 class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace qmc {
 struct MeshRecord;
@@ -17,6 +22,7 @@ struct MeshRecord;
 namespace qmc::gui {
 
 class ElidedLabel;
+class LongWork;
 struct MeshDocument;
 
 // "123 vertices, 200 triangles, 2 materials; bones: yes; UV set 2: no".
@@ -31,11 +37,18 @@ public:
     // scaleToObj and scaleFromObj: the texts of the scaling dialog's boxes.
     void showDocument(const MeshDocument& document, const QString& scaleToObj, const QString& scaleFromObj);
 
+    // The progress and Cancel button of the operations work runs.
+    void follow(LongWork& work);
+
 private:
+    void showFraction(double fraction);
+
     ElidedLabel* file_ = nullptr;
     ElidedLabel* note_ = nullptr;
     QLabel* mesh_ = nullptr;
     QLabel* scales_ = nullptr;
+    QProgressBar* workBar_ = nullptr;
+    QPushButton* cmdCancelWork_ = nullptr;
 };
 
 }  // namespace qmc::gui

@@ -13,18 +13,22 @@
 
 #include "mesh_text.h"
 #include "model/feedback.h"
+#include "runtime/progress.h"
 
 namespace qmc::gui {
 
 // Runs operation; true when it completed. A MeshError (like any other
 // std::exception) names in its text the file and what went wrong. Running out
 // of memory says neither, so the message names file, the file the action
-// works on (nothing when it works on none).
+// works on (nothing when it works on none). Work the user cancelled is no
+// failure: nothing is shown (who offered Cancel says it was done).
 template <class Operation>
 bool runReported(Feedback& feedback, const QString& file, Operation&& operation) {
     try {
         std::forward<Operation>(operation)();
         return true;
+    } catch (const Cancelled&) {
+        return false;
     } catch (const std::bad_alloc&) {
         feedback.message((file.isEmpty() ? std::string() : pathBytes(file) + ": ") + "not enough memory");
     } catch (const std::exception& e) {

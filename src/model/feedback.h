@@ -9,6 +9,8 @@
 
 namespace qmc {
 
+class Progress;
+
 class Feedback {
 public:
     virtual ~Feedback() = default;
@@ -23,6 +25,9 @@ public:
     // scale that puts every position at 0, meshes that do not line up). One
     // line. The command line prints it on stderr; by default it is a message.
     virtual void warning(std::string_view text) { message(text); }
+    // Who watches the operation and may stop it (runtime/progress.h), or
+    // nullptr: the readers and writers report each block they move to it.
+    virtual Progress* progress() { return nullptr; }
 };
 
 // Swallows everything: for benchmarks and callers that only want the data.

@@ -7,6 +7,7 @@
 #include "formats/gltf/gltf_reader.h"
 #include "model/mesh_paths.h"
 #include "operations/export_operations.h"
+#include "runtime/progress.h"
 
 namespace qmc {
 
@@ -25,6 +26,7 @@ std::vector<std::string> loadGLTFFile(const std::string& path, MeshRecord& curre
     const GltfFile file(path);
     MeshRecord loaded = readGLTF(file, original ? &*original : nullptr, feedback);
     reportCounts(loaded, feedback);
+    checkCancel(feedback.progress());
     currentMesh = std::move(loaded);
     std::vector<std::string> read = file.filesRead;
     if (!materialsFrom.empty()) read.push_back(materialsFrom);

@@ -12,6 +12,7 @@
 #include "operations/mesh_alignment.h"
 #include "operations/nearest_vertex.h"
 #include "runtime/in_parallel.h"
+#include "runtime/progress.h"
 
 namespace qmc {
 namespace {
@@ -35,6 +36,7 @@ void loadOBJFile(const std::string& objPath, MeshRecord& currentMesh, Feedback& 
     MeshRecord loaded;
     readOBJ(objPath, loaded, feedback);
     reportCounts(loaded, feedback);
+    checkCancel(feedback.progress());
     currentMesh = std::move(loaded);
 }
 
@@ -63,6 +65,10 @@ std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPa
 
 namespace {
 
+// A nearest-vertex search costs about a microsecond: a check per this many
+// keeps a Cancel prompt and costs nothing measurable.
+constexpr std::size_t kMatchesBetweenChecks = 16384;
+
 struct Matches {
     std::vector<int32_t> chosen;  // of each target vertex, the source vertex whose list it takes, or -1
     BoneMatchCounts counts;
@@ -70,7 +76,7 @@ struct Matches {
 };
 
 Matches matchVertices(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
-                      const std::string& sourcePath) {
+                      const std::string& sourcePath, const Progress* progress = nullptr) {
     VertexIndex index(source.positionVertices);
     Matches m{index.exactAll(targetPositions), {}, {}};
     if (std::find(m.chosen.begin(), m.chosen.end(), -1) != m.chosen.end()) index.prepareNearest();
@@ -80,6 +86,7 @@ Matches matchVertices(const MeshRecord& source, const std::vector<Vector3>& targ
     overHalves(n, kMatchOnTwoThreadsFrom, [&](std::size_t from, std::size_t to) {
         BoneMatchCounts& counts = halves[from == 0 ? 0 : 1];
         for (std::size_t i = from; i < to; ++i) {
+            if (i % kMatchesBetweenChecks == 0) checkCancel(progress);
             if (m.chosen[i] >= 0) {
                 ++counts.exact;
             } else if ((m.chosen[i] = index.nearest(targetPositions[i])) >= 0) {
@@ -131,8 +138,9 @@ bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, std
     if (const auto warning = alignmentWarning(source.positionVertices, target.positionVertices, importPercent))
         feedback.warning(*warning);
 
-    Matches m = matchVertices(source, target.positionVertices, sourcePath);
+    Matches m = matchVertices(source, target.positionVertices, sourcePath, feedback.progress());
     BoneWeights weights = takenOver(source.boneWeights, m.chosen, currentMesh.boneWeights);
+    checkCancel(feedback.progress());
 
     // Told before the mesh changes: nothing after the change can fail.
     feedback.message("Exact weights: " + intText(m.counts.exact) +
@@ -171,6 +179,7 @@ bool importRadiosity(const std::string& sourcePath, MeshRecord& currentMesh, Fee
     if (source.numTextureVertexArrays() < 2)
         throw MeshError(sourcePath,
                         "the mesh has a second set of texture triangles but no second set of texture vertices");
+    checkCancel(feedback.progress());
     currentMesh.textureTriangleArrays.resize(2);
     currentMesh.textureVertexArrays.resize(2);
     currentMesh.textureTriangleArrays[1] = std::move(source.textureTriangleArrays[1]);

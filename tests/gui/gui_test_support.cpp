@@ -30,6 +30,7 @@ QString ScriptedDesktop::chooseFile(QWidget*, const QString& filter) {
 
 void ScriptedDesktop::showMessage(QWidget*, const QString& title, const QString& text) {
     messages.push_back({title, text});
+    if (whileMessageShows) whileMessageShows(text);
     if (outOfMemoryAtMessage > 0 && --outOfMemoryAtMessage == 0) throw std::bad_alloc();
 }
 

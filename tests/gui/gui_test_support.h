@@ -39,6 +39,9 @@ public:
     // operation that sent it) while that message from now is shown, 1 being
     // the next one. The message is recorded first.
     int outOfMemoryAtMessage = 0;
+    // Called with each message's text while it is shown: what a user does
+    // before pressing OK (an operation that sent it waits meanwhile).
+    std::function<void(const QString&)> whileMessageShows;
 
     QStringList filtersAsked;
     QList<ShownMessage> messages;

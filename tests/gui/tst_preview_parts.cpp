@@ -5,7 +5,13 @@
 // camera's framing. Also that the main window goes on without OpenGL.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "form1.h"
 #include "gui_test_support.h"
@@ -30,6 +36,8 @@ private slots:
     void valuesPerVertex();
     void textureFiles_data();
     void textureFiles();
+    void texturesAreReadOnlyFromFiles_data();
+    void texturesAreReadOnlyFromFiles();
     void frameHoldsTheWholeMesh_data();
     void frameHoldsTheWholeMesh();
     void withoutOpenGLTheWindowGoesOn();
@@ -272,6 +280,43 @@ void PreviewPartsTest::textureFiles() {
     const QString mesh = game.filePath(QStringLiteral("meshes/m.wms"));
     const QString file = findTextureFile(mesh, textureName(texture.toStdString()));
     QCOMPARE(file.isEmpty() ? QString() : QDir::cleanPath(game.relativeFilePath(file)), found);
+}
+
+void PreviewPartsTest::texturesAreReadOnlyFromFiles_data() {
+    QTest::addColumn<QString>("kind");   // what stands under the texture's name
+    QTest::addColumn<QSize>("picture");  // what is read; empty: nothing
+    QTest::newRow("a picture") << "png" << QSize(3, 2);
+    QTest::newRow("a file that is no picture") << "text" << QSize();
+    QTest::newRow("missing") << "none" << QSize();
+#ifndef _WIN32
+    // Reading either would never end, and the window would hang.
+    QTest::newRow("a named pipe") << "fifo" << QSize();
+    QTest::newRow("a link to a device") << "device" << QSize();
+#endif
+}
+
+void PreviewPartsTest::texturesAreReadOnlyFromFiles() {
+    QFETCH(QString, kind);
+    QFETCH(QSize, picture);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("skin.png"));
+    if (kind == QLatin1String("png")) {
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(file));
+    } else if (kind == QLatin1String("text")) {
+        QFile text(file);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+#ifndef _WIN32
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        QCOMPARE(symlink("/dev/zero", QFile::encodeName(file).constData()), 0);
+#endif
+    }
+    const QImage read = readTextureImage(file);
+    QCOMPARE(read.isNull() ? QSize() : read.size(), picture);
 }
 
 void PreviewPartsTest::frameHoldsTheWholeMesh_data() {

@@ -152,7 +152,7 @@ std::vector<PreviewMaterial> PreviewPanel::materials() {
         const QString name = textureName(m.texture);
         if (name.isEmpty()) continue;
         const QString file = findTextureFile(document_->path, name);
-        if (!file.isEmpty() && !read.contains(file)) read.insert(file, QImage(file));
+        if (!file.isEmpty() && !read.contains(file)) read.insert(file, readTextureImage(file));
         p.texture = read.value(file);
         // Once per load of a document, however often the tabs change.
         const QString listed =
@@ -204,6 +204,12 @@ void PreviewPanel::followBoneEditor(std::optional<std::int32_t> bone) {
     updateControls();
 }
 
+void PreviewPanel::setMeshBusy(bool busy) {
+    if (busy == meshBusy_) return;
+    meshBusy_ = busy;
+    updateControls();
+}
+
 void PreviewPanel::cboPreviewView_Click(int) {
     sendValues();
     updateControls();
@@ -218,8 +224,9 @@ void PreviewPanel::chkPreviewWireframe_Click(bool) { updateControls(); }
 
 void PreviewPanel::updateControls() {
     const PreviewMode m = mode();
-    cboPreviewView_->setEnabled(live_ && !editorBone_);
-    cboPreviewBone_->setEnabled(live_ && !editorBone_ && m == PreviewMode::boneWeights && cboPreviewBone_->count() > 0);
+    const bool choosing = live_ && !editorBone_ && !meshBusy_;
+    cboPreviewView_->setEnabled(choosing);
+    cboPreviewBone_->setEnabled(choosing && m == PreviewMode::boneWeights && cboPreviewBone_->count() > 0);
     chkPreviewWireframe_->setEnabled(live_);
     if (!live_) {
         lblPreviewStatus_->clear();
@@ -227,6 +234,8 @@ void PreviewPanel::updateControls() {
     }
     view_->setMode(m);
     view_->setWireframe(chkPreviewWireframe_->isChecked());
+    // The line below tells of the mesh, which is the operation's meanwhile.
+    if (meshBusy_) return;
 
     QString status;
     if (!document_ || !document_->isOpen()) {

@@ -52,6 +52,10 @@ public:
     // panel's own choice back.
     void followBoneEditor(std::optional<std::int32_t> bone);
 
+    // While an operation works on the mesh shown, the choices that would
+    // read it (view, bone) wait; the camera still moves.
+    void setMeshBusy(bool busy);
+
     PreviewMode mode() const;
     // The view, or nullptr while the panel is not live.
     MeshView* view() const { return live_ ? view_ : nullptr; }
@@ -85,6 +89,7 @@ private:
     // they were missing for.
     QSet<QString> missingListed_;
     std::optional<std::int32_t> editorBone_;
+    bool meshBusy_ = false;
     // What the values sent to the view stand for, so that they are sent again only when that changes.
     struct ValuesKey {
         const PreviewGeometry* geometry = nullptr;

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "formats/common/input_file.h"
 #include "mesh_text.h"
+#include "model/mesh_error.h"
 #include "model/texture_path.h"
 
 namespace qmc::gui {
@@ -28,6 +30,9 @@ QString textureIn(const QDir& parent, const QString& fileName) {
     return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
 }
 
+// Far beyond any texture the game loads, and the most Qt decodes by default.
+constexpr std::size_t kLargestTexture = std::size_t{256} << 20;
+
 }  // namespace
 
 QString textureName(std::string_view texture) {
@@ -48,6 +53,18 @@ QString findTextureFile(const QString& meshPath, const QString& name) {
         if (!found.isEmpty()) return found;
     }
     return textureIn(meshFolder, fileName);
+}
+
+QImage readTextureImage(const QString& file) {
+    try {
+        qmc::InputFile in(pathBytes(file));
+        if (in.size() > kLargestTexture) return {};
+        QByteArray bytes(static_cast<qsizetype>(in.size()), Qt::Uninitialized);
+        bytes.resize(static_cast<qsizetype>(in.read(bytes.data(), in.size())));
+        return QImage::fromData(bytes);
+    } catch (const qmc::MeshError&) {
+        return {};
+    }
 }
 
 }  // namespace qmc::gui

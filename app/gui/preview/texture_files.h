@@ -5,6 +5,7 @@
 // the file are matched in any letter case.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <string_view>
 
@@ -19,5 +20,11 @@ QString textureName(std::string_view texture);
 // The PNG file for the texture name (textureName) of a mesh read from
 // meshPath; empty when there is none.
 QString findTextureFile(const QString& meshPath, const QString& name);
+
+// The picture in file; a null image when it cannot be read or is no
+// picture. Read as the core reads meshes: a name that has become a pipe or
+// a device since it was found (which would never end, and hold up the
+// window) is refused, and so is a file too big for a texture.
+QImage readTextureImage(const QString& file);
 
 }  // namespace qmc::gui

@@ -308,7 +308,7 @@ MeshRecord readAMS(const std::string& path, Feedback& feedback) { return readAMS
 MeshRecord readAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options) {
     AmsReader reader(path, feedback, options);
     reader.begin();
-    ChunkedLines in(path, options.blockSize);
+    ChunkedLines in(path, options.blockSize, feedback.progress());
     reader.setInputSize(in.fileSize());
     std::string_view chunk;
     bool any = false;

@@ -183,7 +183,7 @@ void writeBody(OutBuffer& out, const MeshRecord& mesh, const FormatSplit& split)
 void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedback, Replaced replaced,
               const FormatSplit& split) {
     checkWritableNames(mesh, path, NamesWritten::gameText);
-    AtomicFile file(path);
+    AtomicFile file(path, feedback.progress());
     OutBuffer out(file);
     writeBody(out, mesh, split);
     out.flush();

@@ -12,6 +12,7 @@
 
 #include "formats/common/input_file.h"
 #include "model/mesh_error.h"
+#include "runtime/progress.h"
 
 namespace qmc {
 namespace {
@@ -134,7 +135,8 @@ void keepAsBackup(const fs::path& target, const std::string& path) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), target_(toFsPath(path_)) {
+AtomicFile::AtomicFile(std::string path, Progress* progress)
+    : path_(std::move(path)), target_(toFsPath(path_)), progress_(progress) {
     checkReplaceable(target_, path_);
     const fs::path folder = target_.parent_path();
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
@@ -150,6 +152,7 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), target_(toFsP
         temp_.clear();
         throw MeshError(path_, "cannot create the file: " + errorText(error));
     }
+    if (progress_) progress_->begin(0);
 }
 
 AtomicFile::~AtomicFile() { discard(); }
@@ -172,6 +175,7 @@ void AtomicFile::fail(const std::string& what, int error) {
 
 void AtomicFile::write(std::string_view bytes) {
     if (bytes.empty()) return;
+    if (progress_) progress_->advance(bytes.size());
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail("cannot write the file", errno);
 }
 
@@ -184,6 +188,8 @@ void AtomicFile::finish() {
 }
 
 void AtomicFile::commit(Replaced replaced) {
+    // The last chance to stop: from the rename on the write is done.
+    checkCancel(progress_);
     finish();
     try {
         if (replaced == Replaced::keepAsBackup) keepAsBackup(target_, path_);
@@ -202,6 +208,8 @@ void AtomicFile::commit(Replaced replaced) {
 }
 
 void commitTogether(AtomicFile& first, AtomicFile& second, Replaced replaced) {
+    checkCancel(first.progress_);
+    checkCancel(second.progress_);
     std::unique_ptr<TempName> firstBefore;
     try {
         first.finish();

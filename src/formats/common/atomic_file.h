@@ -22,6 +22,8 @@
 
 namespace qmc {
 
+class Progress;
+
 // What becomes of the file a write replaces.
 enum class Replaced {
     discard,
@@ -33,8 +35,10 @@ enum class Replaced {
 class AtomicFile {
 public:
     // Throws MeshError naming path when the target cannot be replaced or the
-    // temporary file cannot be made.
-    explicit AtomicFile(std::string path);
+    // temporary file cannot be made. progress (when given) follows the
+    // writes, and a write or commit after its cancel throws Cancelled (the
+    // temporary file is removed as on any failure).
+    explicit AtomicFile(std::string path, Progress* progress = nullptr);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -57,6 +61,7 @@ private:
     std::filesystem::path temp_;
     std::unique_ptr<PendingFile> pending_;
     std::FILE* file_ = nullptr;
+    Progress* progress_ = nullptr;
 };
 
 // Both files replace their targets, or neither does (an OBJ file and its

@@ -15,11 +15,13 @@ std::size_t blockFor(std::size_t size, std::size_t largest) {
 
 }  // namespace
 
-ChunkedLines::ChunkedLines(const std::string& path, std::size_t blockSize)
-    : file_(std::make_unique<InputFile>(path)), blockSize_(blockFor(file_->size(), blockSize)) {}
+ChunkedLines::ChunkedLines(const std::string& path, std::size_t blockSize, Progress* progress)
+    : file_(std::make_unique<InputFile>(path, progress)),
+      blockSize_(blockFor(file_->size(), blockSize)),
+      progress_(progress) {}
 
 void ChunkedLines::restart() {
-    file_ = std::make_unique<InputFile>(file_->path());
+    file_ = std::make_unique<InputFile>(file_->path(), progress_);
     buffer_.drop(buffer_.size());
     handedOut_ = 0;
 }

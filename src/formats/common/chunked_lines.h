@@ -17,8 +17,10 @@ namespace qmc {
 // block makes the buffer grow to hold it.
 class ChunkedLines {
 public:
-    // Throws MeshError naming the file when it cannot be opened.
-    explicit ChunkedLines(const std::string& path, std::size_t blockSize = kTextBlockBytes);
+    // Throws MeshError naming the file when it cannot be opened. progress:
+    // see InputFile.
+    explicit ChunkedLines(const std::string& path, std::size_t blockSize = kTextBlockBytes,
+                          Progress* progress = nullptr);
     ChunkedLines(const ChunkedLines&) = delete;
     ChunkedLines& operator=(const ChunkedLines&) = delete;
 
@@ -42,6 +44,7 @@ private:
     ReadBuffer buffer_;
     std::size_t blockSize_;
     std::size_t handedOut_ = 0;  // bytes of the buffer given out by the last next()
+    Progress* progress_ = nullptr;
 };
 
 }  // namespace qmc

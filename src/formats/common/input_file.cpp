@@ -13,6 +13,7 @@
 #endif
 
 #include "model/mesh_error.h"
+#include "runtime/progress.h"
 
 namespace qmc {
 
@@ -57,7 +58,7 @@ const char* kindOf(mode_t mode) {
 
 #ifndef _WIN32
 
-InputFile::InputFile(const std::string& path) : path_(path) {
+InputFile::InputFile(const std::string& path, Progress* progress) : path_(path), progress_(progress) {
     const auto fsPath = toFsPath(path);
     struct stat st {};
     // Looked at before it is opened: opening some devices has effects of its own.
@@ -76,11 +77,13 @@ InputFile::InputFile(const std::string& path) : path_(path) {
         throw MeshError(path, kindOf(st.st_mode));
     }
     size_ = static_cast<std::size_t>(st.st_size);
+    if (progress_) progress_->begin(size_);
 }
 
 InputFile::~InputFile() { close(fd_); }
 
 std::size_t InputFile::read(char* to, std::size_t n) {
+    checkCancel(progress_);
     n = std::min(n, left());
     std::size_t got = 0;
     while (got < n) {
@@ -92,12 +95,13 @@ std::size_t InputFile::read(char* to, std::size_t n) {
     }
     done_ += got;
     if (got < n) size_ = done_;
+    if (progress_) progress_->advance(got);
     return got;
 }
 
 #else
 
-InputFile::InputFile(const std::string& path) : path_(path) {
+InputFile::InputFile(const std::string& path, Progress* progress) : path_(path), progress_(progress) {
     const auto fsPath = toFsPath(path);
     std::error_code ec;
     const auto status = std::filesystem::status(fsPath, ec);
@@ -109,11 +113,13 @@ InputFile::InputFile(const std::string& path) : path_(path) {
     file_ = file;
     const auto size = std::filesystem::file_size(fsPath, ec);
     size_ = ec ? 0 : static_cast<std::size_t>(size);
+    if (progress_) progress_->begin(size_);
 }
 
 InputFile::~InputFile() { std::fclose(static_cast<std::FILE*>(file_)); }
 
 std::size_t InputFile::read(char* to, std::size_t n) {
+    checkCancel(progress_);
     n = std::min(n, left());
     auto* file = static_cast<std::FILE*>(file_);
     const std::size_t got = std::fread(to, 1, n, file);
@@ -121,6 +127,7 @@ std::size_t InputFile::read(char* to, std::size_t n) {
         throw MeshError(path_, std::string("cannot read the file: ") + std::strerror(errno));
     done_ += got;
     if (got < n) size_ = done_;
+    if (progress_) progress_->advance(got);
     return got;
 }
 

@@ -16,6 +16,8 @@
 
 namespace qmc {
 
+class Progress;
+
 // A path in the form the platform's file API wants (UTF-8 text in).
 std::filesystem::path toFsPath(const std::string& path);
 
@@ -34,8 +36,9 @@ FileStamp stampOf(const std::string& path);
 class InputFile {
 public:
     // Throws MeshError naming path when it is missing, not a regular file,
-    // or cannot be opened.
-    explicit InputFile(const std::string& path);
+    // or cannot be opened. progress (when given) follows the reads, and a
+    // read after its cancel throws Cancelled.
+    explicit InputFile(const std::string& path, Progress* progress = nullptr);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -60,6 +63,7 @@ private:
 #endif
     std::size_t size_ = 0;
     std::size_t done_ = 0;
+    Progress* progress_ = nullptr;
 };
 
 }  // namespace qmc

@@ -530,14 +530,14 @@ std::string writeGLTF(const MeshRecord& mesh, const std::string& basePath, GltfF
         head += json;
         putLe32(head, static_cast<uint32_t>(builder.bufferBytes()));
         head += std::string("BIN\0", 4);
-        AtomicFile file(path);
+        AtomicFile file(path, feedback.progress());
         file.write(head);
         builder.streamBuffer([&file](std::string_view bytes) { file.write(bytes); });
         file.commit(replaced);
     } else {
         const std::string binPath = basePath + ".bin";
-        AtomicFile gltfFile(path);
-        AtomicFile binFile(binPath);
+        AtomicFile gltfFile(path, feedback.progress());
+        AtomicFile binFile(binPath, feedback.progress());
         gltfFile.write(builder.json(uriFromPath(binPath.substr(fileNameStart(binPath))), true));
         builder.streamBuffer([&binFile](std::string_view bytes) { binFile.write(bytes); });
         commitTogether(gltfFile, binFile, replaced);

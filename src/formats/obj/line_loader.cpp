@@ -53,10 +53,10 @@ std::string readLines(const std::string& path) {
     return bytes;
 }
 
-LineLoader::LineLoader(const std::string& path, std::size_t blockSize) : path_(path) {
+LineLoader::LineLoader(const std::string& path, std::size_t blockSize, Progress* progress) : path_(path) {
     checkLoadable(path);
     try {
-        chunks_.emplace(path, blockSize);
+        chunks_.emplace(path, blockSize, progress);
     } catch (const MeshError&) {
         throw LineLoadError(path, kAccess, "Path/File access error");
     }

@@ -68,7 +68,7 @@ public:
 
     void read() {
         stamp_ = stampOf(path_);
-        LineLoader in(path_, options_.blockSize);
+        LineLoader in(path_, options_.blockSize, feedback_.progress());
         std::string_view chunk;
         // A file that fits in one block is read once: the parsing pass takes
         // the bytes the counting pass read. A bigger one is read again

@@ -149,8 +149,8 @@ void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback,
 
     // Both files are complete before either replaces what is on disk, so a
     // failure cannot leave an OBJ file beside a library that does not match.
-    AtomicFile objFile(basePath + ".obj");
-    AtomicFile mtlFile(basePath + ".mtl");
+    AtomicFile objFile(basePath + ".obj", feedback.progress());
+    AtomicFile mtlFile(basePath + ".mtl", feedback.progress());
     {
         OutBuffer out(objFile);
         writeObjBody(out, mesh, split);

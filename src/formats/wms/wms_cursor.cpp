@@ -32,8 +32,8 @@ void toHostOrder(void* data, std::size_t bytes) {
 WmsCursor::WmsCursor(std::string_view bytes, const std::string& path)
     : path_(path), window_(bytes), size_(bytes.size()) {}
 
-WmsCursor::WmsCursor(const std::string& path, std::size_t blockSize)
-    : path_(path), file_(std::make_unique<InputFile>(path)), blockSize_(std::max<std::size_t>(blockSize, 1)) {
+WmsCursor::WmsCursor(const std::string& path, std::size_t blockSize, Progress* progress)
+    : path_(path), file_(std::make_unique<InputFile>(path, progress)), blockSize_(std::max<std::size_t>(blockSize, 1)) {
     size_ = file_->size();
 }
 

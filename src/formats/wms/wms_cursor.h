@@ -22,8 +22,8 @@ public:
     // All the bytes are in memory.
     WmsCursor(std::string_view bytes, const std::string& path);
     // Streams the file at path in blocks of blockSize bytes; throws
-    // MeshError when it cannot be opened.
-    WmsCursor(const std::string& path, std::size_t blockSize);
+    // MeshError when it cannot be opened. progress: see InputFile.
+    WmsCursor(const std::string& path, std::size_t blockSize, Progress* progress = nullptr);
     ~WmsCursor();
     WmsCursor(const WmsCursor&) = delete;
     WmsCursor& operator=(const WmsCursor&) = delete;

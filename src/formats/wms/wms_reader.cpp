@@ -3,12 +3,12 @@
 #include <cstring>
 #include <type_traits>
 
-#include "runtime/bulk_array.h"
 #include "formats/wms/wms_cursor.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_text.h"
 #include "model/texture_path.h"
+#include "runtime/bulk_array.h"
 
 namespace qmc {
 
@@ -163,7 +163,7 @@ MeshRecord readWMS(const std::string& path, Feedback& feedback) {
 }
 
 MeshRecord readWMS(const std::string& path, Feedback& feedback, std::size_t blockSize) {
-    WmsCursor in(path, blockSize);
+    WmsCursor in(path, blockSize, feedback.progress());
     return WmsReader(in, feedback).read(path);
 }
 
