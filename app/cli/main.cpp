@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <variant>
@@ -85,8 +86,18 @@ void reportFailure(const std::string& file, const std::string& reason) {
 }
 
 // The percentage of the command, or the one the desktop program stored.
+struct NoStoredScale : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 std::string scaleOf(const CommandLine& line, const char* storedKey) {
-    return line.has("--scale") ? line.value("--scale") : qmc::settings::readScale(storedKey);
+    if (line.has("--scale")) return line.value("--scale");
+    try {
+        return qmc::settings::readScale(storedKey);
+    } catch (const std::exception& e) {
+        // Going on with 100 would convert at a size the modder did not choose.
+        throw NoStoredScale(std::string("cannot read the percentage stored by the desktop program (") + e.what() +
+                            "); give it with --scale");
+    }
 }
 
 // A take-over source must be a game mesh by its name, before any file is read.
@@ -227,7 +238,12 @@ int main(int argc, char** argv) {
     const auto parsed = qmc::cli::parseCommandLine(utf8Arguments(argc, argv), storeNote, QMC_VERSION);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     qmc::removeTemporaryFilesOnInterrupt();
-    const int status = run(std::get<CommandLine>(parsed));
+    int status = 1;
+    try {
+        status = run(std::get<CommandLine>(parsed));
+    } catch (const NoStoredScale& e) {
+        std::fprintf(stderr, "quorvex-mesh: %s\n", e.what());
+    }
     // Output that never arrived (a full disk, a closed pipe) is a failure too.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "quorvex-mesh: cannot write to standard output: %s\n", std::strerror(errno));

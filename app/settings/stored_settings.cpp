@@ -7,7 +7,9 @@
 namespace qmc::settings {
 namespace {
 
-QSettings store() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "quorvex-mesh-convertor", "quorvex-mesh-convertor"); }
+QSettings store() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "quorvex-mesh-convertor", "quorvex-mesh-convertor");
+}
 
 QString fullKey(const char* key) { return QStringLiteral("Settings/") + QString::fromLatin1(key); }
 

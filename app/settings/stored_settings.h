@@ -11,6 +11,8 @@ namespace qmc::settings {
 inline constexpr const char* kScaleToObj = "ScaleToObj";
 inline constexpr const char* kScaleFromObj = "ScaleFromObj";
 
+// The command-line tool's version loads the store when first needed and throws
+// std::runtime_error when it cannot; the desktop program's never throws.
 std::string readScale(const char* key);
 void writeScale(const char* key, const std::string& value);
 

@@ -33,7 +33,8 @@ protected:
     void storeSetting(const std::string& key, const std::string& value) {
         std::filesystem::create_directories(dir.path() / "config" / "quorvex-mesh-convertor");
         std::ofstream(dir.file("config/quorvex-mesh-convertor/quorvex-mesh-convertor.conf"))
-            << "[Settings]\n" << key << "=" << value << "\n";
+            << "[Settings]\n"
+            << key << "=" << value << "\n";
     }
 
     test::TempDir dir;
@@ -46,14 +47,15 @@ TEST_F(WavefrontCli, RoundTripKeepsGeometryBonesAndRadiosity) {
     EXPECT_NE(toObj.out.find("File written as: \n" + dir.file("character.obj") + "\n"), std::string::npos);
 
     const CliRun fromObj = runCli("from-obj --scale 100 --bones " + quote(dir.file("character.wms")) + " --radiosity " +
-                                      quote(dir.file("character.wms")) + " --output " + quote(dir.file("back.ams")) + " " +
-                                      quote(dir.file("character.obj")),
+                                      quote(dir.file("character.wms")) + " --output " + quote(dir.file("back.ams")) +
+                                      " " + quote(dir.file("character.obj")),
                                   dir);
     ASSERT_EQ(fromObj.status, 0) << fromObj.err;
     const MeshRecord original = readWMS(dir.file("character.wms"), quiet);
     const MeshRecord back = readAMS(dir.file("back.ams"), quiet);
-    EXPECT_NE(fromObj.out.find("Exact weights: " + intText(original.numPositionVertices()) + "\nCalculated weights: 0\n"),
-              std::string::npos)
+    EXPECT_NE(
+        fromObj.out.find("Exact weights: " + intText(original.numPositionVertices()) + "\nCalculated weights: 0\n"),
+        std::string::npos)
         << fromObj.out;
     EXPECT_EQ(back.positionVertices, original.positionVertices);
     EXPECT_EQ(back.textureVertexArrays, original.textureVertexArrays);
@@ -82,7 +84,8 @@ TEST_F(WavefrontCli, PositionsBeyondSevenDigitsAreMatchedByTheNearestVertex) {
     mesh.positionVertices[1].z = 1234.56789f;
     test::writeWMSFile(dir.file("fine.wms"), mesh);
     ASSERT_EQ(runCli("to-obj --quiet --scale 100 " + quote(dir.file("fine.wms")), dir).status, 0);
-    const CliRun r = runCli("from-obj --scale 100 --bones " + quote(dir.file("fine.wms")) + " " + quote(dir.file("fine.obj")), dir);
+    const CliRun r =
+        runCli("from-obj --scale 100 --bones " + quote(dir.file("fine.wms")) + " " + quote(dir.file("fine.obj")), dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Exact weights: 18\nCalculated weights: 2\n"), std::string::npos) << r.out;
     EXPECT_EQ(readAMS(dir.file("fine.ams"), quiet).boneWeights, mesh.boneWeights);
@@ -90,18 +93,19 @@ TEST_F(WavefrontCli, PositionsBeyondSevenDigitsAreMatchedByTheNearestVertex) {
 
 TEST_F(WavefrontCli, ScaleComesFromTheOptionOrTheStoredSettings) {
     struct Case {
-        const char* option;   // "" = no --scale
-        const char* stored;   // "" = nothing stored
+        const char* option;  // "" = no --scale
+        const char* stored;  // "" = nothing stored
         float factor;
     };
-    const Case cases[] = {{"--scale 50", "", 0.5f}, {"", "", 1}, {"", "200", 2}, {"--scale 100", "200", 1},
+    const Case cases[] = {{"--scale 50", "", 0.5f}, {"", "", 1},          {"", "200", 2}, {"--scale 100", "200", 1},
                           {"--scale -100", "", -1}, {"--scale ''", "", 0}};
     const MeshRecord original = readWMS(dir.file("character.wms"), quiet);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " stored " + c.stored);
         std::filesystem::remove_all(dir.path() / "config");
         if (*c.stored) storeSetting("ScaleToObj", c.stored);
-        const CliRun r = runCli(std::string("to-obj --quiet ") + c.option + " " + quote(dir.file("character.wms")), dir);
+        const CliRun r =
+            runCli(std::string("to-obj --quiet ") + c.option + " " + quote(dir.file("character.wms")), dir);
         ASSERT_EQ(r.status, 0) << r.err;
         std::ifstream obj(dir.file("character.obj"));
         std::string line;
@@ -109,10 +113,37 @@ TEST_F(WavefrontCli, ScaleComesFromTheOptionOrTheStoredSettings) {
         std::getline(obj, line);
         const Vector3 v = original.positionVertices[0];
         char expected[128];
-        std::snprintf(expected, sizeof expected, "v %s %s %s\r", doubleText(parseNumber(floatText(v.x * c.factor))).c_str(),
-                      floatText(v.y * c.factor).c_str(), floatText(v.z * c.factor).c_str());
+        std::snprintf(expected, sizeof expected, "v %s %s %s\r",
+                      doubleText(parseNumber(floatText(v.x * c.factor))).c_str(), floatText(v.y * c.factor).c_str(),
+                      floatText(v.z * c.factor).c_str());
         EXPECT_EQ(line, expected);
     }
+}
+
+// The stored percentage comes from a module beside the program; a copy of the
+// program without it must not quietly convert at 100 %.
+TEST_F(WavefrontCli, AToolAwayFromItsSettingsModuleAsksForTheScale) {
+    std::filesystem::create_directories(dir.path() / "alone");
+    const std::string alone = dir.file("alone/quorvex-mesh");
+    std::filesystem::copy_file(QMC_CLI_EXE, alone);
+    storeSetting("ScaleToObj", "200");
+    const std::string wms = quote(dir.file("character.wms"));
+    for (const char* command : {"to-obj", "to-gltf", "from-obj"}) {
+        SCOPED_TRACE(command);
+        const std::string input = std::string(command) == "from-obj" ? quote(dir.file("character.obj")) : wms;
+        const CliRun r = test::runProgram(alone, std::string(command) + " --quiet " + input, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("quorvex-mesh: cannot read the percentage stored by the desktop program (cannot load the "
+                             "settings module: "),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("); give it with --scale\n"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("character.obj")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("character.glb")));
+    }
+    // What needs no stored value works as ever.
+    EXPECT_EQ(test::runProgram(alone, "to-obj --quiet --scale 100 " + wms, dir).status, 0);
+    EXPECT_EQ(test::runProgram(alone, "info " + wms, dir).status, 0);
 }
 
 TEST_F(WavefrontCli, FailuresWriteNothingAndSayWhy) {
@@ -182,7 +213,8 @@ TEST_F(WavefrontCli, InfoReadsObjThroughTheSameLoader) {
     ASSERT_EQ(runCli("to-obj --quiet " + quote(dir.file("character.wms")), dir).status, 0);
     const CliRun r = runCli("info " + quote(dir.file("character.obj")), dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find("Material 1")), "Vertices: 123\nPolygons: 196\nMaterials: 3\nBone Names: 0\nBone Weights: 0\n");
+    EXPECT_EQ(r.out.substr(0, r.out.find("Material 1")),
+              "Vertices: 123\nPolygons: 196\nMaterials: 3\nBone Names: 0\nBone Weights: 0\n");
     EXPECT_NE(r.out.find("Material 1: Bare Skin\n  flags 0 (), srcBlend 4, dstBlend 5, power 0, texture skin\n"),
               std::string::npos)
         << r.out;

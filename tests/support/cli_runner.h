@@ -26,10 +26,11 @@ inline std::string quote(const std::string& s) {
 
 // With timeoutSeconds, a run that hangs is killed (status 137) instead of
 // hanging the test.
-inline CliRun runCli(const std::string& args, const TempDir& dir, int timeoutSeconds = 0) {
+inline CliRun runProgram(const std::string& program, const std::string& args, const TempDir& dir,
+                         int timeoutSeconds = 0) {
     const std::string errFile = dir.file("stderr.txt");
     const std::string limit = timeoutSeconds > 0 ? "timeout -s KILL " + std::to_string(timeoutSeconds) + " " : "";
-    const std::string command = limit + QMC_CLI_EXE + " " + args + " 2>" + quote(errFile);
+    const std::string command = limit + quote(program) + " " + args + " 2>" + quote(errFile);
     CliRun r{};
     FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 4096> buffer;
@@ -39,6 +40,10 @@ inline CliRun runCli(const std::string& args, const TempDir& dir, int timeoutSec
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.err = readBytes(errFile);
     return r;
+}
+
+inline CliRun runCli(const std::string& args, const TempDir& dir, int timeoutSeconds = 0) {
+    return runProgram(QMC_CLI_EXE, args, dir, timeoutSeconds);
 }
 
 }  // namespace qmc::test
