@@ -34,17 +34,6 @@ inline std::string unnamed(const MeshError& e, const std::string& path) {
     return std::string("a failure without the file's name: ") + e.what();
 }
 
-inline std::string amsInput(std::string_view bytes) {
-    static const std::string path = "fuzz.ams";
-    SilentFeedback feedback;
-    try {
-        readAMSText(bytes, path, feedback);
-    } catch (const MeshError& e) {
-        return unnamed(e, path);
-    }
-    return {};
-}
-
 // Equal to the bit, NaN included: a binary mesh may hold any float.
 template <class T>
 bool sameBits(const T& a, const T& b) {
@@ -85,6 +74,32 @@ inline bool sameMesh(const MeshRecord& a, const MeshRecord& b) {
            sameBits(a.boneWeights, b.boneWeights) && allSame(a.textureVertexArrays, b.textureVertexArrays, lists) &&
            allSame(a.textureTriangleArrays, b.textureTriangleArrays, lists) &&
            allSame(a.materials, b.materials, materials);
+}
+
+// Lines of the usual shapes are read straight from their bytes; read word
+// by word instead, the file must give the same mesh or the same failure.
+inline std::string amsInput(std::string_view bytes) {
+    static const std::string path = "fuzz.ams";
+    MeshRecord shaped, byWords;
+    std::string shapedEnd, byWordsEnd;
+    auto read = [&](MeshRecord& mesh, std::string& end, bool shapedLines) {
+        SilentFeedback feedback;
+        AmsReadOptions options;
+        options.shapedLines = shapedLines;
+        try {
+            mesh = readAMSText(bytes, path, feedback, options);
+        } catch (const MeshError& e) {
+            end = e.what();
+            return unnamed(e, path);
+        }
+        return std::string();
+    };
+    if (std::string problem = read(shaped, shapedEnd, true); !problem.empty()) return problem;
+    read(byWords, byWordsEnd, false);
+    if (shapedEnd != byWordsEnd)
+        return "reading word by word ended otherwise: \"" + byWordsEnd + "\" against \"" + shapedEnd + "\"";
+    if (shapedEnd.empty() && !sameMesh(shaped, byWords)) return "reading word by word gave another mesh";
+    return {};
 }
 
 // The bytes are read in memory and, written to a file in folder, streamed

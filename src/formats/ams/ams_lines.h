@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/ams/ams_line_shapes.h"
 #include "formats/common/line_cursor.h"
 #include "model/mesh_error.h"
 #include "model/mesh_record.h"
@@ -158,12 +159,94 @@ bool applyLine(Sink& sink, Section section, int depth, bool content, std::string
     return true;
 }
 
+template <class Sink>
+bool takeShapedTriangleKey(Sink& sink, ShapedLine& s) {
+    switch (s.first()) {
+    case 'm': {
+        Triangle t;
+        if (!(s.literal("materialNr = ") && s.integer(t.materialNr) && s.atEnd())) return false;
+        sink.triangle(t);
+        return true;
+    }
+    case 'n': {
+        if (!sink.hasTriangle() || !s.literal("normalVertexNr = ")) return false;
+        // The writer leaves the values out for a triangle without normals.
+        std::array<int32_t, 3> n{-1, -1, -1};
+        if (!s.atEnd() && !(s.triple(n) && s.atEnd())) return false;
+        sink.lastTriangle().normalVertexNr = n;
+        return true;
+    }
+    case 'p': {
+        std::array<int32_t, 3> p;
+        if (!sink.hasTriangle() || !(s.literal("positionVertexNr = ") && s.triple(p) && s.atEnd())) return false;
+        sink.lastTriangle().positionVertexNr = p;
+        return true;
+    }
+    case 's': {
+        int32_t group;
+        if (!sink.hasTriangle() || !(s.literal("smoothingGroup = ") && s.integer(group) && s.atEnd())) return false;
+        sink.lastTriangle().smoothingGroup = group;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Takes a content line (leading blanks and tabs already skipped) at depth
+// in section when it has its section's usual shape; false, with nothing
+// taken, otherwise. Lines here never move the reader's place.
+template <class Sink>
+bool takeShapedLine(Sink& sink, Section section, int depth, std::string_view line) {
+    ShapedLine s(line);
+    switch (section) {
+    case Section::PositionVertex:
+    case Section::NormalVertex: {
+        Vector3 v;
+        if (depth != 2 || !(s.entryHead() && s.vector(v) && s.atEnd())) return false;
+        if (section == Section::PositionVertex)
+            sink.position(v);
+        else
+            sink.normal(v);
+        return true;
+    }
+    case Section::Triangle:
+        return depth == 3 && takeShapedTriangleKey(sink, s);
+    case Section::TextureTriangle: {
+        TextureTriangle t;
+        if (depth != 3 || !sink.hasTextureTriangleSet() || !(s.entryHead() && s.triple(t.textureVertexNr) && s.atEnd()))
+            return false;
+        sink.textureTriangle(t);
+        return true;
+    }
+    case Section::TextureVertex: {
+        TextureVertex t{0, 0, 0};
+        if (depth != 3 || !sink.hasTextureVertexSet() ||
+            !(s.entryHead() && s.real(t.u) && s.blank() && s.real(t.v) && s.atEnd()))
+            return false;
+        sink.textureVertex(t);
+        return true;
+    }
+    case Section::BoneWeight: {
+        BoneWeight w;
+        if (depth != 3 || !sink.hasWeightList() ||
+            !(s.entryHead() && s.integer(w.boneNr) && s.blank() && s.real(w.weight) && s.atEnd()))
+            return false;
+        sink.weight(w);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 // Takes the lines of text in turn from place on, counting them in
 // lineNumber. Stops before the first line the sink declines, or (when
 // Sink::kStopAtFailure) that fails: place and lineNumber are then those
-// before it. Returns the bytes of text taken.
+// before it. Returns the bytes of text taken. Without shapes every line
+// goes the general way, which tests compare the shaped lines with.
 template <class Sink>
-std::size_t walkAmsLines(std::string_view text, Place& place, std::size_t& lineNumber, Sink& sink) {
+std::size_t walkAmsLines(std::string_view text, Place& place, std::size_t& lineNumber, Sink& sink, bool shapes = true) {
     LineCursor lines(text);
     std::string_view line;
     while (lines.next(line)) {
@@ -176,6 +259,7 @@ std::size_t walkAmsLines(std::string_view text, Place& place, std::size_t& lineN
             place.pendingIncrease = false;
         }
         if (line.empty()) continue;
+        if (shapes && place.depth >= 2 && takeShapedLine(sink, place.section, place.depth, line)) continue;
         const std::string_view word1 = firstWord(line);
         bool content = true;
         if (const Section s = sectionOf(word1); s != Section::None) {

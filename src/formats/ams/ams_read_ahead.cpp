@@ -19,7 +19,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void ReadAhead::read(std::string_view text, const Place& place) {
+void ReadAhead::read(std::string_view text, const Place& place, bool shapes) {
     positions.clear();
     normals.clear();
     textureVertices.clear();
@@ -28,7 +28,7 @@ void ReadAhead::read(std::string_view text, const Place& place) {
     weightLists.clear();
     start = end = place;
     lines = 0;
-    bytes = walkAmsLines(text, end, lines, *this);
+    bytes = walkAmsLines(text, end, lines, *this, shapes);
 }
 
 int depthSuggestedAt(std::string_view block, std::size_t at) {

@@ -34,8 +34,8 @@ struct ReadAhead {
     std::size_t lines = 0;
 
     // Reads text from place (arrays kept from an earlier half are emptied
-    // first, their memory reused).
-    void read(std::string_view text, const Place& place);
+    // first, their memory reused); shapes as for walkAmsLines.
+    void read(std::string_view text, const Place& place, bool shapes);
 
     // What walkAmsLines hands over.
     bool other(Section, int, std::string_view, std::string_view) { return false; }

@@ -82,7 +82,8 @@ public:
         }
         const Place guess{cut.depth, false, place_.section};
         const std::string_view second = text.substr(cut.at);
-        inParallel([&] { ahead_.read(second, guess); }, [&] { feedInOrder(text.substr(0, cut.at)); });
+        inParallel([&] { ahead_.read(second, guess, options_.shapedLines); },
+                   [&] { feedInOrder(text.substr(0, cut.at)); });
         const bool kept = place_ == guess && keep(ahead_);
         if (options_.afterCut) options_.afterCut(kept);
         if (!kept) {
@@ -155,7 +156,7 @@ public:
 private:
     void feedInOrder(std::string_view text) {
         try {
-            ams::walkAmsLines(text, place_, lineNumber_, *this);
+            ams::walkAmsLines(text, place_, lineNumber_, *this, options_.shapedLines);
         } catch (const LineFailure& e) {
             throw MeshError(path_, "line " + std::to_string(lineNumber_) + ": " + e.what);
         }
