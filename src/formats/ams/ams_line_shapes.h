@@ -23,14 +23,18 @@
 
 namespace qmc::ams {
 
-// A cursor over one line that takes its parts in turn; each step says
-// whether the text there has the expected shape.
+// A cursor over the line that starts at p (its leading blanks and tabs
+// skipped) in text that ends at end. It takes the line's parts in turn,
+// each step saying whether the text there has the expected shape; none
+// reads past the line's end, so the line need not be found first.
 class ShapedLine {
 public:
-    explicit ShapedLine(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+    ShapedLine(const char* p, const char* end) : p_(p), end_(end) {}
 
-    bool atEnd() const { return p_ == end_; }
+    bool atEnd() const { return p_ == end_ || *p_ == '\n' || *p_ == '\r'; }
     char first() const { return p_ == end_ ? '\0' : *p_; }
+    // Where the line ends once it has been taken.
+    const char* position() const { return p_; }
 
     bool literal(std::string_view text) {
         if (static_cast<std::size_t>(end_ - p_) < text.size() || std::memcmp(p_, text.data(), text.size()) != 0)

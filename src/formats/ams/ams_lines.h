@@ -193,12 +193,11 @@ bool takeShapedTriangleKey(Sink& sink, ShapedLine& s) {
     }
 }
 
-// Takes a content line (leading blanks and tabs already skipped) at depth
-// in section when it has its section's usual shape; false, with nothing
-// taken, otherwise. Lines here never move the reader's place.
+// Takes a content line at depth in section when it has its section's usual
+// shape; false, with nothing taken, otherwise. Lines of these shapes never
+// move the reader's place.
 template <class Sink>
-bool takeShapedLine(Sink& sink, Section section, int depth, std::string_view line) {
-    ShapedLine s(line);
+bool takeShapedLine(Sink& sink, Section section, int depth, ShapedLine& s) {
     switch (section) {
     case Section::PositionVertex:
     case Section::NormalVertex: {
@@ -240,6 +239,33 @@ bool takeShapedLine(Sink& sink, Section section, int depth, std::string_view lin
     }
 }
 
+// The lines around the triangles and the weights that only move the place:
+// "{", "}" and a triangle's heading (its number). Takes such a line at
+// depth 2 or more and returns where it ends; nullptr for any other line.
+inline const char* takeBareLine(Place& place, const char* p, const char* end) {
+    if (place.section != Section::Triangle && place.section != Section::BoneWeight) return nullptr;
+    auto endsAt = [end](const char* q) { return q == end || *q == '\n' || *q == '\r'; };
+    if (*p == '{' && endsAt(p + 1)) {
+        place.pendingIncrease = true;
+        return p + 1;
+    }
+    if (*p == '}' && endsAt(p + 1)) {
+        --place.depth;
+        return p + 1;
+    }
+    if (place.section == Section::BoneWeight) return nullptr;  // its headings open weight lists
+    const char* q = p;
+    while (q != end && isAsciiDigit(*q)) ++q;
+    return q != p && endsAt(q) ? q : nullptr;
+}
+
+// Past the line end at stop (CR LF, LF or CR), or end.
+inline const char* afterLineEnd(const char* stop, const char* end) {
+    if (stop == end) return end;
+    if (*stop == '\r' && stop + 1 != end && stop[1] == '\n') return stop + 2;
+    return stop + 1;
+}
+
 // Takes the lines of text in turn from place on, counting them in
 // lineNumber. Stops before the first line the sink declines, or (when
 // Sink::kStopAtFailure) that fails: place and lineNumber are then those
@@ -247,19 +273,34 @@ bool takeShapedLine(Sink& sink, Section section, int depth, std::string_view lin
 // goes the general way, which tests compare the shaped lines with.
 template <class Sink>
 std::size_t walkAmsLines(std::string_view text, Place& place, std::size_t& lineNumber, Sink& sink, bool shapes = true) {
-    LineCursor lines(text);
-    std::string_view line;
-    while (lines.next(line)) {
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p != end;) {
         const Place before = place;
-        const char* start = line.data();
+        const char* start = p;
         ++lineNumber;
-        line = skipSeparators(line, '\t');
+        while (p != end && (*p == ' ' || *p == '\t')) ++p;
         if (place.pendingIncrease) {
             ++place.depth;
             place.pendingIncrease = false;
         }
-        if (line.empty()) continue;
-        if (shapes && place.depth >= 2 && takeShapedLine(sink, place.section, place.depth, line)) continue;
+        if (p == end || *p == '\n' || *p == '\r') {
+            p = afterLineEnd(p, end);
+            continue;
+        }
+        if (shapes && place.depth >= 2) {
+            ShapedLine shaped(p, end);
+            if (takeShapedLine(sink, place.section, place.depth, shaped)) {
+                p = afterLineEnd(shaped.position(), end);
+                continue;
+            }
+            if (const char* stop = takeBareLine(place, p, end)) {
+                p = afterLineEnd(stop, end);
+                continue;
+            }
+        }
+        const char* stop = findLineEnd(p, end);
+        const std::string_view line(p, static_cast<std::size_t>(stop - p));
+        p = afterLineEnd(stop, end);
         const std::string_view word1 = firstWord(line);
         bool content = true;
         if (const Section s = sectionOf(word1); s != Section::None) {
