@@ -178,7 +178,8 @@ inline std::string objInput(std::string_view bytes, const std::filesystem::path&
 // A glTF input: bytes that start as a .glb does are one "in.glb"; other
 // bytes are split at their first zero byte into "in.gltf" (the JSON) and
 // "in.bin" beside it, the buffer file to-gltf --text would name. A failure
-// names the file at fault: the glTF file or its buffer file.
+// names the file at fault: the glTF file or a buffer file it names (which
+// the reader only looks for relative to the glTF file's folder).
 inline std::string gltfInput(std::string_view bytes, const std::filesystem::path& folder) {
     const bool binary = bytes.substr(0, 4) == "glTF";
     const std::string path = (folder / (binary ? "in.glb" : "in.gltf")).string();
@@ -196,7 +197,9 @@ inline std::string gltfInput(std::string_view bytes, const std::filesystem::path
         const GltfFile file(path);
         readGLTF(file, nullptr, feedback);
     } catch (const MeshError& e) {
-        if (e.path() != path && e.path() != bin) return std::string("a failure without the file's name: ") + e.what();
+        const std::string inFolder = folder.string() + "/";
+        if (e.path() != path && e.path().compare(0, inFolder.size(), inFolder) != 0)
+            return std::string("a failure without the file's name: ") + e.what();
     }
     return {};
 }
