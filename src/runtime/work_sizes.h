@@ -43,12 +43,6 @@ inline constexpr std::size_t kAmsTwoHalvesFrom = std::size_t{1} << 16;
 // runs). Below, doubling copies little.
 inline constexpr std::size_t kReserveForRestFrom = std::size_t{1} << 20;
 
-// A read of 8 MB or more (a .wms reader's big array read straight into
-// place, a whole file read at once) is done in two halves on two threads: copying into fresh pages is
-// most of a read from the page cache. Reading the 88 MB .wms of 1M triangles
-// into fresh memory took 34-47 ms on two threads against 65-102 ms on one.
-inline constexpr std::size_t kReadOnTwoThreadsFrom = std::size_t{1} << 23;
-
 // The writers format a run of like lines (vertices, triangles, weight lists)
 // on two threads from 16 384 elements on, in pieces of 4 096 (100 KB to
 // 700 KB of text: big writes, few hand-overs).

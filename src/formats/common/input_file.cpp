@@ -13,9 +13,7 @@
 #endif
 
 #include "model/mesh_error.h"
-#include "runtime/in_parallel.h"
 #include "runtime/progress.h"
-#include "runtime/work_sizes.h"
 
 namespace qmc {
 
@@ -47,19 +45,6 @@ namespace {
 }
 
 #ifndef _WIN32
-// Up to n bytes from offset at; fewer only where the file ends.
-std::size_t readAt(int fd, char* to, std::size_t n, std::size_t at, const std::string& path) {
-    std::size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(fd, to + got, n - got, static_cast<off_t>(at + got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) throw MeshError(path, std::string("cannot read the file: ") + std::strerror(errno));
-        if (r == 0) break;  // cut short since it was opened
-        got += static_cast<std::size_t>(r);
-    }
-    return got;
-}
-
 // What a name that is not a regular file points at, for the message.
 const char* kindOf(mode_t mode) {
     if (S_ISDIR(mode)) return "is a folder, not a file";
@@ -101,16 +86,12 @@ std::size_t InputFile::read(char* to, std::size_t n) {
     checkCancel(progress_);
     n = std::min(n, left());
     std::size_t got = 0;
-    if (n < kReadOnTwoThreadsFrom) {
-        got = readAt(fd_, to, n, done_, path_);
-    } else {
-        // Copying into fresh memory costs the kernel more than finding the
-        // file's pages: two threads copy the two halves.
-        const std::size_t half = n / 2;
-        std::size_t first = 0, second = 0;
-        inParallel([&] { second = readAt(fd_, to + half, n - half, done_ + half, path_); },
-                   [&] { first = readAt(fd_, to, half, done_, path_); });
-        got = first < half ? first : half + second;
+    while (got < n) {
+        const ssize_t r = ::read(fd_, to + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) throw MeshError(path_, std::string("cannot read the file: ") + std::strerror(errno));
+        if (r == 0) break;  // cut short since it was opened
+        got += static_cast<std::size_t>(r);
     }
     done_ += got;
     if (got < n) size_ = done_;
