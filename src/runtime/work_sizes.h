@@ -37,10 +37,11 @@ inline constexpr std::size_t kObjTwoRunsFrom = std::size_t{1} << 16;
 inline constexpr std::size_t kAmsTwoHalvesFrom = std::size_t{1} << 16;
 
 // From 1 MB of elements on, an array the .ams reader fills grows at once to
-// what the rest of the file can hold instead of doubling: `info` of the
-// 301 MB file of 1M triangles took 378 ms of CPU instead of 474, 2 543 page
-// faults instead of 4 469, a peak of 113 MB instead of 129 (perf stat, 7
-// runs). Below, doubling copies little.
+// what the rest of the file can hold instead of doubling (farm-bench, whole
+// processes, medians): `info` of the 301 MB file of 1M triangles 0.361 s
+// instead of 0.383, peak 110 MiB instead of 126; of the 611 MB take-over
+// source 0.586 s instead of 0.645, 200 MiB instead of 234. Below, doubling
+// copies little.
 inline constexpr std::size_t kReserveForRestFrom = std::size_t{1} << 20;
 
 // The writers format a run of like lines (vertices, triangles, weight lists)
