@@ -190,6 +190,9 @@ double parseNumber(std::string_view text) {
 
 std::optional<float> parseFloat32(std::string_view text) {
     float value;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    if (takePlainFloat32(p, end, value) && p == end) return value;
     if (!parsePlain(text, value)) value = parseAs<float>(text);
     if (std::isinf(value)) return std::nullopt;
     return value;

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "model/mesh_record.h"
+#include "model/number_parse.h"
 #include "runtime/ascii.h"
 
 namespace qmc::ams {
@@ -74,56 +75,8 @@ public:
         return true;
     }
 
-    // An optional "-", digits, optionally "." and digits, optionally "E" or
-    // "e", a sign and digits. A short value is one exact Float32 division or
-    // multiplication of two exact Float32 values, so correctly rounded, as
-    // std::from_chars rounds; anything longer is std::from_chars itself.
-    bool real(float& out) {
-        const char* begin = p_;
-        const char* q = p_;
-        const bool negative = q != end_ && *q == '-';
-        if (negative) ++q;
-        uint64_t mantissa = 0;
-        const char* digits = q;
-        for (; q != end_ && isAsciiDigit(*q); ++q) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
-        if (q == digits) return false;
-        int fraction = 0;
-        if (q != end_ && *q == '.') {
-            const char* after = ++q;
-            for (; q != end_ && isAsciiDigit(*q); ++q) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
-            if (q == after) return false;
-            fraction = static_cast<int>(q - after);
-        }
-        const auto significant = q - digits - (fraction > 0 ? 1 : 0);
-        int exponent = 0;
-        if (q != end_ && (*q == 'E' || *q == 'e')) {
-            ++q;
-            const bool down = q != end_ && *q == '-';
-            if (q != end_ && (*q == '-' || *q == '+')) ++q;
-            const char* from = q;
-            for (; q != end_ && isAsciiDigit(*q); ++q) {
-                if (q - from == 4) return false;
-                exponent = exponent * 10 + (*q - '0');
-            }
-            if (q == from) return false;
-            if (down) exponent = -exponent;
-        }
-        const int power = exponent - fraction;
-        if (significant <= 18 && mantissa <= (uint64_t{1} << 24) && power >= -10 && power <= 10) {
-            // 10^10 < 2^24 * 2^10: every power here is exact in a Float32.
-            static constexpr std::array<float, 11> kTens{1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                                         1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-            const auto m = static_cast<float>(mantissa);
-            const float v =
-                power < 0 ? m / kTens[static_cast<std::size_t>(-power)] : m * kTens[static_cast<std::size_t>(power)];
-            out = negative ? -v : v;
-        } else {
-            const auto result = std::from_chars(begin, q, out);
-            if (result.ec != std::errc() || result.ptr != q) return false;
-        }
-        p_ = q;
-        return true;
-    }
+    // A number as the writers write it (takePlainFloat32).
+    bool real(float& out) { return takePlainFloat32(p_, end_, out); }
 
     bool triple(std::array<int32_t, 3>& out) {
         return integer(out[0]) && blank() && integer(out[1]) && blank() && integer(out[2]);
