@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "support/comma_locale.h"
@@ -17,42 +20,12 @@ struct ParseCase {
 
 TEST(ParseNumber, TableOfCases) {
     const ParseCase cases[] = {
-        {"", 0},
-        {"abc", 0},
-        {"1.5", 1.5},
-        {"-2.25", -2.25},
-        {"+7", 7},
-        {".5", 0.5},
-        {"-.5", -0.5},
-        {"5.", 5},
-        {"1 2 3", 123},
-        {" \t-\n1.5", -1.5},
-        {"1,5", 1},
-        {"1.2.3", 1.2},
-        {"1e3", 1000},
-        {"1E-2", 0.01},
-        {"2.5D2", 250},
-        {"2.5d+1", 25},
-        {"1e", 1},
-        {"1e+", 1},
-        {"1ex", 1},
-        {"--5", 0},
-        {"+-5", 0},
-        {"-+5", 0},
-        {"-.25", -0.25},
-        {"1D2", 100},
-        {"7 5", 75},
-        {"0x10", 0},
-        {"-inf", 0},
-        {"nan", 0},
-        {"0=1.5", 0},
-        {"&H10", 16},
-        {"&hff", 255},
-        {"&HFFFF", -1},
-        {"&HFFFFFFFF", -1},
-        {"&O17", 15},
-        {"&o777", 511},
-        {"&X1", 0},
+        {"", 0},       {"abc", 0},     {"1.5", 1.5},       {"-2.25", -2.25},    {"+7", 7},       {".5", 0.5},
+        {"-.5", -0.5}, {"5.", 5},      {"1 2 3", 123},     {" \t-\n1.5", -1.5}, {"1,5", 1},      {"1.2.3", 1.2},
+        {"1e3", 1000}, {"1E-2", 0.01}, {"2.5D2", 250},     {"2.5d+1", 25},      {"1e", 1},       {"1e+", 1},
+        {"1ex", 1},    {"--5", 0},     {"+-5", 0},         {"-+5", 0},          {"-.25", -0.25}, {"1D2", 100},
+        {"7 5", 75},   {"0x10", 0},    {"-inf", 0},        {"nan", 0},          {"0=1.5", 0},    {"&H10", 16},
+        {"&hff", 255}, {"&HFFFF", -1}, {"&HFFFFFFFF", -1}, {"&O17", 15},        {"&o777", 511},  {"&X1", 0},
         {"12abc", 12},
     };
     for (const auto& c : cases) {
@@ -82,10 +55,55 @@ TEST(ParseFloat32, RoundsCorrectlyAndFailsOnlyBeyondTheRange) {
     EXPECT_TRUE(std::signbit(*parseFloat32("-0")));
 }
 
+// The exact short path for plain numbers must round as std::from_chars
+// does, to the bit: random decimals around its limits (2^24 as a whole
+// number, powers of ten within 10 either way), with and without exponents.
+TEST(ParseFloat32, PlainNumbersRoundAsFromChars) {
+    std::mt19937 random(11);
+    const auto digits = [&](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        text += digits(1 + static_cast<int>(random() % 9));
+        // Built in steps: one expression trips a false -Wrestrict of g++ 12.
+        if (random() % 3) {
+            text += '.';
+            text += digits(1 + static_cast<int>(random() % 9));
+        }
+        if (random() % 4 == 0) {
+            text += random() % 2 ? 'E' : 'e';
+            text += random() % 2 ? '-' : '+';
+            text += std::to_string(random() % 14);
+        }
+        float expected;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(r.ec, std::errc()) << text;
+        const char* p = text.data();
+        float taken;
+        ASSERT_TRUE(takePlainFloat32(p, text.data() + text.size(), taken)) << text;
+        EXPECT_EQ(p, text.data() + text.size()) << text;
+        const float parsed = parseFloat32(text).value();
+        EXPECT_EQ(std::memcmp(&taken, &expected, sizeof expected), 0) << text;
+        EXPECT_EQ(std::memcmp(&parsed, &expected, sizeof expected), 0) << text;
+    }
+}
+
 TEST(ParseInt32, RoundsHalfToEvenAndChecksTheRange) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"2.5", 2}, {"3.5", 4}, {"-2.5", -2}, {"-3.5", -4}, {"2.4999", 2}, {"7", 7}, {"", 0}, {"x", 0},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"2147483647.4", 2147483647},
+        {"2.5", 2},
+        {"3.5", 4},
+        {"-2.5", -2},
+        {"-3.5", -4},
+        {"2.4999", 2},
+        {"7", 7},
+        {"", 0},
+        {"x", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483647.4", 2147483647},
     };
     for (const auto& [text, value] : cases) {
         SCOPED_TRACE(text);
