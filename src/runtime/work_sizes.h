@@ -36,14 +36,6 @@ inline constexpr std::size_t kObjTwoRunsFrom = std::size_t{1} << 16;
 // from 64 KB on, as the OBJ reader does.
 inline constexpr std::size_t kAmsTwoHalvesFrom = std::size_t{1} << 16;
 
-// From 1 MB of elements on, an array the .ams reader fills grows at once to
-// what the rest of the file can hold instead of doubling (farm-bench, whole
-// processes, medians): `info` of the 301 MB file of 1M triangles 0.361 s
-// instead of 0.383, peak 110 MiB instead of 126; of the 611 MB take-over
-// source 0.586 s instead of 0.645, 200 MiB instead of 234. Below, doubling
-// copies little.
-inline constexpr std::size_t kReserveForRestFrom = std::size_t{1} << 20;
-
 // The writers format a run of like lines (vertices, triangles, weight lists)
 // on two threads from 16 384 elements on, in pieces of 4 096 (100 KB to
 // 700 KB of text: big writes, few hand-overs).

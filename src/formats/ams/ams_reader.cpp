@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
-#include <vector>
 
 #include "formats/ams/ams_lines.h"
 #include "formats/ams/ams_read_ahead.h"
@@ -23,7 +21,6 @@
 #include "model/words.h"
 #include "runtime/bulk_array.h"
 #include "runtime/in_parallel.h"
-#include "runtime/work_sizes.h"
 
 namespace qmc {
 namespace {
@@ -63,12 +60,6 @@ public:
     void begin() {
         mesh_.meshName = meshNameOf(path_);
         feedback_.debugLine(mesh_.meshName);
-    }
-
-    // Takes the next block of whole lines of the file.
-    void feedBlock(std::string_view text) {
-        feed(text);
-        bytesFed_ += text.size();
     }
 
     // Takes the next run of whole lines of the file.
@@ -152,56 +143,17 @@ public:
     }
     bool hasWeightList() const { return !mesh_.boneWeights.empty(); }
     void weight(BoneWeight w) { mesh_.boneWeights.addToLastList(w); }
-    void normal(const Vector3& v) { append(mesh_.normalVertices, v); }
-    void position(const Vector3& v) { append(mesh_.positionVertices, v); }
+    void normal(const Vector3& v) { appendLarge(mesh_.normalVertices, v); }
+    void position(const Vector3& v) { appendLarge(mesh_.positionVertices, v); }
     bool hasTextureTriangleSet() const { return !mesh_.textureTriangleArrays.empty(); }
     bool hasTextureVertexSet() const { return !mesh_.textureVertexArrays.empty(); }
-    void textureTriangle(const TextureTriangle& t) { append(mesh_.textureTriangleArrays.back().entries, t); }
-    void textureVertex(const TextureVertex& t) { append(mesh_.textureVertexArrays.back().entries, t); }
-    void triangle(const Triangle& t) { append(mesh_.triangles, t); }
+    void textureTriangle(const TextureTriangle& t) { appendLarge(mesh_.textureTriangleArrays.back().entries, t); }
+    void textureVertex(const TextureVertex& t) { appendLarge(mesh_.textureVertexArrays.back().entries, t); }
+    void triangle(const Triangle& t) { appendLarge(mesh_.triangles, t); }
     bool hasTriangle() const { return !mesh_.triangles.empty(); }
     Triangle& lastTriangle() { return mesh_.triangles.back(); }
 
 private:
-    // The fewest bytes a line (a triangle: its lines) of each kind takes in
-    // the file: what is left of the file then bounds how many more can come.
-    static constexpr std::size_t minBytes(const Vector3*) { return 10; }  // "0 = 0 0 0\n"
-    static constexpr std::size_t minBytes(const TextureVertex*) { return 8; }
-    static constexpr std::size_t minBytes(const TextureTriangle*) { return 10; }
-    static constexpr std::size_t minBytes(const Triangle*) { return 25; }  // "positionVertexNr = 0 0 0\n"
-
-    // A big array grows at once to what the rest of the file can hold: the
-    // room is only reserved (no page is touched before it is written), while
-    // doubling would copy every element once more and touch twice the memory.
-    // Where the address space is limited (ulimit -v) and that much cannot be
-    // reserved, it doubles as before.
-    template <class T>
-    void makeRoom(std::vector<T>& array, std::size_t more) {
-        if (array.capacity() - array.size() >= more) return;
-        const std::size_t doubled = std::max(2 * array.capacity(), array.size() + more);
-        if (array.capacity() * sizeof(T) >= kReserveForRestFrom) {
-            // Whole blocks: the one being read still counts as left.
-            const std::size_t left = inputBytes_ > bytesFed_ ? inputBytes_ - bytesFed_ : 0;
-            try {
-                reserveLarge(array, std::max(doubled, array.size() + more + left / minBytes(array.data())));
-                return;
-            } catch (const std::bad_alloc&) {
-            }
-        }
-        reserveLarge(array, doubled);
-    }
-    template <class T>
-    void append(std::vector<T>& array, const T& value) {
-        if (array.size() == array.capacity()) [[unlikely]]
-            makeRoom(array, 1);
-        array.push_back(value);
-    }
-    template <class T>
-    void appendAll(std::vector<T>& array, const std::vector<T>& more) {
-        makeRoom(array, more.size());
-        array.insert(array.end(), more.begin(), more.end());
-    }
-
     void feedInOrder(std::string_view text) {
         try {
             ams::walkAmsLines(text, place_, lineNumber_, *this, options_.shapedLines);
@@ -218,12 +170,13 @@ private:
         if (!half.textureTriangles.empty() && mesh_.textureTriangleArrays.empty()) return false;
         if (!half.textureVertices.empty() && mesh_.textureVertexArrays.empty()) return false;
         if (!budget_.spend(half.weightLists.size(), sizeof(uint32_t))) return false;
-        appendAll(mesh_.positionVertices, half.positions);
-        appendAll(mesh_.normalVertices, half.normals);
+        appendAllLarge(mesh_.positionVertices, half.positions);
+        appendAllLarge(mesh_.normalVertices, half.normals);
         if (!half.textureTriangles.empty())
-            appendAll(mesh_.textureTriangleArrays.back().entries, half.textureTriangles);
-        if (!half.textureVertices.empty()) appendAll(mesh_.textureVertexArrays.back().entries, half.textureVertices);
-        appendAll(mesh_.triangles, half.triangles);
+            appendAllLarge(mesh_.textureTriangleArrays.back().entries, half.textureTriangles);
+        if (!half.textureVertices.empty())
+            appendAllLarge(mesh_.textureVertexArrays.back().entries, half.textureVertices);
+        appendAllLarge(mesh_.triangles, half.triangles);
         takeWeightLists(half.weightLists);
         return true;
     }
@@ -326,7 +279,6 @@ private:
     MeshRecord mesh_;
     ReadBudget budget_;
     std::size_t inputBytes_ = 0;
-    std::size_t bytesFed_ = 0;  // whole blocks
     std::size_t lineNumber_ = 0;
     Place place_;
     ams::ReadAhead ahead_;
@@ -346,7 +298,7 @@ MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback&
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t block = std::clamp<std::size_t>(options.blockSize, 1, text.size() - at);
         const std::size_t end = lineStartAfter(text, at + block - 1);
-        reader.feedBlock(text.substr(at, end - at));
+        reader.feed(text.substr(at, end - at));
         at = end;
     }
     return reader.finish(!text.empty());
@@ -363,7 +315,7 @@ MeshRecord readAMS(const std::string& path, Feedback& feedback, const AmsReadOpt
     bool any = false;
     while (in.next(chunk)) {
         any = true;
-        reader.feedBlock(chunk);
+        reader.feed(chunk);
     }
     return reader.finish(any);
 }
