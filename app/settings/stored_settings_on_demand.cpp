@@ -22,8 +22,10 @@ namespace {
 std::string modulePath() {
     std::string exe(4096, '\0');
     const ssize_t size = readlink("/proc/self/exe", exe.data(), exe.size());
-    if (size <= 0 || static_cast<std::size_t>(size) >= exe.size())
+    if (size <= 0)
         throw std::runtime_error(std::string("cannot find the program's own folder: ") + std::strerror(errno));
+    if (static_cast<std::size_t>(size) >= exe.size())
+        throw std::runtime_error("cannot find the program's own folder: its path is too long");
     exe.resize(static_cast<std::size_t>(size));
     return exe.substr(0, exe.rfind('/') + 1) + QMC_SETTINGS_MODULE_DIR + "/" + kSettingsModuleFile;
 }
