@@ -11,6 +11,7 @@
 #include "formats/ams/ams_reader.h"
 #include "formats/ams/ams_writer.h"
 #include "model/mesh_error.h"
+#include "support/ams_reading.h"
 #include "support/mesh_generator.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
@@ -28,23 +29,9 @@ std::vector<std::size_t> lineStarts(const std::string& text) {
     return starts;
 }
 
-struct Reading {
-    MeshRecord mesh;
-    std::vector<std::string> lines;
-    std::string failure;  // the detail, when it failed
-};
+using Reading = test::AmsReading;
 
-Reading read(const std::string& text, const AmsReadOptions& options) {
-    Reading r;
-    test::RecordingFeedback feedback;
-    try {
-        r.mesh = readAMSText(text, "cut.ams", feedback, options);
-    } catch (const MeshError& e) {
-        r.failure = e.detail();
-    }
-    r.lines = feedback.lines;
-    return r;
-}
+Reading read(const std::string& text, const AmsReadOptions& options) { return test::readAmsRecorded(text, options); }
 
 void expectSame(const Reading& got, const Reading& whole) {
     EXPECT_EQ(got.failure, whole.failure);

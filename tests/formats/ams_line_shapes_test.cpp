@@ -16,29 +16,17 @@
 #include "model/mesh_error.h"
 #include "model/number_parse.h"
 #include "model/number_text.h"
-#include "support/recording_feedback.h"
+#include "support/ams_reading.h"
 
 namespace qmc {
 namespace {
 
-struct Reading {
-    MeshRecord mesh;
-    std::vector<std::string> lines;
-    std::string failure;
-};
+using Reading = test::AmsReading;
 
 Reading read(const std::string& text, bool shapedLines) {
-    Reading r;
-    test::RecordingFeedback feedback;
     AmsReadOptions options;
     options.shapedLines = shapedLines;
-    try {
-        r.mesh = readAMSText(text, "shapes.ams", feedback, options);
-    } catch (const MeshError& e) {
-        r.failure = e.detail();
-    }
-    r.lines = feedback.lines;
-    return r;
+    return test::readAmsRecorded(text, options);
 }
 
 template <class T>

@@ -259,13 +259,6 @@ inline const char* takeBareLine(Place& place, const char* p, const char* end) {
     return q != p && endsAt(q) ? q : nullptr;
 }
 
-// Past the line end at stop (CR LF, LF or CR), or end.
-inline const char* afterLineEnd(const char* stop, const char* end) {
-    if (stop == end) return end;
-    if (*stop == '\r' && stop + 1 != end && stop[1] == '\n') return stop + 2;
-    return stop + 1;
-}
-
 // Takes the lines of text in turn from place on, counting them in
 // lineNumber. Stops before the first line the sink declines, or (when
 // Sink::kStopAtFailure) that fails: place and lineNumber are then those
@@ -284,23 +277,23 @@ std::size_t walkAmsLines(std::string_view text, Place& place, std::size_t& lineN
             place.pendingIncrease = false;
         }
         if (p == end || *p == '\n' || *p == '\r') {
-            p = afterLineEnd(p, end);
+            p = pastLineEnd(p, end);
             continue;
         }
         if (shapes && place.depth >= 2) {
             ShapedLine shaped(p, end);
             if (takeShapedLine(sink, place.section, place.depth, shaped)) {
-                p = afterLineEnd(shaped.position(), end);
+                p = pastLineEnd(shaped.position(), end);
                 continue;
             }
             if (const char* stop = takeBareLine(place, p, end)) {
-                p = afterLineEnd(stop, end);
+                p = pastLineEnd(stop, end);
                 continue;
             }
         }
         const char* stop = findLineEnd(p, end);
         const std::string_view line(p, static_cast<std::size_t>(stop - p));
-        p = afterLineEnd(stop, end);
+        p = pastLineEnd(stop, end);
         const std::string_view word1 = firstWord(line);
         bool content = true;
         if (const Section s = sectionOf(word1); s != Section::None) {

@@ -7,14 +7,6 @@
 namespace qmc::ams {
 namespace {
 
-// The start of the line after the one that holds position at.
-std::size_t lineStartAfter(std::string_view text, std::size_t at) {
-    const char* end = text.data() + text.size();
-    const char* stop = findLineEnd(text.data() + at, end);
-    if (stop != end && *stop == '\r' && stop + 1 != end && stop[1] == '\n') ++stop;
-    return stop == end ? text.size() : static_cast<std::size_t>(stop - text.data()) + 1;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace

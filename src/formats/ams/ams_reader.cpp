@@ -32,14 +32,6 @@ using ams::Section;
 // A bone number beyond this is no bone list a game mesh could have.
 constexpr double kMaxBoneNumber = 1000000;
 
-// The end of the line that holds position at, line end included.
-std::size_t lineStartAfter(std::string_view text, std::size_t at) {
-    const char* end = text.data() + text.size();
-    const char* stop = findLineEnd(text.data() + at, end);
-    if (stop != end && *stop == '\r' && stop + 1 != end && stop[1] == '\n') ++stop;
-    return stop == end ? text.size() : static_cast<std::size_t>(stop - text.data()) + 1;
-}
-
 // Takes lines into the mesh in file order: the sink of walkAmsLines that
 // does everything, materials and debug lines included.
 class AmsReader {

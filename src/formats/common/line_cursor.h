@@ -29,6 +29,20 @@ inline const char* findLineEnd(const char* p, const char* end) {
     return p;
 }
 
+// Past the line end at stop (CR LF, LF or CR), or end when stop is end.
+inline const char* pastLineEnd(const char* stop, const char* end) {
+    if (stop == end) return end;
+    if (*stop == '\r' && stop + 1 != end && stop[1] == '\n') return stop + 2;
+    return stop + 1;
+}
+
+// The start of the line after the one that holds position at (text's size
+// when that line is the last).
+inline std::size_t lineStartAfter(std::string_view text, std::size_t at) {
+    const char* end = text.data() + text.size();
+    return static_cast<std::size_t>(pastLineEnd(findLineEnd(text.data() + at, end), end) - text.data());
+}
+
 // Walks text line by line. CR LF, LF alone and CR alone all end a line,
 // mixed in one text; a last line without an end is still a line.
 class LineCursor {
@@ -39,8 +53,7 @@ public:
         if (p_ == end_) return false;
         const char* stop = findLineEnd(p_, end_);
         line = std::string_view(p_, static_cast<std::size_t>(stop - p_));
-        if (stop != end_ && *stop == '\r' && stop + 1 != end_ && stop[1] == '\n') ++stop;
-        p_ = stop == end_ ? end_ : stop + 1;
+        p_ = pastLineEnd(stop, end_);
         ++lineNumber_;
         return true;
     }

@@ -41,14 +41,6 @@ bool fileExists(const std::string& path) {
     return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-// The start of the line after the one that holds position at.
-std::size_t lineStartAfter(std::string_view text, std::size_t at) {
-    const char* end = text.data() + text.size();
-    const char* stop = findLineEnd(text.data() + at, end);
-    if (stop != end && *stop == '\r' && stop + 1 != end && stop[1] == '\n') ++stop;
-    return stop == end ? text.size() : static_cast<std::size_t>(stop - text.data()) + 1;
-}
-
 // Reads in two passes over the file, a block of whole lines at a time: the
 // first counts what each block makes, so that the mesh's arrays grow once to
 // their final size; the second parses each block straight into its place.
