@@ -8,10 +8,10 @@
 
 namespace qmc::cli {
 
-bool checkFile(const std::string& file, Output& output) {
+bool checkFile(const std::string& file, Output& output, bool sharesCores) {
     // Quiet as in "info": no debug lines, but a message about the file (an
     // unreadable material library) still shows.
-    ConsoleFeedback quiet(output, true);
+    ConsoleFeedback quiet(output, true, sharesCores);
     const MeshRecord mesh = readAnyMeshFile(file, quiet);
     const std::vector<MeshFinding> findings = checkMesh(mesh);
     for (const std::string& line : findingLines(findings)) output.line(line);

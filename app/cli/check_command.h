@@ -9,8 +9,9 @@
 namespace qmc::cli {
 
 // Reads the file like "info" (readAnyMeshFile) and prints one line per
-// finding into output, or "no findings". True when there are none. Throws
+// finding into output, or "no findings" (sharesCores: as for forEachFile's
+// jobs). True when there are none. Throws
 // MeshError when the file cannot be read.
-bool checkFile(const std::string& file, Output& output);
+bool checkFile(const std::string& file, Output& output, bool sharesCores);
 
 }  // namespace qmc::cli

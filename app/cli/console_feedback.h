@@ -27,7 +27,8 @@ struct Output {
 
 class ConsoleFeedback final : public Feedback {
 public:
-    ConsoleFeedback(Output& output, bool quiet) : output_(output), quiet_(quiet) {}
+    ConsoleFeedback(Output& output, bool quiet, bool sharesCores)
+        : output_(output), quiet_(quiet), sharesCores_(sharesCores) {}
 
     void debugLine(std::string_view line) override {
         if (!quiet_) output_.line(line);
@@ -48,9 +49,12 @@ public:
         output_.err.append("quorvex-mesh: warning: ").append(text).append("\n");
     }
 
+    bool maySplitWork() const override { return !sharesCores_; }
+
 private:
     Output& output_;
     bool quiet_;
+    bool sharesCores_;
 };
 
 }  // namespace qmc::cli

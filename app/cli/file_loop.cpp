@@ -38,10 +38,10 @@ struct Done {
 };
 
 // Runs one job, turning a failure into its line on the job's stderr.
-void runOne(const std::string& file, const FileJob& job, Done& done) {
+void runOne(const std::string& file, const FileJob& job, bool sharesCores, Done& done) {
     std::string reason;
     try {
-        job(file, done.output);
+        job(file, done.output, sharesCores);
     } catch (const std::bad_alloc&) {
         reason = "not enough memory";
     } catch (const MeshError& e) {
@@ -77,7 +77,7 @@ int forEachFile(const std::vector<std::string>& files, unsigned jobs, const File
     const std::size_t workers = std::min<std::size_t>(std::max(jobs, 1u), files.size());
     if (workers <= 1) {
         for (std::size_t i = 0; i < files.size(); ++i) {
-            runOne(files[i], job, done[i]);
+            runOne(files[i], job, false, done[i]);
             printDone(i);
         }
         return status;
@@ -91,7 +91,7 @@ int forEachFile(const std::vector<std::string>& files, unsigned jobs, const File
     for (std::size_t t = 0; t < workers; ++t)
         threads.emplace_back([&] {
             for (std::size_t i = next++; i < files.size(); i = next++) {
-                runOne(files[i], job, done[i]);
+                runOne(files[i], job, true, done[i]);
                 const std::lock_guard<std::mutex> lock(mutex);
                 done[i].ready = true;
                 finished.notify_all();

@@ -12,9 +12,11 @@
 
 namespace qmc::cli {
 
-// One file's work; what it prints goes into output. A job that cannot go on
-// throws (MeshError, std::bad_alloc, another std::exception).
-using FileJob = std::function<void(const std::string& file, Output& output)>;
+// One file's work; what it prints goes into output. sharesCores: other files
+// are being done at the same time, so the job keeps to one thread (its
+// Feedback says so: ConsoleFeedback). A job that cannot go on throws
+// (MeshError, std::bad_alloc, another std::exception).
+using FileJob = std::function<void(const std::string& file, Output& output, bool sharesCores)>;
 
 // Runs job for every file, up to `jobs` files at a time. A job that throws is
 // reported after its output as one line "quorvex-mesh: FILE: reason" on

@@ -128,8 +128,8 @@ void fromObj(const std::string& file, const CommandLine& line, const std::string
     qmc::saveAsAMS(mesh, file, scale, feedback, output);
 }
 
-void info(const std::string& file, Output& output) {
-    ConsoleFeedback silent(output, true), counts(output, false);
+void info(const std::string& file, Output& output, bool sharesCores) {
+    ConsoleFeedback silent(output, true, sharesCores), counts(output, false, sharesCores);
     const qmc::MeshRecord mesh = qmc::readAnyMeshFile(file, silent);
     qmc::reportCounts(mesh, counts);
     for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
@@ -186,8 +186,8 @@ int run(const CommandLine& line) {
     // Each file's job, with the Feedback that prints into the file's output.
     using Work = std::function<void(const std::string&, Feedback&)>;
     auto each = [&](const Work& work) {
-        return forEachFile(line.files, jobsOf(line), [&](const std::string& file, Output& output) {
-            ConsoleFeedback feedback(output, quiet);
+        return forEachFile(line.files, jobsOf(line), [&](const std::string& file, Output& output, bool sharesCores) {
+            ConsoleFeedback feedback(output, quiet, sharesCores);
             work(file, feedback);
         });
     };
@@ -217,15 +217,16 @@ int run(const CommandLine& line) {
     const bool several = line.files.size() > 1;
     if (command == "check") {
         std::atomic<bool> clean{true};
-        const int status = forEachFile(line.files, jobsOf(line), [&](const std::string& file, Output& output) {
-            if (several) output.line(file);
-            if (!qmc::cli::checkFile(file, output)) clean = false;
-        });
+        const int status =
+            forEachFile(line.files, jobsOf(line), [&](const std::string& file, Output& output, bool sharesCores) {
+                if (several) output.line(file);
+                if (!qmc::cli::checkFile(file, output, sharesCores)) clean = false;
+            });
         return status == 0 && clean ? 0 : 1;
     }
-    return forEachFile(line.files, jobsOf(line), [&](const std::string& file, Output& output) {
+    return forEachFile(line.files, jobsOf(line), [&](const std::string& file, Output& output, bool sharesCores) {
         if (several) output.line(file);
-        info(file, output);
+        info(file, output, sharesCores);
     });
 }
 

@@ -28,6 +28,11 @@ public:
     // Who watches the operation and may stop it (runtime/progress.h), or
     // nullptr: the readers and writers report each block they move to it.
     virtual Progress* progress() { return nullptr; }
+    // Whether the operation may split its work over two threads. Not when
+    // the caller keeps every core busy already (the command line doing
+    // several files at once): threads started per file would only take
+    // turns on the same cores and pay for starting and joining.
+    virtual bool maySplitWork() const { return true; }
 };
 
 // Swallows everything: for benchmarks and callers that only want the data.

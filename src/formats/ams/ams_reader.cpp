@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "formats/ams/ams_lines.h"
 #include "formats/ams/ams_read_ahead.h"
@@ -279,7 +280,9 @@ private:
 }  // namespace
 
 MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback) {
-    return readAMSText(text, path, feedback, {});
+    AmsReadOptions options;
+    if (!feedback.maySplitWork()) options.splitFrom = SIZE_MAX;
+    return readAMSText(text, path, feedback, options);
 }
 
 MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback,
@@ -296,7 +299,11 @@ MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback&
     return reader.finish(!text.empty());
 }
 
-MeshRecord readAMS(const std::string& path, Feedback& feedback) { return readAMS(path, feedback, {}); }
+MeshRecord readAMS(const std::string& path, Feedback& feedback) {
+    AmsReadOptions options;
+    if (!feedback.maySplitWork()) options.splitFrom = SIZE_MAX;
+    return readAMS(path, feedback, options);
+}
 
 MeshRecord readAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options) {
     AmsReader reader(path, feedback, options);

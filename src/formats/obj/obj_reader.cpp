@@ -107,24 +107,30 @@ private:
         return false;
     }
 
-    // This load's UV set, and room for everything the file makes. The two
-    // threads each take their share of the fresh memory.
+    // This load's UV set, and room for everything the file makes. When the
+    // file is big enough to be read on two threads, the two threads each
+    // take their share of the fresh memory too.
     void makeRoom() {
         ObjCounts total;
         for (const Run& r : runs_) total += r.counts;
         mesh_.textureVertexArrays.emplace_back();
         mesh_.textureTriangleArrays.emplace_back();
         uvSet_ = mesh_.textureVertexArrays.size() - 1;
-        inParallel(
-            [&] {
-                to_.triangles = extendBy(mesh_.triangles, total.triangles);
-                to_.positions = extendBy(mesh_.positionVertices, total.positions);
-            },
-            [&] {
-                to_.textureTriangles = extendBy(mesh_.textureTriangleArrays[uvSet_].entries, total.triangles);
-                to_.textureVertices = extendBy(mesh_.textureVertexArrays[uvSet_].entries, total.textureVertices);
-                to_.normals = extendBy(mesh_.normalVertices, total.normals);
-            });
+        auto first = [&] {
+            to_.triangles = extendBy(mesh_.triangles, total.triangles);
+            to_.positions = extendBy(mesh_.positionVertices, total.positions);
+        };
+        auto second = [&] {
+            to_.textureTriangles = extendBy(mesh_.textureTriangleArrays[uvSet_].entries, total.triangles);
+            to_.textureVertices = extendBy(mesh_.textureVertexArrays[uvSet_].entries, total.textureVertices);
+            to_.normals = extendBy(mesh_.normalVertices, total.normals);
+        };
+        if (runs_.size() > blocks_.size()) {
+            inParallel(first, second);
+        } else {
+            first();
+            second();
+        }
     }
 
     void parse(LineLoader& in) {
@@ -248,7 +254,11 @@ private:
 
 }  // namespace
 
-void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback) { readOBJ(path, mesh, feedback, {}, {}); }
+void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback) {
+    ObjReadOptions options;
+    if (!feedback.maySplitWork()) options.splitFrom = SIZE_MAX;
+    readOBJ(path, mesh, feedback, options, {});
+}
 
 void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options,
              const std::function<void()>& betweenPasses) {
