@@ -11,6 +11,7 @@
 #include "operations/export_operations.h"
 #include "operations/mesh_alignment.h"
 #include "operations/nearest_vertex.h"
+#include "runtime/bulk_array.h"
 #include "runtime/in_parallel.h"
 #include "runtime/progress.h"
 
@@ -82,6 +83,7 @@ Matches matchVertices(const MeshRecord& source, const std::vector<Vector3>& targ
     if (std::find(m.chosen.begin(), m.chosen.end(), -1) != m.chosen.end()) index.prepareNearest();
     BoneMatchCounts halves[2];
     const std::size_t n = targetPositions.size();
+    reserveLarge(m.calculated, n);
     m.calculated.assign(n, 0);
     overHalves(n, kMatchOnTwoThreadsFrom, [&](std::size_t from, std::size_t to) {
         BoneMatchCounts& counts = halves[from == 0 ? 0 : 1];
@@ -129,16 +131,22 @@ bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, std
                      "\r\nNumBoneWeights: " + intText(source.numBoneWeights()));
     feedback.debugLine("Calculating bone weights...");
 
-    // Match in the game's units: the positions as "Convert" will write them.
+    // Match in the game's units: the positions as "Convert" will write them
+    // (a scaled copy only when they change: a million positions are 12 MB of
+    // fresh memory).
     MeshRecord target;
-    target.positionVertices = currentMesh.positionVertices;
-    SilentFeedback toldAtConvert;  // a percentage of 0 is worth one warning, at "Convert"
-    checkScale(target, importPercent, sourcePath, toldAtConvert);
-    scalePositions(target, importPercent);
-    if (const auto warning = alignmentWarning(source.positionVertices, target.positionVertices, importPercent))
+    if (importPercent != "100") {
+        target.positionVertices = currentMesh.positionVertices;
+        SilentFeedback toldAtConvert;  // a percentage of 0 is worth one warning, at "Convert"
+        checkScale(target, importPercent, sourcePath, toldAtConvert);
+        scalePositions(target, importPercent);
+    }
+    const std::vector<Vector3>& targetPositions =
+        importPercent != "100" ? target.positionVertices : currentMesh.positionVertices;
+    if (const auto warning = alignmentWarning(source.positionVertices, targetPositions, importPercent))
         feedback.warning(*warning);
 
-    Matches m = matchVertices(source, target.positionVertices, sourcePath, feedback.progress());
+    Matches m = matchVertices(source, targetPositions, sourcePath, feedback.progress());
     BoneWeights weights = takenOver(source.boneWeights, m.chosen, currentMesh.boneWeights);
     checkCancel(feedback.progress());
 

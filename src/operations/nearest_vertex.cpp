@@ -39,22 +39,44 @@ VertexIndex::Entry VertexIndex::entryOf(const Vector3& v, int32_t point) {
     return {static_cast<uint64_t>(bitsOf(v.x)) << 32 | bitsOf(v.y), bitsOf(v.z), point};
 }
 
-VertexIndex::VertexIndex(const std::vector<Vector3>& points) : points_(points), lowest_(points.size(), -1) {
-    reserveLarge(sorted_, points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-        if (!hasNaN(points[i])) sorted_.push_back(entryOf(points[i], static_cast<int32_t>(i)));  // NaN is nowhere
-    sortInParallel(sorted_.begin(), sorted_.end(),
-                   [](const Entry& a, const Entry& b) { return sameKey(a, b) ? a.point < b.point : keyLess(a, b); });
-    // Each run of equal positions starts with its lowest-numbered point.
-    for (std::size_t i = 0, first = 0; i < sorted_.size(); ++i) {
-        if (!sameKey(sorted_[i], sorted_[first])) first = i;
-        lowest_[static_cast<std::size_t>(sorted_[i].point)] = sorted_[first].point;
+VertexIndex::VertexIndex(const std::vector<Vector3>& points) : points_(points) {
+    const std::size_t n = points.size();
+    // Every array here is fresh memory, and on a million points a page fault
+    // per 4 KB costs more than the sort: all of them come in large pages.
+    reserveLarge(lowest_, n);
+    lowest_.resize(n);
+    std::vector<Entry> all;
+    reserveLarge(all, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (hasNaN(points[i]))
+            lowest_[i] = -1;  // NaN is nowhere
+        else
+            all.push_back(entryOf(points[i], static_cast<int32_t>(i)));
     }
-    sorted_.erase(std::unique(sorted_.begin(), sorted_.end(), sameKey<Entry>), sorted_.end());
+    auto less = [](const Entry& a, const Entry& b) { return sameKey(a, b) ? a.point < b.point : keyLess(a, b); };
+    // The halves sorted on two threads are merged here, in the same pass that
+    // keeps each position once, with the lowest-numbered point at it.
+    const auto middle =
+        all.begin() + static_cast<std::ptrdiff_t>(all.size() < kSortOnTwoThreadsFrom ? all.size() : all.size() / 2);
+    if (middle == all.end())
+        std::sort(all.begin(), all.end(), less);
+    else
+        inParallel([&] { std::sort(all.begin(), middle, less); }, [&] { std::sort(middle, all.end(), less); });
+    reserveLarge(sorted_, all.size());
+    auto keep = [&](const Entry& e) {
+        if (sorted_.empty() || !sameKey(sorted_.back(), e)) sorted_.push_back(e);
+        lowest_[static_cast<std::size_t>(e.point)] = sorted_.back().point;
+    };
+    auto first = all.begin(), second = middle;
+    while (first != middle && second != all.end()) keep(less(*second, *first) ? *second++ : *first++);
+    for (; first != middle; ++first) keep(*first);
+    for (; second != all.end(); ++second) keep(*second);
 }
 
 std::vector<int32_t> VertexIndex::exactAll(const std::vector<Vector3>& queries) const {
-    std::vector<int32_t> found(queries.size(), -1);
+    std::vector<int32_t> found;
+    reserveLarge(found, queries.size());
+    found.resize(queries.size(), -1);
     std::vector<Entry> sortedQueries;  // point: the query's number
     for (std::size_t i = 0; i < queries.size(); ++i) {
         if (hasNaN(queries[i])) continue;
@@ -62,7 +84,7 @@ std::vector<int32_t> VertexIndex::exactAll(const std::vector<Vector3>& queries) 
         if (i < points_.size() && sameKey(q, entryOf(points_[i], 0)))
             found[i] = lowest_[i];
         else
-            sortedQueries.push_back(q);
+            appendLarge(sortedQueries, q);
     }
     sortInParallel(sortedQueries.begin(), sortedQueries.end(), keyLess<Entry>);
 
@@ -109,6 +131,7 @@ void VertexIndex::prepareNearest() {
     // first sides reaches the highest subtree number.
     std::size_t last = 1;
     for (std::size_t size = n; size > kLeaf; size /= 2) last *= 2;
+    reserveLarge(boxes_, 2 * last);
     boxes_.resize(2 * last);
     const Box all = boxOf(0, n);
     for (int k = 0; k < 3; ++k) centre_[k] = (static_cast<double>(all.low[k]) + all.high[k]) / 2;
