@@ -22,6 +22,20 @@ char* writeInt(char* p, int64_t value);
 char* writeFloat(char* p, float value);
 char* writeDouble(char* p, double value);
 
+// writeInt inline for the writers' loops, where most numbers are below 100
+// (entry numbers, bone numbers) and a call per number costs more than the
+// digits.
+inline char* writeSmallFirst(char* p, int64_t value) {
+    if (static_cast<uint64_t>(value) >= 100) return writeInt(p, value);
+    if (value < 10) {
+        *p = static_cast<char>('0' + value);
+        return p + 1;
+    }
+    p[0] = static_cast<char>('0' + value / 10);
+    p[1] = static_cast<char>('0' + value % 10);
+    return p + 2;
+}
+
 std::string intText(int64_t value);
 std::string floatText(float value);
 std::string doubleText(double value);

@@ -1,5 +1,6 @@
 #include "formats/ams/ams_writer.h"
 
+#include <cstring>
 #include <span>
 
 #include "formats/common/atomic_file.h"
@@ -75,18 +76,37 @@ void writeTriangle(OutBuffer& out, const Triangle& t) {
     out.tabs(3).text("smoothingGroup = ").integer(t.smoothingGroup).endLine();
 }
 
-// One list's block; the lists of a mesh are formatted on two threads.
+// Copies a literal, its closing zero left out.
+template <std::size_t N>
+char* put(char* p, const char (&literal)[N]) {
+    std::memcpy(p, literal, N - 1);
+    return p + N - 1;
+}
+
+// One list's block, the same text block() and the OutBuffer calls make, but
+// each line formatted in one go: a million lists of a few entries spent more
+// in the buffer's checks per call than in the digits. The lists of a mesh are
+// formatted on two threads.
 void weightList(OutBuffer& out, std::size_t i, std::span<const BoneWeight> entries) {
-    block(out, i, "", [&] {
-        for (std::size_t a = 0; a < entries.size(); ++a)
-            out.tabs(3)
-                .integer(static_cast<int64_t>(a))
-                .text(" = ")
-                .integer(entries[a].boneNr)
-                .text(" ")
-                .real(entries[a].weight)
-                .endLine();
-    });
+    constexpr std::size_t kHead = sizeof "\t\t" + kMaxNumberText + sizeof "\r\n\t\t{\r\n";
+    constexpr std::size_t kLine = sizeof "\t\t\t = " + 3 * kMaxNumberText + sizeof " \r\n";
+    static_assert(kLine <= OutBuffer::kMostRoom);
+    char* p = out.room(kHead);
+    p = put(p, "\t\t");
+    p = writeSmallFirst(p, static_cast<int64_t>(i));
+    out.advanceTo(put(p, "\r\n\t\t{\r\n"));
+    for (std::size_t a = 0; a < entries.size(); ++a) {
+        const std::string_view weight = out.realText(entries[a].weight);
+        p = out.room(kLine);
+        p = put(p, "\t\t\t");
+        p = writeSmallFirst(p, static_cast<int64_t>(a));
+        p = put(p, " = ");
+        p = writeSmallFirst(p, entries[a].boneNr);
+        *p++ = ' ';
+        std::memcpy(p, weight.data(), weight.size());
+        out.advanceTo(put(p + weight.size(), "\r\n"));
+    }
+    out.advanceTo(put(out.room(sizeof "\t\t}\r\n\r\n"), "\t\t}\r\n\r\n"));
 }
 
 template <class Arrays>

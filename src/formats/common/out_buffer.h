@@ -53,19 +53,35 @@ public:
     // Meshes repeat many values (weights, texture coordinates, colours), and
     // formatting to seven digits costs more than looking the text up: the
     // texts of recent values are kept in a small table by their bits.
-    OutBuffer& real(float v) {
+    OutBuffer& real(float v) { return text(realText(v)); }
+    // The text real(v) writes; it stays valid until the next call of real()
+    // or realText().
+    std::string_view realText(float v) {
         const uint32_t bits = std::bit_cast<uint32_t>(v);
         Recent& r = recent_[(bits * 2654435761u) >> (32 - kRecentBits)];
         if (r.length == 0 || r.bits != bits) {
             char text[kMaxNumberText];
             const auto length = static_cast<std::size_t>(writeFloat(text, v) - text);
-            if (length > sizeof r.text) return this->text(std::string_view(text, length));
+            if (length > sizeof r.text) {
+                std::memcpy(long_, text, length);
+                return {long_, length};
+            }
             r.bits = bits;
             r.length = static_cast<uint8_t>(length);
             std::memcpy(r.text, text, length);
         }
-        return text(std::string_view(r.text, r.length));
+        return {r.text, r.length};
     }
+    // For a caller that writes a few numbers and texts in one go, without a
+    // check each: room for n more bytes (no more than kMostRoom), at the
+    // pointer returned; the caller hands the end of what it wrote to
+    // advanceTo().
+    static constexpr std::size_t kMostRoom = 4096;
+    char* room(std::size_t n) {
+        if (capacity_ - used_ < n) makeRoom(n);
+        return buffer_.get() + used_;
+    }
+    void advanceTo(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
     OutBuffer& realDouble(double v) {
         return number([v](char* p) { return writeDouble(p, v); });
     }
@@ -103,6 +119,13 @@ private:
         return *this;
     }
 
+    [[gnu::noinline]] void makeRoom(std::size_t n) {
+        if (file_)
+            flush();
+        else
+            grow(n);
+    }
+
     // Room for `more` bytes in a buffer without a file: at least doubles, so
     // that a buffer reused for pieces of a like size soon stops growing.
     [[gnu::noinline]] void grow(std::size_t more) {
@@ -124,6 +147,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::unique_ptr<Recent[]> recent_{new Recent[std::size_t{1} << kRecentBits]};
+    char long_[kMaxNumberText];  // realText() of a value whose text does not fit a Recent
     std::size_t used_ = 0;
 };
 
