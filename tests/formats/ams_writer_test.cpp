@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
-
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 
 #include "model/mesh_error.h"
+#include "model/number_text.h"
 #include "support/comma_locale.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
@@ -203,7 +206,56 @@ TEST(WriteAMS, EmptyFirstUvSetWritesNoBlankLineButBothSets) {
     test::RecordingFeedback feedback;
     writeAMS(dir.file("m.ams"), m, feedback);
     const std::string text = test::readBytes(dir.file("m.ams"));
-    EXPECT_NE(text.find("\ttextureVertex\r\n\t{\r\n\t\t0\r\n\t\t{\r\n\t\t}\r\n\r\n\t\t1\r\n\t\t{\r\n\t\t\t0 = 1 2\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\ttextureVertex\r\n\t{\r\n\t\t0\r\n\t\t{\r\n\t\t}\r\n\r\n\t\t1\r\n\t\t{\r\n\t\t\t0 = 1 2\r\n"),
+              std::string::npos);
+}
+
+// Weight lines are formatted in one go, not through the buffer's calls one by
+// one: they must hold the text those calls give, for numbers of every length
+// and sign and for weights of every kind, over lists enough to pass the
+// buffer's size and to take two threads.
+TEST(WriteAMS, WeightListsHoldTheNumbersAsNumberTextWritesThem) {
+    const int32_t bones[] = {0, 1, 9, 10, 99, 100, 12345, -1, -10, -100, INT32_MAX, INT32_MIN};
+    const float weights[] = {0,
+                             -0.0f,
+                             1,
+                             -1,
+                             0.25f,
+                             1e-7f,
+                             std::nextafter(0.1f, 1.0f),
+                             std::numeric_limits<float>::denorm_min(),
+                             -1.17549421e-38f,
+                             3.4028235e38f,
+                             123456.7f,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             -std::numeric_limits<float>::infinity()};
+    MeshRecord m;
+    std::string expected;
+    std::size_t next = 0;
+    auto addList = [&](std::size_t count) {
+        const std::size_t list = m.boneWeights.size();
+        m.boneWeights.addList();
+        expected += "\t\t" + intText(static_cast<int64_t>(list)) + "\r\n\t\t{\r\n";
+        for (std::size_t a = 0; a < count; ++a, ++next) {
+            const BoneWeight e{bones[next % std::size(bones)], weights[next % std::size(weights)]};
+            m.boneWeights.addEntry(list, e);
+            expected += "\t\t\t" + intText(static_cast<int64_t>(a)) + " = " + intText(e.boneNr) + " " +
+                        floatText(e.weight) + "\r\n";
+        }
+        expected += "\t\t}\r\n\r\n";
+    };
+    addList(150);                                                        // entry numbers past two digits
+    for (std::size_t list = 1; list < 40000; ++list) addList(list % 6);  // empty lists too
+    ASSERT_GT(expected.size(), std::size_t{1} << 21);
+
+    test::TempDir dir;
+    test::RecordingFeedback feedback;
+    writeAMS(dir.file("w.ams"), m, feedback);
+    const std::string text = test::readBytes(dir.file("w.ams"));
+    const std::string head = "\tboneWeight\r\n\t{\r\n\r\n";
+    const std::size_t from = text.find(head) + head.size(), to = text.find("\t}\r\n\r\n\tmaterial");
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_TRUE(text.substr(from, to - from) == expected);  // not EXPECT_EQ: 2 MB of text on failure
 }
 
 }  // namespace
