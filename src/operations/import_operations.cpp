@@ -126,6 +126,16 @@ bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, std
         feedback.message("Please load a mesh with bones! (ie a Character mesh)");
         return false;
     }
+    // The take-over needs the source's positions, lists and names only. Its
+    // other arrays (most of a character mesh) go back now, so that the
+    // index's and the lists' memory can be pages the system has just had
+    // back, not fresh ones: on a million vertices, clearing fresh pages took
+    // more time than matching them.
+    source.triangles = {};
+    source.textureTriangleArrays = {};
+    source.textureVertexArrays = {};
+    source.normalVertices = {};
+    source.materials = {};
     feedback.message("NumBones: " + intText(source.numBoneNames()) +
                      "\r\nNumVertices: " + intText(currentMesh.numPositionVertices()) +
                      "\r\nNumBoneWeights: " + intText(source.numBoneWeights()));
