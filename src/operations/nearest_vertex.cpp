@@ -45,32 +45,38 @@ VertexIndex::VertexIndex(const std::vector<Vector3>& points) : points_(points) {
     // per 4 KB costs more than the sort: all of them come in large pages.
     reserveLarge(lowest_, n);
     lowest_.resize(n);
-    std::vector<Entry> all;
-    reserveLarge(all, n);
+    reserveLarge(sorted_, n);
     for (std::size_t i = 0; i < n; ++i) {
         if (hasNaN(points[i]))
             lowest_[i] = -1;  // NaN is nowhere
         else
-            all.push_back(entryOf(points[i], static_cast<int32_t>(i)));
+            sorted_.push_back(entryOf(points[i], static_cast<int32_t>(i)));
     }
     auto less = [](const Entry& a, const Entry& b) { return sameKey(a, b) ? a.point < b.point : keyLess(a, b); };
-    // The halves sorted on two threads are merged here, in the same pass that
-    // keeps each position once, with the lowest-numbered point at it.
-    const auto middle =
-        all.begin() + static_cast<std::ptrdiff_t>(all.size() < kSortOnTwoThreadsFrom ? all.size() : all.size() / 2);
-    if (middle == all.end())
-        std::sort(all.begin(), all.end(), less);
+    const auto end = sorted_.end();
+    const auto middle = sorted_.size() < kSortOnTwoThreadsFrom ? end : sorted_.begin() + (end - sorted_.begin()) / 2;
+    if (middle == end)
+        std::sort(sorted_.begin(), end, less);
     else
-        inParallel([&] { std::sort(all.begin(), middle, less); }, [&] { std::sort(middle, all.end(), less); });
-    reserveLarge(sorted_, all.size());
+        inParallel([&] { std::sort(sorted_.begin(), middle, less); }, [&] { std::sort(middle, end, less); });
+    // The halves sorted on two threads are merged back into place in the
+    // pass that keeps each position once, with the lowest-numbered point at
+    // it: only the first half is copied out, and what is written never
+    // passes what is still to be read of the second.
+    std::vector<Entry> firstHalf;
+    reserveLarge(firstHalf, static_cast<std::size_t>(middle - sorted_.begin()));
+    firstHalf.assign(sorted_.begin(), middle);
+    auto kept = sorted_.begin();
     auto keep = [&](const Entry& e) {
-        if (sorted_.empty() || !sameKey(sorted_.back(), e)) sorted_.push_back(e);
-        lowest_[static_cast<std::size_t>(e.point)] = sorted_.back().point;
+        if (kept == sorted_.begin() || !sameKey(kept[-1], e)) *kept++ = e;
+        lowest_[static_cast<std::size_t>(e.point)] = kept[-1].point;
     };
-    auto first = all.begin(), second = middle;
-    while (first != middle && second != all.end()) keep(less(*second, *first) ? *second++ : *first++);
-    for (; first != middle; ++first) keep(*first);
-    for (; second != all.end(); ++second) keep(*second);
+    auto first = firstHalf.cbegin();
+    auto second = middle;
+    while (first != firstHalf.cend() && second != end) keep(less(*second, *first) ? *second++ : *first++);
+    for (; first != firstHalf.cend(); ++first) keep(*first);
+    for (; second != end; ++second) keep(*second);
+    sorted_.erase(kept, end);
 }
 
 std::vector<int32_t> VertexIndex::exactAll(const std::vector<Vector3>& queries) const {
