@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "runtime/bulk_array.h"
 #include "runtime/in_parallel.h"
@@ -12,10 +13,7 @@
 namespace qmc {
 namespace {
 
-uint32_t bitsOf(float f) {
-    if (f == 0) f = 0;  // -0 and 0 are the same position
-    return std::bit_cast<uint32_t>(f);
-}
+float folded(float f) { return f == 0 ? 0.0f : f; }  // -0 and 0 are the same position
 
 bool hasNaN(const Vector3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
 bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -24,19 +22,26 @@ bool isFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 // than the levels of tree it saves.
 constexpr std::size_t kLeaf = 8;
 
+// The key of a position: the bits of x and y packed, so that two keys
+// compare in two steps, then those of z.
+template <class Entry>
+uint64_t xyOf(const Entry& e) {
+    return static_cast<uint64_t>(std::bit_cast<uint32_t>(e.at[0])) << 32 | std::bit_cast<uint32_t>(e.at[1]);
+}
 template <class Entry>
 bool keyLess(const Entry& a, const Entry& b) {
-    return a.xy != b.xy ? a.xy < b.xy : a.z < b.z;
+    const uint64_t x = xyOf(a), y = xyOf(b);
+    return x != y ? x < y : std::bit_cast<uint32_t>(a.at[2]) < std::bit_cast<uint32_t>(b.at[2]);
 }
 template <class Entry>
 bool sameKey(const Entry& a, const Entry& b) {
-    return a.xy == b.xy && a.z == b.z;
+    return xyOf(a) == xyOf(b) && std::bit_cast<uint32_t>(a.at[2]) == std::bit_cast<uint32_t>(b.at[2]);
 }
 
 }  // namespace
 
 VertexIndex::Entry VertexIndex::entryOf(const Vector3& v, int32_t point) {
-    return {static_cast<uint64_t>(bitsOf(v.x)) << 32 | bitsOf(v.y), bitsOf(v.z), point};
+    return {{folded(v.x), folded(v.y), folded(v.z)}, point};
 }
 
 VertexIndex::VertexIndex(const std::vector<Vector3>& points) : points_(points) {
@@ -80,6 +85,7 @@ VertexIndex::VertexIndex(const std::vector<Vector3>& points) : points_(points) {
 }
 
 std::vector<int32_t> VertexIndex::exactAll(const std::vector<Vector3>& queries) const {
+    if (prepared_) throw std::logic_error("VertexIndex::exactAll after prepareNearest");
     std::vector<int32_t> found;
     reserveLarge(found, queries.size());
     found.resize(queries.size(), -1);
@@ -121,14 +127,14 @@ void prefetch(const void* p) {
 }  // namespace
 
 void VertexIndex::prepareNearest() {
-    if (!tree_.empty()) return;
-    reserveLarge(tree_, sorted_.size());
-    for (const Entry& e : sorted_) {
-        const Node node{{std::bit_cast<float>(static_cast<uint32_t>(e.xy >> 32)),
-                         std::bit_cast<float>(static_cast<uint32_t>(e.xy)), std::bit_cast<float>(e.z)},
-                        e.point};
-        if (std::isfinite(node.at[0]) && std::isfinite(node.at[1]) && std::isfinite(node.at[2])) tree_.push_back(node);
-    }
+    if (prepared_) return;
+    prepared_ = true;
+    tree_ = std::move(sorted_);
+    tree_.erase(std::remove_if(tree_.begin(), tree_.end(),
+                               [](const Entry& e) {
+                                   return !std::isfinite(e.at[0]) || !std::isfinite(e.at[1]) || !std::isfinite(e.at[2]);
+                               }),
+                tree_.end());
     const std::size_t n = tree_.size();
     if (n == 0) return;
     static std::atomic<uint64_t> indexes{0};
@@ -168,7 +174,7 @@ VertexIndex::Box VertexIndex::boxOf(std::size_t begin, std::size_t end) const {
     return box;
 }
 
-double VertexIndex::fromCentre(const Node& e) const {
+double VertexIndex::fromCentre(const Entry& e) const {
     return squaredLength(e.at[0] - centre_[0], e.at[1] - centre_[1], e.at[2] - centre_[2]);
 }
 
@@ -241,7 +247,7 @@ void VertexIndex::build(std::size_t node, std::size_t begin, std::size_t end, in
 
 void VertexIndex::join(std::size_t node, std::size_t mid) {
     const Box &first = boxes_[2 * node], &second = boxes_[2 * node + 1];
-    const Node& e = tree_[mid];
+    const Entry& e = tree_[mid];
     Box& box = boxes_[node];
     for (int k = 0; k < 3; ++k) {
         box.low[k] = std::min({first.low[k], second.low[k], e.at[k]});
@@ -276,7 +282,7 @@ struct VertexIndex::Query {
     // plane through a point says little about which side is nearer.
     bool loose = false;
 
-    void consider(const Node& e) {
+    void consider(const Entry& e) {
         const double d = squaredLength(static_cast<double>(at[0]) - static_cast<double>(e.at[0]),
                                        static_cast<double>(at[1]) - static_cast<double>(e.at[1]),
                                        static_cast<double>(at[2]) - static_cast<double>(e.at[2]));
@@ -343,7 +349,7 @@ void VertexIndex::search(std::size_t node, std::size_t begin, std::size_t end, i
         prefetch(&tree_[begin + (mid - begin) / 2]);
         prefetch(&tree_[mid + 1 + (end - mid - 1) / 2]);
         prefetch(&boxes_[2 * node]);
-        const Node& e = tree_[mid];
+        const Entry& e = tree_[mid];
         q.consider(e);
         const double planeDiff = static_cast<double>(q.at[axis]) - static_cast<double>(e.at[axis]);
         // The side that may hold the nearer points first, the other only

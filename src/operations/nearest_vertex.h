@@ -28,7 +28,8 @@ public:
     // and -0 count as equal), or -1. A query at the position of the point of
     // its own number (a mesh edited without reordering its vertices) is
     // settled at once; the others are sorted too and walked alongside the
-    // points: no search per query.
+    // points: no search per query. Not after prepareNearest(), which takes
+    // over what it walks (std::logic_error).
     std::vector<int32_t> exactAll(const std::vector<Vector3>& queries) const;
 
     // Builds what nearest() searches. Call it once before nearest() is used,
@@ -41,14 +42,10 @@ public:
     int32_t nearest(const Vector3& p) const;
 
 private:
-    // A position by its coordinate bits (-0 folded into 0), x and y packed
-    // so that two keys compare in two steps; 16 bytes, for quick sorting.
+    // A position (-0 folded into 0) and the lowest-numbered point there.
+    // Sorted by the bits of x, y, z for exactAll(); the same array becomes
+    // the tree, which takes over its memory. 16 bytes, for quick sorting.
     struct Entry {
-        uint64_t xy;
-        uint32_t z;
-        int32_t point;  // lowest-numbered point at this position
-    };
-    struct Node {
         float at[3];
         int32_t point;
     };
@@ -59,7 +56,7 @@ private:
     struct Query;
     static Entry entryOf(const Vector3& v, int32_t point);
     Box boxOf(std::size_t begin, std::size_t end) const;
-    double fromCentre(const Node& e) const;
+    double fromCentre(const Entry& e) const;
     std::size_t split(std::size_t begin, std::size_t end, int axis);
     void build(std::size_t node, std::size_t begin, std::size_t end, int axis);
     void join(std::size_t node, std::size_t mid);
@@ -67,15 +64,16 @@ private:
 
     const std::vector<Vector3>& points_;
     std::vector<int32_t> lowest_;  // of each point, the lowest-numbered point at its position (-1: NaN)
-    std::vector<Entry> sorted_;    // distinct positions by key, for exactAll()
+    std::vector<Entry> sorted_;    // distinct positions by key, for exactAll(); prepareNearest() takes it
     // Finite distinct positions as an implicit k-d tree: a range's middle
     // element splits it, the two sides are the subtrees. Subtree n (the root
     // is 1, the sides of n are 2n and 2n+1) has its box at boxes_[n].
-    std::vector<Node> tree_;
+    std::vector<Entry> tree_;
     std::vector<Box> boxes_;
     double centre_[3] = {};  // of the box around all of tree_
     double reach_ = 0;       // from centre_ to the farthest corner of that box
     uint64_t id_ = 0;        // this index among all built, for nearest()'s memory of its last answer
+    bool prepared_ = false;
 };
 
 }  // namespace qmc
