@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace qmc {
 namespace {
@@ -77,6 +78,17 @@ TEST(VertexIndex, NothingToFind) {
         index.prepareNearest();
         EXPECT_EQ(index.nearest({0, 0, 0}), -1);
     }
+}
+
+// The tree is built in the array the exact lookups walk: once it is there,
+// an exact lookup would find nothing, and is refused instead.
+TEST(VertexIndex, ExactLookupsComeBeforeTheTree) {
+    const std::vector<Vector3> points = {{1, 2, 3}, {1, 2, 3}, {-0.0f, 0, 0}};
+    VertexIndex index(points);
+    EXPECT_EQ(index.exactAll({{1, 2, 3}, {0, 0, 0}, {4, 4, 4}}), (std::vector<int32_t>{0, 2, -1}));
+    index.prepareNearest();
+    EXPECT_EQ(index.nearest({1, 2, 3.5f}), 0);
+    EXPECT_THROW(index.exactAll({{1, 2, 3}}), std::logic_error);
 }
 
 }  // namespace
