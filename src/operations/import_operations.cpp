@@ -5,6 +5,7 @@
 #include "formats/ams/ams_writer.h"
 #include "formats/common/file_identity.h"
 #include "formats/obj/obj_reader.h"
+#include "formats/wms/wms_reader.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_text.h"
@@ -22,6 +23,13 @@ namespace {
 MeshRecord readSource(const std::string& path, Feedback& feedback) {
     if (hasExtension(path, ".wms") || hasExtension(path, ".ams")) return readGameMesh(path, feedback);
     return {};
+}
+
+// The source of a bone take-over: the binary form is read without the arrays
+// the take-over lets go anyway.
+MeshRecord readBonesSource(const std::string& path, Feedback& feedback) {
+    if (hasExtension(path, ".wms")) return readWMS(path, feedback, WmsArrays::forBones);
+    return readSource(path, feedback);
 }
 
 // Fails unless the source has a weight list for vertex.
@@ -121,7 +129,7 @@ BoneWeights takenOver(const BoneWeights& from, const std::vector<int32_t>& chose
 
 bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
                      Feedback& feedback, std::vector<std::uint8_t>* calculated) {
-    MeshRecord source = readSource(sourcePath, feedback);
+    MeshRecord source = readBonesSource(sourcePath, feedback);
     if (source.numBoneNames() <= 0) {
         feedback.message("Please load a mesh with bones! (ie a Character mesh)");
         return false;

@@ -84,13 +84,37 @@ TEST(ReadWMS, MaterialDebugBlockAndTextureForm) {
     EXPECT_EQ(m.materials[1].texture, "..\\texture\\.png");
     EXPECT_EQ(m.materials[0].classNameLength, 19);
     const std::vector<std::string> tail(feedback.lines.end() - 34, feedback.lines.end());
-    const std::vector<std::string> expected = {
-        "Material name length: 19", "Material 1: Tarvokine::Material", " ?: 7", " Name: Skin", " Type: 5", " Power: 2.5",
-        " Name length: 4", " Texture: ..\\texture\\skin.png", " Unknown: -3", " srcBlend: 4", " dstBlend: 5", " uRepeat: 1",
-        " vRepeat: 0.5", " uOffset: 0.25", " vOffset: 0", "Material name length: 19", "Material 2: Tarvokine::Material",
-        " ?: 7", " Name: Cloth", " Type: 5", " Power: 2.5", " Name length: 0", " Texture: ..\\texture\\.png",
-        " Unknown: -3", " srcBlend: 4", " dstBlend: 5", " uRepeat: 1", " vRepeat: 0.5", " uOffset: 0.25", " vOffset: 0",
-        "Done!"};
+    const std::vector<std::string> expected = {"Material name length: 19",
+                                               "Material 1: Tarvokine::Material",
+                                               " ?: 7",
+                                               " Name: Skin",
+                                               " Type: 5",
+                                               " Power: 2.5",
+                                               " Name length: 4",
+                                               " Texture: ..\\texture\\skin.png",
+                                               " Unknown: -3",
+                                               " srcBlend: 4",
+                                               " dstBlend: 5",
+                                               " uRepeat: 1",
+                                               " vRepeat: 0.5",
+                                               " uOffset: 0.25",
+                                               " vOffset: 0",
+                                               "Material name length: 19",
+                                               "Material 2: Tarvokine::Material",
+                                               " ?: 7",
+                                               " Name: Cloth",
+                                               " Type: 5",
+                                               " Power: 2.5",
+                                               " Name length: 0",
+                                               " Texture: ..\\texture\\.png",
+                                               " Unknown: -3",
+                                               " srcBlend: 4",
+                                               " dstBlend: 5",
+                                               " uRepeat: 1",
+                                               " vRepeat: 0.5",
+                                               " uOffset: 0.25",
+                                               " vOffset: 0",
+                                               "Done!"};
     EXPECT_EQ(std::vector<std::string>(tail.end() - static_cast<long>(expected.size()), tail.end()), expected);
 }
 
@@ -105,7 +129,9 @@ TEST(ReadWMS, UvCountLinesAndNegativeNumbersKept) {
     const MeshRecord m = read(test::wmsBytes(mesh), feedback);
     EXPECT_EQ(m.triangles[0].normalVertexNr, (std::array<int32_t, 3>{-1, -1, -1}));
     EXPECT_EQ(m.textureVertexArrays[0].entries[0].w, 0);
-    auto has = [&](const std::string& line) { return std::find(feedback.lines.begin(), feedback.lines.end(), line) != feedback.lines.end(); };
+    auto has = [&](const std::string& line) {
+        return std::find(feedback.lines.begin(), feedback.lines.end(), line) != feedback.lines.end();
+    };
     EXPECT_TRUE(has("  No of uv coords in array 1: 1"));
     EXPECT_TRUE(has("  No of uv coords in array 2: 0"));
     EXPECT_TRUE(has("  Number of texture triangles: 1"));
@@ -168,6 +194,42 @@ TEST(ReadWMS, AStreamedFileReadsAsItsBytesInMemory) {
         }
         EXPECT_FALSE(fromFile.empty());
         EXPECT_EQ(fromFile, fromMemory);
+    }
+}
+
+// The take-over's reading passes over the arrays it does not need: what it
+// keeps, what it says and where a cut file fails must be the whole
+// reading's, with the arrays passed over spanning block ends.
+TEST(ReadWMS, ReadingForBonesKeepsWhatTheWholeReadingGivesOfThem) {
+    const std::string bytes = test::wmsBytes(test::generateCharacter({120, 160, 9, true}));
+    ASSERT_GT(bytes.size(), 2u << 20);
+    test::TempDir dir;
+    const std::string path = dir.file("source.wms");
+    test::writeBytes(path, bytes);
+    test::RecordingFeedback all, forBones;
+    const MeshRecord whole = readWMS(path, all, WmsArrays::all);
+    MeshRecord expected = whole;
+    expected.textureVertexArrays = {};
+    expected.normalVertices = {};
+    expected.triangles = {};
+    expected.textureTriangleArrays = {};
+    ASSERT_FALSE(whole.triangles.empty());
+    EXPECT_EQ(readWMS(path, forBones, WmsArrays::forBones), expected);
+    EXPECT_EQ(forBones.lines, all.lines);
+
+    for (std::size_t cut = 1; cut < bytes.size(); cut += 40009) {
+        SCOPED_TRACE(cut);
+        test::writeBytes(path, bytes.substr(0, cut));
+        std::string failures[2];
+        for (const WmsArrays arrays : {WmsArrays::all, WmsArrays::forBones}) {
+            try {
+                readWMS(path, forBones, arrays);
+            } catch (const MeshError& e) {
+                failures[arrays == WmsArrays::all ? 0 : 1] = e.what();
+            }
+        }
+        EXPECT_FALSE(failures[0].empty());
+        EXPECT_EQ(failures[1], failures[0]);
     }
 }
 

@@ -122,4 +122,15 @@ void WmsCursor::readRecords(void* out, std::size_t count, std::size_t recordSize
     toHostOrder(out, bytes);
 }
 
+void WmsCursor::skipRecords(std::size_t count, std::size_t recordSize, const char* what) {
+    std::size_t left = count * recordSize;
+    if (size_ - position() < left) endsEarly(size_, what);
+    while (left > 0) {
+        need(1, what);
+        const std::size_t here = std::min(left, window_.size() - pos_);
+        pos_ += here;
+        left -= here;
+    }
+}
+
 }  // namespace qmc

@@ -41,6 +41,11 @@ public:
     // elements on the machines the program runs on).
     void readRecords(void* out, std::size_t count, std::size_t recordSize, const char* what);
 
+    // Passes over count records of recordSize bytes each, failing as
+    // readRecords would when they are not all there. What is streamed goes
+    // through the one block buffer: no memory for them.
+    void skipRecords(std::size_t count, std::size_t recordSize, const char* what);
+
     // Hands each of count records of recordSize bytes to use(const char*).
     template <class Use>
     void eachRecord(std::size_t count, std::size_t recordSize, const char* what, Use use) {

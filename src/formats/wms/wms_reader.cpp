@@ -24,7 +24,8 @@ constexpr std::size_t kMaterialFixedBytes = 100;
 
 class WmsReader {
 public:
-    WmsReader(WmsCursor& in, Feedback& feedback) : in_(in), feedback_(feedback) {}
+    WmsReader(WmsCursor& in, Feedback& feedback, WmsArrays arrays = WmsArrays::all)
+        : in_(in), feedback_(feedback), all_(arrays == WmsArrays::all) {}
 
     MeshRecord read(const std::string& path) {
         mesh_.meshName = meshNameOf(path);
@@ -58,12 +59,15 @@ public:
 
         const int32_t uvArrays = in_.readCount("texture vertex array count", 4);
         line("No of Texture Vertex Arrays: " + intText(uvArrays));
-        mesh_.textureVertexArrays.resize(static_cast<std::size_t>(uvArrays));
-        for (std::size_t k = 0; k < mesh_.textureVertexArrays.size(); ++k) {
-            auto& entries = mesh_.textureVertexArrays[k].entries;
+        if (all_) mesh_.textureVertexArrays.resize(static_cast<std::size_t>(uvArrays));
+        for (std::size_t k = 0; k < static_cast<std::size_t>(uvArrays); ++k) {
             const int32_t n = in_.readCount("texture vertex count", 8);
             line("  No of uv coords in array " + intText(static_cast<int64_t>(k) + 1) + ": " + intText(n));
-            TextureVertex* t = extendBy(entries, static_cast<std::size_t>(n));
+            if (!all_) {
+                in_.skipRecords(static_cast<std::size_t>(n), 8, "a texture vertex");
+                continue;
+            }
+            TextureVertex* t = extendBy(mesh_.textureVertexArrays[k].entries, static_cast<std::size_t>(n));
             in_.eachRecord(static_cast<std::size_t>(n), 8, "a texture vertex", [&t](const char* p) {
                 std::memcpy(&t->u, p, 4);
                 std::memcpy(&t->v, p + 4, 4);
@@ -73,22 +77,21 @@ public:
 
         const int32_t normals = in_.readCount("normal count", 12);
         line("Number of Vertex Normals: " + intText(normals));
-        in_.readRecords(extendBy(mesh_.normalVertices, static_cast<std::size_t>(normals)),
-                        static_cast<std::size_t>(normals), 12, "a normal");
+        array(mesh_.normalVertices, normals, 12, "a normal");
 
         const int32_t triangles = in_.readCount("triangle count", 32);
         line("Number of polygons: " + intText(triangles));
-        in_.readRecords(extendBy(mesh_.triangles, static_cast<std::size_t>(triangles)),
-                        static_cast<std::size_t>(triangles), 32, "a triangle");
+        array(mesh_.triangles, triangles, 32, "a triangle");
 
         const int32_t uvFaceArrays = in_.readCount("texture triangle array count", 4);
         line("Number of texture triangle arrays: " + intText(uvFaceArrays));
-        mesh_.textureTriangleArrays.resize(static_cast<std::size_t>(uvFaceArrays));
-        for (TextureTriangleArray& a : mesh_.textureTriangleArrays) {
+        if (all_) mesh_.textureTriangleArrays.resize(static_cast<std::size_t>(uvFaceArrays));
+        for (int32_t k = 0; k < uvFaceArrays; ++k) {
             const int32_t n = in_.readCount("texture triangle count", 12);
             line("  Number of texture triangles: " + intText(n));
-            in_.readRecords(extendBy(a.entries, static_cast<std::size_t>(n)), static_cast<std::size_t>(n), 12,
-                            "a texture triangle");
+            TextureTriangleArray none;
+            array(all_ ? mesh_.textureTriangleArrays[static_cast<std::size_t>(k)].entries : none.entries, n, 12,
+                  "a texture triangle");
         }
 
         const int32_t materials = in_.readCount("material count", kMaterialFixedBytes);
@@ -102,6 +105,17 @@ public:
 
 private:
     void line(std::string_view text) { feedback_.debugLine(text); }
+
+    // count records of recordSize bytes into array, or past them when the
+    // caller does not want this kind of array.
+    template <class T>
+    void array(std::vector<T>& into, int32_t count, std::size_t recordSize, const char* what) {
+        const auto n = static_cast<std::size_t>(count);
+        if (all_)
+            in_.readRecords(extendBy(into, n), n, recordSize, what);
+        else
+            in_.skipRecords(n, recordSize, what);
+    }
 
     Colour colour() {
         Colour c;
@@ -148,19 +162,23 @@ private:
 
     WmsCursor& in_;
     Feedback& feedback_;
+    const bool all_;
     MeshRecord mesh_;
 };
 
 }  // namespace
+
+MeshRecord readWMS(const std::string& path, Feedback& feedback, WmsArrays arrays) {
+    WmsCursor in(path, std::size_t{1} << 20, feedback.progress());
+    return WmsReader(in, feedback, arrays).read(path);
+}
 
 MeshRecord readWMSBytes(std::string_view bytes, const std::string& path, Feedback& feedback) {
     WmsCursor in(bytes, path);
     return WmsReader(in, feedback).read(path);
 }
 
-MeshRecord readWMS(const std::string& path, Feedback& feedback) {
-    return readWMS(path, feedback, std::size_t{1} << 20);
-}
+MeshRecord readWMS(const std::string& path, Feedback& feedback) { return readWMS(path, feedback, WmsArrays::all); }
 
 MeshRecord readWMS(const std::string& path, Feedback& feedback, std::size_t blockSize) {
     WmsCursor in(path, blockSize, feedback.progress());
