@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "formats/common/line_cursor.h"
+#include "formats/obj/obj_line_shapes.h"
 #include "model/mesh_error.h"
 #include "model/number_parse.h"
 #include "model/words.h"
@@ -28,7 +30,7 @@ constexpr std::array<KeywordName, 6> kKeywords{{
     {"mtllib", ObjKeyword::materialLibrary},
 }};
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+using obj::isBlank;
 
 // Claims the next element of a kind: false when the run's room is used up.
 bool claim(std::size_t& made, std::size_t room, ObjRun& run) {
@@ -136,6 +138,39 @@ void face(std::string_view rest, const ObjRunTarget& to, ObjRun& run) {
     }
 }
 
+// A face line of the usual shape, its corners read as the walk goes. A
+// corner of another shape sends the whole line the general way: the
+// triangles claimed before it are given back, so that it claims them again.
+const char* shapedFace(const char* p, const char* end, const ObjRunTarget& to, ObjRun& run) {
+    const std::size_t claimed = run.made.triangles;
+    Corner first, previous;
+    int corners = 0;
+    for (p = obj::skipBlanks(p, end); !obj::endsLine(p, end); p = obj::skipBlanks(p, end)) {
+        Corner c;
+        if (!obj::corner(p, end, c.number)) {
+            run.made.triangles = claimed;
+            return nullptr;
+        }
+        if (corners >= 2) {
+            triangle(first, previous, c, to, run);
+            if (run.overflow) return p;
+        }
+        if (corners == 0) first = c;
+        if (corners < 2) ++corners;
+        previous = c;
+    }
+    return p;
+}
+
+// A "v", "vt" or "vn" line of plain numbers; words after the numbers, as
+// the general way, are ignored.
+template <std::size_t N>
+const char* shapedReals(const char* p, const char* end, float (&values)[N]) {
+    for (float& v : values)
+        if (!obj::real(p, end, v)) return nullptr;
+    return findLineEnd(p, end);
+}
+
 // Names may hold inner blanks: the whole rest of the line, trimmed.
 void event(std::string_view rest, bool library, ObjRun& run) {
     run.events.push_back({run.made.triangles, library, std::string(trimBlanks(rest))});
@@ -193,6 +228,54 @@ void parseObjLine(const ObjLine& line, const ObjRunTarget& target, ObjRun& run) 
         return event(line.rest, true, run);
     case ObjKeyword::ignored:
         return;
+    }
+}
+
+const char* countShapedObjLine(const char* p, const char* end, ObjCounts& counts) {
+    switch (obj::shapedKeyword(p, end)) {
+    case ObjKeyword::position:
+        ++counts.positions;
+        return findLineEnd(p, end);
+    case ObjKeyword::textureVertex:
+        ++counts.textureVertices;
+        return findLineEnd(p, end);
+    case ObjKeyword::normal:
+        ++counts.normals;
+        return findLineEnd(p, end);
+    case ObjKeyword::face: {
+        std::size_t corners = 0;
+        p = obj::countWordsToLineEnd(p, end, corners);
+        if (corners > 2) counts.triangles += corners - 2;
+        return p;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+const char* takeShapedObjLine(const char* p, const char* end, const ObjRunTarget& to, ObjRun& run) {
+    float v[3];
+    const char* stop = nullptr;
+    switch (obj::shapedKeyword(p, end)) {
+    case ObjKeyword::position:
+        if ((stop = shapedReals(p, end, v)) && claim(run.made.positions, to.room.positions, run))
+            to.positions[run.made.positions - 1] = {v[0], v[1], v[2]};
+        return stop;
+    case ObjKeyword::normal:
+        if ((stop = shapedReals(p, end, v)) && claim(run.made.normals, to.room.normals, run))
+            to.normals[run.made.normals - 1] = {v[0], v[1], v[2]};
+        return stop;
+    case ObjKeyword::textureVertex: {
+        float uv[2];
+        // v is kept in the game's orientation, the reverse of OBJ's.
+        if ((stop = shapedReals(p, end, uv)) && claim(run.made.textureVertices, to.room.textureVertices, run))
+            to.textureVertices[run.made.textureVertices - 1] = {uv[0], -uv[1], 0};
+        return stop;
+    }
+    case ObjKeyword::face:
+        return shapedFace(p, end, to, run);
+    default:
+        return nullptr;
     }
 }
 

@@ -3,7 +3,9 @@
 // pass, no number parsed) and what it writes (parseObjLine: the second
 // pass). Adding a keyword is an edit of this file and obj_keywords.cpp only:
 // its ObjKeyword, its entry in the keyword table, its count and its parse
-// rule (docs/architecture.md shows one).
+// rule (docs/architecture.md shows one). The lines that fill big files also
+// have a way straight from their bytes (obj_line_shapes.h) that means the
+// same as the general one.
 #pragma once
 
 #include <cstdint>
@@ -39,5 +41,12 @@ void countObjLine(const ObjLine& line, ObjCounts& counts);
 // detail says what is wrong) for a number beyond its field's range; sets
 // run.overflow instead of writing past the room counted for the run.
 void parseObjLine(const ObjLine& line, const ObjRunTarget& target, ObjRun& run);
+
+// The same two for the line that starts at p, when it has one of the shapes
+// of obj_line_shapes.h: they return where the line ends (its CR or LF, or
+// end). They return nullptr, having changed nothing, for a line of any other
+// shape, which the general way above then takes.
+const char* countShapedObjLine(const char* p, const char* end, ObjCounts& counts);
+const char* takeShapedObjLine(const char* p, const char* end, const ObjRunTarget& target, ObjRun& run);
 
 }  // namespace qmc

@@ -67,10 +67,12 @@ struct ObjRun {
 };
 
 // What the lines of text (whole lines) make, as parseObjRun makes it.
-ObjCounts countObjElements(std::string_view text);
+// Without shapedLines every line goes the general way, which tests compare
+// the lines of the usual shapes with (obj_line_shapes.h).
+ObjCounts countObjElements(std::string_view text, bool shapedLines = true);
 
 // Parses text (whole lines) into target. Stops at the first number beyond its
 // field's range (run.failure) or when the room runs out (run.overflow).
-ObjRun parseObjRun(std::string_view text, const ObjRunTarget& target);
+ObjRun parseObjRun(std::string_view text, const ObjRunTarget& target, bool shapedLines = true);
 
 }  // namespace qmc
