@@ -13,6 +13,7 @@
 #include "formats/obj/obj_reader.h"
 #include "formats/obj/obj_run.h"
 #include "model/mesh_error.h"
+#include "support/obj_run_arrays.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
 
@@ -98,23 +99,7 @@ TEST(ReadOBJBlocks, AFailureNamesTheSameLineWhateverTheCut) {
     }
 }
 
-// Arrays sized for exactly `room`, and a target over them.
-struct RunArrays {
-    explicit RunArrays(const ObjCounts& room)
-        : positions(room.positions),
-          normals(room.normals),
-          uvs(room.textureVertices),
-          triangles(room.triangles),
-          uvTriangles(room.triangles) {
-        target = {positions.data(), uvs.data(), normals.data(), triangles.data(), uvTriangles.data(), room, {},
-                  "run.obj"};
-    }
-    std::vector<Vector3> positions, normals;
-    std::vector<TextureVertex> uvs;
-    std::vector<Triangle> triangles;
-    std::vector<TextureTriangle> uvTriangles;
-    ObjRunTarget target;
-};
+using test::RunArrays;
 
 // Lines built from the pieces where counting and parsing could part ways:
 // keywords in any case, tabs, blank runs, CR, LF and CR LF, faces of every

@@ -1,0 +1,30 @@
+// Arrays sized for exactly what one run of OBJ lines may make, and the
+// target over them: the tests that parse runs on their own (without the
+// reader's blocks) write into these. A write past the room is caught by the
+// address sanitizer.
+#pragma once
+
+#include <vector>
+
+#include "formats/obj/obj_run.h"
+
+namespace qmc::test {
+
+struct RunArrays {
+    explicit RunArrays(const ObjCounts& room, const ObjCounts& before = {})
+        : positions(room.positions),
+          normals(room.normals),
+          uvs(room.textureVertices),
+          triangles(room.triangles),
+          uvTriangles(room.triangles) {
+        target = {positions.data(),   uvs.data(), normals.data(), triangles.data(),
+                  uvTriangles.data(), room,       before,         "run.obj"};
+    }
+    std::vector<Vector3> positions, normals;
+    std::vector<TextureVertex> uvs;
+    std::vector<Triangle> triangles;
+    std::vector<TextureTriangle> uvTriangles;
+    ObjRunTarget target;
+};
+
+}  // namespace qmc::test
