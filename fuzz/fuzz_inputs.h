@@ -22,10 +22,12 @@
 #include "formats/gltf/gltf_file.h"
 #include "formats/gltf/gltf_reader.h"
 #include "formats/obj/obj_reader.h"
+#include "formats/obj/obj_run.h"
 #include "formats/wms/wms_reader.h"
 #include "model/mesh_error.h"
 #include "model/number_parse.h"
 #include "model/words.h"
+#include "support/obj_run_arrays.h"
 
 namespace qmc::fuzz {
 
@@ -147,6 +149,27 @@ inline std::string objOutcome(const std::string& path, const std::string& librar
     return {};
 }
 
+// The lines of the usual shapes are read straight from their bytes; read
+// the general way instead, the text must count and parse alike, to the bit.
+inline std::string objLinesProblem(std::string_view text) {
+    const ObjCounts counted = countObjElements(text, false);
+    if (countObjElements(text, true) != counted) return "the lines counted straight from their bytes count otherwise";
+    const ObjCounts before{3, 2, 1, 0};  // relative face numbers find elements before the text
+    test::RunArrays straight(counted, before), general(counted, before);
+    const ObjRun a = parseObjRun(text, straight.target, true);
+    const ObjRun b = parseObjRun(text, general.target, false);
+    if (a.failure != b.failure || a.overflow != b.overflow || a.lines != b.lines || a.made != b.made)
+        return "the lines read straight from their bytes ended otherwise";
+    auto sameEvent = [](const ObjRun::Event& x, const ObjRun::Event& y) {
+        return x.trianglesBefore == y.trianglesBefore && x.library == y.library && x.text == y.text;
+    };
+    if (!allSame(a.events, b.events, sameEvent) || !sameBits(straight.positions, general.positions) ||
+        !sameBits(straight.normals, general.normals) || !sameBits(straight.uvs, general.uvs) ||
+        !sameBits(straight.triangles, general.triangles) || !sameBits(straight.uvTriangles, general.uvTriangles))
+        return "the lines read straight from their bytes made other elements";
+    return {};
+}
+
 // The input is split at its first zero byte: the part before becomes the
 // OBJ file, the part after its library "lib.mtl" beside it in folder. The
 // OBJ file's first line names the library, so both readers run.
@@ -156,6 +179,7 @@ inline std::string objInput(std::string_view bytes, const std::filesystem::path&
     const std::size_t split = bytes.find('\0');
     const std::string_view obj = bytes.substr(0, split);
     const std::string_view mtl = split == std::string_view::npos ? std::string_view{} : bytes.substr(split + 1);
+    if (std::string problem = objLinesProblem(obj); !problem.empty()) return problem;
     {
         std::ofstream out(objPath, std::ios::binary | std::ios::trunc);
         out << "mtllib lib.mtl\r\n" << obj;
