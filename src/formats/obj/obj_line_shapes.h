@@ -102,12 +102,14 @@ inline const char* countWordsToLineEnd(const char* p, const char* end, std::size
 // any other part (a sign, a tenth digit, any other byte). Moves p past it.
 inline bool elementNumber(const char*& p, const char* end, int32_t& number) {
     const char* q = p;
-    int32_t n = 0;
-    for (; q != end && isAsciiDigit(*q); ++q) {
-        if (q - p == 9) return false;
-        n = n * 10 + (*q - '0');
+    uint64_t n = 0;  // ten digits and more are refused below; until then no overflow
+    for (; q != end; ++q) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0';
+        if (digit > 9) break;
+        n = n * 10 + digit;
     }
-    number = n - 1;  // 0 and an empty part both give none (-1)
+    if (q - p > 9) return false;
+    number = static_cast<int32_t>(n) - 1;  // 0 and an empty part both give none (-1)
     p = q;
     return true;
 }
