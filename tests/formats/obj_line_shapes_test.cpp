@@ -213,16 +213,24 @@ TEST(ReadOBJShapes, ScrambledTextReadsAsTheGeneralWay) {
 }
 
 // Counting goes eight bytes a step: a face line's words are counted right
-// wherever its blanks and its end fall against those steps.
+// wherever its blanks, tabs, other control bytes (which are part of a word)
+// and its end fall against those steps.
 TEST(ReadOBJShapes, FaceWordsAreCountedWhereverTheLineEnds) {
-    for (int corners = 0; corners < 12; ++corners) {
-        for (int gap = 1; gap < 10; ++gap) {
-            std::string line = "f";
-            for (int c = 0; c < corners; ++c) line += std::string(static_cast<std::size_t>(gap), ' ') + "12/3";
-            for (const char* tail : {"", " ", "\t\t\t\t\t\t\t\t\t", "\r\nf 1 2 3 4", "\nv 1 2 3"}) {
-                const std::string text = line + tail;
-                SCOPED_TRACE(::testing::PrintToString(text));
-                EXPECT_EQ(countObjElements(text, true), countObjElements(text, false));
+    for (const char* corner : {"12/3", "7", "1\x01", "\x7f\x80\xff"}) {
+        for (const char* blank : {" ", "\t", " \t"}) {
+            for (int corners = 0; corners < 12; ++corners) {
+                for (int gap = 1; gap < 10; ++gap) {
+                    std::string line = "f";
+                    for (int c = 0; c < corners; ++c) {
+                        for (int g = 0; g < gap; ++g) line += blank;
+                        line += corner;
+                    }
+                    for (const char* tail : {"", " ", "\t\t\t\t\t\t\t\t\t", "\r\nf 1 2 3 4", "\nv 1 2 3", "\rf 1"}) {
+                        const std::string text = line + tail;
+                        SCOPED_TRACE(::testing::PrintToString(text));
+                        EXPECT_EQ(countObjElements(text, true), countObjElements(text, false));
+                    }
+                }
             }
         }
     }

@@ -75,8 +75,15 @@ inline const char* countWordsToLineEnd(const char* p, const char* end, std::size
         while (end - p >= 8) {
             uint64_t x;
             std::memcpy(&x, p, 8);
-            const uint64_t blanks = zeroBytes(x ^ (kOnes * ' ')) | zeroBytes(x ^ (kOnes * '\t'));
-            const uint64_t ends = zeroBytes(x ^ (kOnes * '\n')) | zeroBytes(x ^ (kOnes * '\r'));
+            // Tabs and line ends are looked for only among the bytes below
+            // 0x20, which most steps of a face line have none of.
+            const uint64_t controls = ~(((x & kLow7) + kOnes * (0x80 - 0x20)) | x) & kHigh;
+            uint64_t blanks = zeroBytes(x ^ (kOnes * ' '));
+            uint64_t ends = 0;
+            if (controls != 0) {
+                blanks |= zeroBytes(x ^ (kOnes * '\t'));
+                ends = zeroBytes(x ^ (kOnes * '\n')) | zeroBytes(x ^ (kOnes * '\r'));
+            }
             uint64_t starts = ~blanks & kHigh & ((blanks << 8) | before);
             if (ends != 0) {
                 starts &= (ends & (0 - ends)) - 1;  // only the bytes before the end
