@@ -45,8 +45,8 @@ void parseObjLine(const ObjLine& line, const ObjRunTarget& target, ObjRun& run);
 // The same two for the line that starts at p, when it has one of the shapes
 // of obj_line_shapes.h: they return where the line ends (its CR or LF, or
 // end), or, once run.overflow is set, where the parse stopped. They return
-// nullptr, having changed nothing, for a line of any other shape, which the
-// general way above then takes. They never throw.
+// nullptr, with nothing counted or claimed, for a line of any other shape,
+// which the general way above then takes. They never throw.
 const char* countShapedObjLine(const char* p, const char* end, ObjCounts& counts);
 const char* takeShapedObjLine(const char* p, const char* end, const ObjRunTarget& target, ObjRun& run);
 
