@@ -55,24 +55,30 @@ Vector3 vector(std::string_view rest, const ObjRunTarget& to) {
     return {x, y, real(words.next(), to)};
 }
 
-void position(std::string_view rest, const ObjRunTarget& to, ObjRun& run) {
-    const Vector3 v = vector(rest, to);
+// Where the values of a "v", "vt" or "vn" line go, whichever way they were read.
+void putPosition(const Vector3& v, const ObjRunTarget& to, ObjRun& run) {
     if (claim(run.made.positions, to.room.positions, run)) to.positions[run.made.positions - 1] = v;
 }
 
-void textureVertex(std::string_view rest, const ObjRunTarget& to, ObjRun& run) {
-    Words words(rest);
-    const float u = real(words.next(), to);
-    const float v = real(words.next(), to);
+void putTextureVertex(float u, float v, const ObjRunTarget& to, ObjRun& run) {
     // v is kept in the game's orientation, the reverse of OBJ's.
     if (claim(run.made.textureVertices, to.room.textureVertices, run))
         to.textureVertices[run.made.textureVertices - 1] = {u, -v, 0};
 }
 
-void normal(std::string_view rest, const ObjRunTarget& to, ObjRun& run) {
-    const Vector3 n = vector(rest, to);
+void putNormal(const Vector3& n, const ObjRunTarget& to, ObjRun& run) {
     if (claim(run.made.normals, to.room.normals, run)) to.normals[run.made.normals - 1] = n;
 }
+
+void position(std::string_view rest, const ObjRunTarget& to, ObjRun& run) { putPosition(vector(rest, to), to, run); }
+
+void textureVertex(std::string_view rest, const ObjRunTarget& to, ObjRun& run) {
+    Words words(rest);
+    const float u = real(words.next(), to);
+    putTextureVertex(u, real(words.next(), to), to, run);
+}
+
+void normal(std::string_view rest, const ObjRunTarget& to, ObjRun& run) { putNormal(vector(rest, to), to, run); }
 
 // Element numbers of one face corner: position, texture vertex, normal.
 struct Corner {
@@ -125,17 +131,25 @@ void triangle(const Corner& a, const Corner& b, const Corner& c, const ObjRunTar
 }
 
 // A polygon becomes a fan of triangles around its first corner.
+class Fan {
+public:
+    void add(const Corner& c, const ObjRunTarget& to, ObjRun& run) {
+        if (corners_ >= 2) triangle(first_, previous_, c, to, run);
+        if (corners_ == 0) first_ = c;
+        if (corners_ < 2) ++corners_;
+        previous_ = c;
+    }
+
+private:
+    Corner first_, previous_;
+    int corners_ = 0;
+};
+
 void face(std::string_view rest, const ObjRunTarget& to, ObjRun& run) {
     Words words(rest);
-    Corner first, previous;
-    int corners = 0;
-    for (std::string_view token = words.next(); !token.empty() && !run.overflow; token = words.next()) {
-        const Corner c = corner(token, to, run);
-        if (corners >= 2) triangle(first, previous, c, to, run);
-        if (corners == 0) first = c;
-        if (corners < 2) ++corners;
-        previous = c;
-    }
+    Fan fan;
+    for (std::string_view token = words.next(); !token.empty() && !run.overflow; token = words.next())
+        fan.add(corner(token, to, run), to, run);
 }
 
 // A face line of the usual shape, its corners read as the walk goes. A
@@ -143,21 +157,14 @@ void face(std::string_view rest, const ObjRunTarget& to, ObjRun& run) {
 // triangles claimed before it are given back, so that it claims them again.
 const char* shapedFace(const char* p, const char* end, const ObjRunTarget& to, ObjRun& run) {
     const std::size_t claimed = run.made.triangles;
-    Corner first, previous;
-    int corners = 0;
-    for (p = obj::skipBlanks(p, end); !obj::endsLine(p, end); p = obj::skipBlanks(p, end)) {
+    Fan fan;
+    for (p = obj::skipBlanks(p, end); !obj::endsLine(p, end) && !run.overflow; p = obj::skipBlanks(p, end)) {
         Corner c;
         if (!obj::corner(p, end, c.number)) {
             run.made.triangles = claimed;
             return nullptr;
         }
-        if (corners >= 2) {
-            triangle(first, previous, c, to, run);
-            if (run.overflow) return p;
-        }
-        if (corners == 0) first = c;
-        if (corners < 2) ++corners;
-        previous = c;
+        fan.add(c, to, run);
     }
     return p;
 }
@@ -258,18 +265,14 @@ const char* takeShapedObjLine(const char* p, const char* end, const ObjRunTarget
     const char* stop = nullptr;
     switch (obj::shapedKeyword(p, end)) {
     case ObjKeyword::position:
-        if ((stop = shapedReals(p, end, v)) && claim(run.made.positions, to.room.positions, run))
-            to.positions[run.made.positions - 1] = {v[0], v[1], v[2]};
+        if ((stop = shapedReals(p, end, v))) putPosition({v[0], v[1], v[2]}, to, run);
         return stop;
     case ObjKeyword::normal:
-        if ((stop = shapedReals(p, end, v)) && claim(run.made.normals, to.room.normals, run))
-            to.normals[run.made.normals - 1] = {v[0], v[1], v[2]};
+        if ((stop = shapedReals(p, end, v))) putNormal({v[0], v[1], v[2]}, to, run);
         return stop;
     case ObjKeyword::textureVertex: {
         float uv[2];
-        // v is kept in the game's orientation, the reverse of OBJ's.
-        if ((stop = shapedReals(p, end, uv)) && claim(run.made.textureVertices, to.room.textureVertices, run))
-            to.textureVertices[run.made.textureVertices - 1] = {uv[0], -uv[1], 0};
+        if ((stop = shapedReals(p, end, uv))) putTextureVertex(uv[0], uv[1], to, run);
         return stop;
     }
     case ObjKeyword::face:
