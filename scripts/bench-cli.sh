@@ -83,6 +83,9 @@ row("from-gltf", tool, "from-gltf", "--quiet", "--scale", "100", "--output", f"{
 runs = {}
 for _ in range(3):
     for name, command in rows:
+        # The writes of the command before (hundreds of MB) are flushed
+        # first, not while this one runs: the disk's writeback takes CPU.
+        os.sync()
         with open(f"{work}/errors", "wb") as errors:
             done = subprocess.run([measure, f"{work}/figures", *command], stdin=subprocess.DEVNULL,
                                   stdout=subprocess.DEVNULL, stderr=errors)
