@@ -152,15 +152,15 @@ bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, std
     // Match in the game's units: the positions as "Convert" will write them
     // (a scaled copy only when they change: a million positions are 12 MB of
     // fresh memory).
+    const bool scaled = importPercent != "100";
     MeshRecord target;
-    if (importPercent != "100") {
+    if (scaled) {
         target.positionVertices = currentMesh.positionVertices;
         SilentFeedback toldAtConvert;  // a percentage of 0 is worth one warning, at "Convert"
         checkScale(target, importPercent, sourcePath, toldAtConvert);
         scalePositions(target, importPercent);
     }
-    const std::vector<Vector3>& targetPositions =
-        importPercent != "100" ? target.positionVertices : currentMesh.positionVertices;
+    const std::vector<Vector3>& targetPositions = scaled ? target.positionVertices : currentMesh.positionVertices;
     if (const auto warning = alignmentWarning(source.positionVertices, targetPositions, importPercent))
         feedback.warning(*warning);
 

@@ -277,12 +277,17 @@ private:
     ams::ReadAhead ahead_;
 };
 
+// The usual cut of the work, unless the caller's cores are busy already.
+AmsReadOptions optionsFor(const Feedback& feedback) {
+    AmsReadOptions options;
+    if (!feedback.maySplitWork()) options.splitFrom = SIZE_MAX;
+    return options;
+}
+
 }  // namespace
 
 MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback) {
-    AmsReadOptions options;
-    if (!feedback.maySplitWork()) options.splitFrom = SIZE_MAX;
-    return readAMSText(text, path, feedback, options);
+    return readAMSText(text, path, feedback, optionsFor(feedback));
 }
 
 MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback,
@@ -300,9 +305,7 @@ MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback&
 }
 
 MeshRecord readAMS(const std::string& path, Feedback& feedback) {
-    AmsReadOptions options;
-    if (!feedback.maySplitWork()) options.splitFrom = SIZE_MAX;
-    return readAMS(path, feedback, options);
+    return readAMS(path, feedback, optionsFor(feedback));
 }
 
 MeshRecord readAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options) {

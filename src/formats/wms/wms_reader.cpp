@@ -166,11 +166,18 @@ private:
     MeshRecord mesh_;
 };
 
+// The file streamed through a buffer of blockSize bytes.
+MeshRecord readStreamed(const std::string& path, Feedback& feedback, std::size_t blockSize, WmsArrays arrays) {
+    WmsCursor in(path, blockSize, feedback.progress());
+    return WmsReader(in, feedback, arrays).read(path);
+}
+
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
 }  // namespace
 
 MeshRecord readWMS(const std::string& path, Feedback& feedback, WmsArrays arrays) {
-    WmsCursor in(path, std::size_t{1} << 20, feedback.progress());
-    return WmsReader(in, feedback, arrays).read(path);
+    return readStreamed(path, feedback, kBlockBytes, arrays);
 }
 
 MeshRecord readWMSBytes(std::string_view bytes, const std::string& path, Feedback& feedback) {
@@ -178,11 +185,12 @@ MeshRecord readWMSBytes(std::string_view bytes, const std::string& path, Feedbac
     return WmsReader(in, feedback).read(path);
 }
 
-MeshRecord readWMS(const std::string& path, Feedback& feedback) { return readWMS(path, feedback, WmsArrays::all); }
+MeshRecord readWMS(const std::string& path, Feedback& feedback) {
+    return readStreamed(path, feedback, kBlockBytes, WmsArrays::all);
+}
 
 MeshRecord readWMS(const std::string& path, Feedback& feedback, std::size_t blockSize) {
-    WmsCursor in(path, blockSize, feedback.progress());
-    return WmsReader(in, feedback).read(path);
+    return readStreamed(path, feedback, blockSize, WmsArrays::all);
 }
 
 }  // namespace qmc
