@@ -9,6 +9,7 @@
 
 #include "formats/common/chunked_lines.h"
 #include "formats/common/line_cursor.h"
+#include "runtime/progress.h"
 #include "support/temp_dir.h"
 
 namespace qmc {
@@ -59,26 +60,65 @@ TEST(ChunkedLines, SameLinesAsTheWholeFileForEveryBlockSize) {
     test::TempDir dir;
     for (const std::string& text : texts) {
         test::writeBytes(dir.file("t.txt"), text);
-        for (std::size_t block : {1u, 2u, 3u, 7u, 64u, 4096u}) {
-            SCOPED_TRACE(::testing::Message() << "text of " << text.size() << " bytes, block " << block);
-            ChunkedLines in(dir.file("t.txt"), block);
-            // A second pass through the same buffer hands out the same.
-            for (int pass = 0; pass < 2; ++pass) {
-                SCOPED_TRACE(pass);
-                if (pass > 0) in.restart();
-                std::vector<std::string> lines;
-                std::string_view chunk;
-                std::string joined;
-                while (in.next(chunk)) {
-                    joined += chunk;
-                    for (auto& l : linesOf(chunk)) lines.push_back(l);
-                    EXPECT_EQ(in.atEnd(), joined.size() == text.size());
+        for (std::size_t block : {1u, 2u, 3u, 7u, 64u, 4096u})
+            for (bool readAhead : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "text of " << text.size() << " bytes, block " << block
+                                                  << (readAhead ? ", reading ahead" : ""));
+                ChunkedLines in(dir.file("t.txt"), block, nullptr, readAhead);
+                // A second pass through the same buffer hands out the same.
+                for (int pass = 0; pass < 2; ++pass) {
+                    SCOPED_TRACE(pass);
+                    if (pass > 0) in.restart();
+                    std::vector<std::string> lines;
+                    std::string_view chunk;
+                    std::string joined;
+                    while (in.next(chunk)) {
+                        joined += chunk;
+                        for (auto& l : linesOf(chunk)) lines.push_back(l);
+                        EXPECT_EQ(in.atEnd(), joined.size() == text.size());
+                    }
+                    EXPECT_EQ(joined, text);
+                    EXPECT_EQ(lines, linesOf(text));
                 }
-                EXPECT_EQ(joined, text);
-                EXPECT_EQ(lines, linesOf(text));
             }
-        }
     }
+}
+
+// A cancel while the caller works on a chunk ends the reading at the next
+// chunk asked for, though that block was read ahead meanwhile, and the
+// progress says how far the caller got, not how far the reading got.
+// Starting over or ending while a block is read ahead leaves nothing behind
+// (the sanitizer build would see a thread left running or a buffer freed
+// under it).
+TEST(ChunkedLines, ACancelShowsAtTheNextChunkWhetherOrNotItWasReadAhead) {
+    test::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\n";
+    test::writeBytes(dir.file("t.txt"), text);
+    std::string_view chunk;
+    for (bool readAhead : {false, true}) {
+        SCOPED_TRACE(readAhead);
+        Progress progress;
+        ChunkedLines in(dir.file("t.txt"), 1000, &progress, readAhead);
+        std::size_t handedOut = 0;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(in.next(chunk));
+            handedOut += chunk.size();
+        }
+        const double got = static_cast<double>(handedOut) / static_cast<double>(text.size());
+        EXPECT_DOUBLE_EQ(progress.fraction(), got);
+        progress.cancel();
+        EXPECT_THROW(in.next(chunk), Cancelled);
+        EXPECT_DOUBLE_EQ(progress.fraction(), got);
+    }
+    ChunkedLines again(dir.file("t.txt"), 1000, nullptr, true);
+    ASSERT_TRUE(again.next(chunk));
+    again.restart();
+    std::string joined;
+    while (again.next(chunk)) joined += chunk;
+    EXPECT_EQ(joined, text);
+    ChunkedLines dropped(dir.file("t.txt"), 1000, nullptr, true);
+    ASSERT_TRUE(dropped.next(chunk));
 }
 
 }  // namespace

@@ -280,7 +280,10 @@ private:
 // The usual cut of the work, unless the caller's cores are busy already.
 AmsReadOptions optionsFor(const Feedback& feedback) {
     AmsReadOptions options;
-    if (!feedback.maySplitWork()) options.splitFrom = SIZE_MAX;
+    if (!feedback.maySplitWork()) {
+        options.splitFrom = SIZE_MAX;
+        options.readAhead = false;
+    }
     return options;
 }
 
@@ -311,7 +314,7 @@ MeshRecord readAMS(const std::string& path, Feedback& feedback) {
 MeshRecord readAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options) {
     AmsReader reader(path, feedback, options);
     reader.begin();
-    ChunkedLines in(path, options.blockSize, feedback.progress());
+    ChunkedLines in(path, options.blockSize, feedback.progress(), options.readAhead);
     reader.setInputSize(in.fileSize());
     std::string_view chunk;
     bool any = false;

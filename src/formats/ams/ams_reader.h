@@ -28,7 +28,8 @@ MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback&
 // splitFrom bytes. The result never depends on them; tests vary them, cut
 // blocks where they choose (cutAt: at the line that starts at or after that
 // byte of the block; 0: no cut) and see whether each second half read ahead
-// was kept (afterCut). A second half not kept is cut again. Lines of the
+// was kept (afterCut). A second half not kept is cut again. With readAhead
+// the next block of a file is read on a thread of its own meanwhile. Lines of the
 // usual shapes are read straight from their bytes; without shapedLines
 // every line is read word by word, which tests and the fuzzer compare with.
 struct AmsReadOptions {
@@ -37,6 +38,7 @@ struct AmsReadOptions {
     std::function<std::size_t(std::string_view block)> cutAt;
     std::function<void(bool kept)> afterCut;
     bool shapedLines = true;
+    bool readAhead = true;
 };
 MeshRecord readAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options);
 MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback,

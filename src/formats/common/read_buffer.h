@@ -29,7 +29,12 @@ public:
     // fails.
     std::size_t fill(InputFile& file, std::size_t bytes);
 
+    // Copies n bytes behind what the buffer holds, growing it when needed.
+    void append(const char* bytes, std::size_t n);
+
 private:
+    void makeRoom(std::size_t bytes);
+
     LargeBytes data_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;

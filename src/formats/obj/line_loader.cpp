@@ -53,10 +53,11 @@ std::string readLines(const std::string& path) {
     return bytes;
 }
 
-LineLoader::LineLoader(const std::string& path, std::size_t blockSize, Progress* progress) : path_(path) {
+LineLoader::LineLoader(const std::string& path, std::size_t blockSize, Progress* progress, bool readAhead)
+    : path_(path) {
     checkLoadable(path);
     try {
-        chunks_.emplace(path, blockSize, progress);
+        chunks_.emplace(path, blockSize, progress, readAhead);
     } catch (const MeshError&) {
         throw LineLoadError(path, kAccess, "Path/File access error");
     }

@@ -33,8 +33,9 @@ std::string readLines(const std::string& path);
 // The same, a block of whole lines at a time, for files of any size.
 class LineLoader {
 public:
-    // Throws LineLoadError. progress: see InputFile.
-    explicit LineLoader(const std::string& path, std::size_t blockSize = kTextBlockBytes, Progress* progress = nullptr);
+    // Throws LineLoadError. progress and readAhead: see ChunkedLines.
+    explicit LineLoader(const std::string& path, std::size_t blockSize = kTextBlockBytes, Progress* progress = nullptr,
+                        bool readAhead = false);
     // Throws LineLoadError, also when the file turns out to be empty.
     bool next(std::string_view& chunk);
     // Starts over from the file's first line (opened again), reusing the

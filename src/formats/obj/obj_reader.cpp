@@ -60,7 +60,7 @@ public:
 
     void read() {
         stamp_ = stampOf(path_);
-        LineLoader in(path_, options_.blockSize, feedback_.progress());
+        LineLoader in(path_, options_.blockSize, feedback_.progress(), options_.readAhead);
         std::string_view chunk;
         // A file that fits in one block is read once: the parsing pass takes
         // the bytes the counting pass read. A bigger one is read again
@@ -256,7 +256,10 @@ private:
 
 void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback) {
     ObjReadOptions options;
-    if (!feedback.maySplitWork()) options.splitFrom = SIZE_MAX;
+    if (!feedback.maySplitWork()) {
+        options.splitFrom = SIZE_MAX;
+        options.readAhead = false;
+    }
     readOBJ(path, mesh, feedback, options, {});
 }
 

@@ -21,11 +21,13 @@ namespace qmc {
 void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback);
 
 // How readOBJ cuts the work: blocks of whole lines of about blockSize bytes,
-// each parsed by two threads when it holds at least splitFrom bytes. The
+// each parsed by two threads when it holds at least splitFrom bytes, the
+// next block read meanwhile on a thread of its own when readAhead. The
 // result never depends on them; tests vary them to prove it.
 struct ObjReadOptions {
     std::size_t blockSize = kTextBlockBytes;
     std::size_t splitFrom = kObjTwoRunsFrom;
+    bool readAhead = true;
 };
 // betweenPasses runs between the counting and the parsing pass: tests change
 // the file there.
