@@ -130,8 +130,11 @@ void fromObj(const std::string& file, const CommandLine& line, const std::string
 
 void info(const std::string& file, Output& output, bool sharesCores) {
     ConsoleFeedback silent(output, true, sharesCores), counts(output, false, sharesCores);
-    const qmc::MeshRecord mesh = qmc::readAnyMeshFile(file, silent);
-    qmc::reportCounts(mesh, counts);
+    // Only counts, materials and bone names are shown: the big arrays are
+    // read and checked but not kept.
+    const qmc::MeshSummary summary = qmc::summarizeMeshFile(file, silent);
+    const qmc::MeshRecord& mesh = summary.rest;
+    qmc::reportCounts(summary, counts);
     for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
         const qmc::Material& m = mesh.materials[i];
         const std::string texture = m.texture.empty() ? "(none)" : std::string(qmc::textTextureName(m.texture));

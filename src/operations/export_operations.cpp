@@ -17,12 +17,24 @@
 
 namespace qmc {
 
+namespace {
+
+void countLines(int32_t vertices, int32_t polygons, const MeshRecord& rest, int32_t boneWeights, Feedback& feedback) {
+    feedback.debugLine("Vertices: " + intText(vertices));
+    feedback.debugLine("Polygons: " + intText(polygons));
+    feedback.debugLine("Materials: " + intText(rest.numMaterials()));
+    feedback.debugLine("Bone Names: " + intText(rest.numBoneNames()));
+    feedback.debugLine("Bone Weights: " + intText(boneWeights));
+}
+
+}  // namespace
+
 void reportCounts(const MeshRecord& mesh, Feedback& feedback) {
-    feedback.debugLine("Vertices: " + intText(mesh.numPositionVertices()));
-    feedback.debugLine("Polygons: " + intText(mesh.numTriangles()));
-    feedback.debugLine("Materials: " + intText(mesh.numMaterials()));
-    feedback.debugLine("Bone Names: " + intText(mesh.numBoneNames()));
-    feedback.debugLine("Bone Weights: " + intText(mesh.numBoneWeights()));
+    countLines(mesh.numPositionVertices(), mesh.numTriangles(), mesh, mesh.numBoneWeights(), feedback);
+}
+
+void reportCounts(const MeshSummary& summary, Feedback& feedback) {
+    countLines(summary.positionVertices, summary.triangles, summary.rest, summary.boneWeights, feedback);
 }
 
 void scalePositions(MeshRecord& mesh, std::string_view percentText) {

@@ -9,11 +9,13 @@
 #include "formats/common/atomic_file.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
+#include "model/mesh_summary.h"
 
 namespace qmc {
 
 // Five count lines: vertices, polygons, materials, bone names, bone weights.
 void reportCounts(const MeshRecord& mesh, Feedback& feedback);
+void reportCounts(const MeshSummary& summary, Feedback& feedback);
 
 // Multiplies every position by percentText / 100 (Float32 arithmetic).
 // Exactly "100" leaves the mesh untouched.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/ams/ams_reader.h"
 #include "formats/ams/ams_writer.h"
 #include "formats/common/file_identity.h"
 #include "formats/obj/obj_reader.h"
@@ -25,11 +26,12 @@ MeshRecord readSource(const std::string& path, Feedback& feedback) {
     return {};
 }
 
-// The source of a bone take-over: the binary form is read without the arrays
-// the take-over lets go anyway.
+// The source of a bone take-over, read without the arrays the take-over
+// lets go anyway.
 MeshRecord readBonesSource(const std::string& path, Feedback& feedback) {
-    if (hasExtension(path, ".wms")) return readWMS(path, feedback, WmsArrays::forBones);
-    return readSource(path, feedback);
+    if (hasExtension(path, ".wms")) return readWMS(path, feedback, MeshArrays::forBones);
+    if (hasExtension(path, ".ams")) return readAMS(path, feedback, MeshArrays::forBones);
+    return {};
 }
 
 // Fails unless the source has a weight list for vertex.

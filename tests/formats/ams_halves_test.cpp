@@ -12,6 +12,7 @@
 #include "formats/ams/ams_writer.h"
 #include "model/mesh_error.h"
 #include "support/ams_reading.h"
+#include "support/kept_arrays.h"
 #include "support/mesh_generator.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
@@ -165,6 +166,69 @@ TEST(ReadAMSHalves, AFailureNamesTheSameLineWhateverTheCut) {
         const Reading whole = read(c.text, kOnePass);
         EXPECT_NE(whole.failure.find(c.detail), std::string::npos) << whole.failure;
         expectEveryCutSame(c.text);
+    }
+}
+
+// Read for the bone take-over or for its counts (info), the reader keeps
+// fewer arrays but reads, says and fails the same, wherever a block is cut
+// and whether a half read ahead is kept or read again.
+TEST(ReadAMSHalves, KeepingFewerArraysSaysAndFailsAsTheWholeReading) {
+    MeshRecord mesh = test::generateCharacter({2, 3, 5, true});
+    mesh.triangles[2].normalVertexNr = {-1, -1, -1};
+    const std::string written = writtenText(mesh);
+    std::string badTriangleText = written, badWeightText = written;
+    badTriangleText.insert(badTriangleText.rfind("positionVertexNr = ") + 19, "9e12 ");
+    badWeightText.insert(badWeightText.find("0 = ", badWeightText.find("boneWeight")) + 4, "1e39 ");
+    const std::string& badTriangle = badTriangleText;
+    const std::string& badWeight = badWeightText;
+    test::TempDir dir;
+    const std::string path = dir.file("m.ams");
+    for (const std::string* text : {&written, &badTriangle, &badWeight}) {
+        test::writeBytes(path, *text);
+        auto reading = [&path](const AmsReadOptions& options, MeshArrays arrays, MeshSummary& counts) {
+            Reading r;
+            test::RecordingFeedback feedback;
+            try {
+                if (arrays == MeshArrays::none) {
+                    counts = summarizeAMS(path, feedback, options);
+                    r.mesh = counts.rest;
+                } else {
+                    r.mesh = readAMS(path, feedback, options, arrays);
+                }
+            } catch (const MeshError& e) {
+                r.failure = e.detail();
+            }
+            r.lines = feedback.lines;
+            return r;
+        };
+        MeshSummary unused;
+        const Reading whole = reading(kOnePass, MeshArrays::all, unused);
+        EXPECT_EQ(whole.failure.empty(), text == &written) << whole.failure;
+        const std::vector<std::size_t> starts = lineStarts(*text);
+        for (std::size_t i = 0; i < starts.size(); i += 3) {
+            const std::size_t at = starts[i];
+            SCOPED_TRACE(::testing::Message() << "cut at byte " << at);
+            AmsReadOptions options = kOnePass;
+            options.splitFrom = 1;
+            options.cutAt = [at, size = text->size()](std::string_view block) {
+                const std::size_t offset = size - block.size();
+                return at > offset ? at - offset : 1;
+            };
+            for (const MeshArrays arrays : {MeshArrays::forBones, MeshArrays::none}) {
+                MeshSummary counts;
+                const Reading got = reading(options, arrays, counts);
+                EXPECT_EQ(got.failure, whole.failure);
+                EXPECT_EQ(got.lines, whole.lines);
+                if (!whole.failure.empty()) continue;
+                EXPECT_TRUE(got.mesh == test::keptArrays(whole.mesh, arrays));
+                if (arrays == MeshArrays::none) {
+                    EXPECT_EQ(counts.positionVertices, whole.mesh.numPositionVertices());
+                    EXPECT_EQ(counts.triangles, whole.mesh.numTriangles());
+                    EXPECT_EQ(counts.boneWeights, whole.mesh.numBoneWeights());
+                }
+            }
+            if (::testing::Test::HasFailure()) return;
+        }
     }
 }
 

@@ -14,7 +14,8 @@
 namespace qmc {
 namespace {
 
-MeshRecord readText(const std::string& text, test::RecordingFeedback& feedback, const std::string& path = "C:\\meshes\\car.ams") {
+MeshRecord readText(const std::string& text, test::RecordingFeedback& feedback,
+                    const std::string& path = "C:\\meshes\\car.ams") {
     return readAMSText(text, path, feedback);
 }
 
@@ -77,11 +78,31 @@ TEST(ReadAMS, WritingWhatWasReadGivesTheSameBytes) {
 }
 
 TEST(ReadAMS, DebugLinesInOrder) {
-    const std::string text = file(crlf({"\tmaterial", "\t{", "\t\tTarvokine::Material 0", "\t\t{",
-                                        "\t\t\tambient = 1 1 1 1", "\t\t\tbumpmap = ", "\t\t\tname = Skin", "\t\t\tsomething = 1",
-                                        "\t\t\ttype = 3", "\t\t}", "\t}", "\ttextureVertex", "\t{", "\t\t0", "\t\t{",
-                                        "\t\t\t0 = 1 1", "\t\t}", "\t\t1", "\t\t{", "\t\t}", "\t}", "\tpositionVertex", "\t{",
-                                        "\t\t0 = 1 2 3", "\t}"}));
+    const std::string text = file(crlf({"\tmaterial",
+                                        "\t{",
+                                        "\t\tTarvokine::Material 0",
+                                        "\t\t{",
+                                        "\t\t\tambient = 1 1 1 1",
+                                        "\t\t\tbumpmap = ",
+                                        "\t\t\tname = Skin",
+                                        "\t\t\tsomething = 1",
+                                        "\t\t\ttype = 3",
+                                        "\t\t}",
+                                        "\t}",
+                                        "\ttextureVertex",
+                                        "\t{",
+                                        "\t\t0",
+                                        "\t\t{",
+                                        "\t\t\t0 = 1 1",
+                                        "\t\t}",
+                                        "\t\t1",
+                                        "\t\t{",
+                                        "\t\t}",
+                                        "\t}",
+                                        "\tpositionVertex",
+                                        "\t{",
+                                        "\t\t0 = 1 2 3",
+                                        "\t}"}));
     test::RecordingFeedback feedback;
     readText(text, feedback);
     const std::vector<std::string> expected = {"car",
@@ -116,8 +137,9 @@ TEST(ReadAMS, LineEndsCrLfLfCrAndMixedReadTheSame) {
         return out;
     };
     const MeshRecord reference = readText(crlfText);
-    for (const auto& [name, text] : {std::pair{"LF", replaced("\n", false)}, std::pair{"CR", replaced("\r", false)},
-                                     std::pair{"mixed", replaced("\n", true)}, std::pair{"mixed CR", replaced("\r", true)}}) {
+    for (const auto& [name, text] :
+         {std::pair{"LF", replaced("\n", false)}, std::pair{"CR", replaced("\r", false)},
+          std::pair{"mixed", replaced("\n", true)}, std::pair{"mixed CR", replaced("\r", true)}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(readText(text), reference);
     }
@@ -125,17 +147,18 @@ TEST(ReadAMS, LineEndsCrLfLfCrAndMixedReadTheSame) {
 }
 
 TEST(ReadAMS, BoneNamesKeepTheirNumbers) {
-    const std::string text = file(crlf({"\tboneName", "\t{", "\t\t0 = A", "\t\t2 = C", "\t\t3 = Left Arm  ", "\t\tHip",
-                                        "\t\t3 = Again", "\t}"}));
+    const std::string text = file(
+        crlf({"\tboneName", "\t{", "\t\t0 = A", "\t\t2 = C", "\t\t3 = Left Arm  ", "\t\tHip", "\t\t3 = Again", "\t}"}));
     const MeshRecord m = readText(text);
     const std::vector<std::string> expected = {"A", "", "C", "Left Arm  ", "Hip", "Again"};
     EXPECT_EQ(m.boneNames, expected);
 }
 
 TEST(ReadAMS, MaterialValuesAndKeys) {
-    const std::string text = file(crlf({"\tmaterial", "\t{", "\t\tX 0", "\t\t{", "\t\t\tname = Red Metal ",
-                                        "\t\t\ttexture = wood", "\t\t\tdiffuse = 0.5 0.25 1 1", "\t\t\tAmbient = 1 1 1 1", "\t\t}",
-                                        "\t\tX 1", "\t\t{", "\t\t\ttexture = ", "\t\t\tname", "\t\t}", "\t}"}));
+    const std::string text =
+        file(crlf({"\tmaterial", "\t{", "\t\tX 0", "\t\t{", "\t\t\tname = Red Metal ", "\t\t\ttexture = wood",
+                   "\t\t\tdiffuse = 0.5 0.25 1 1", "\t\t\tAmbient = 1 1 1 1", "\t\t}", "\t\tX 1", "\t\t{",
+                   "\t\t\ttexture = ", "\t\t\tname", "\t\t}", "\t}"}));
     const MeshRecord m = readText(text);
     ASSERT_EQ(m.numMaterials(), 2);
     EXPECT_EQ(m.materials[0].name, "Red Metal ");
@@ -147,9 +170,10 @@ TEST(ReadAMS, MaterialValuesAndKeys) {
 }
 
 TEST(ReadAMS, EntryFormsAndNumbers) {
-    const std::string text = file(crlf({"\tPOSITIONVERTEX", "\t{", "\t\t0=1.5 2.5 3.5", "\t\t1 = 1,5 2 3", "\t}", "\ttriangle", "\t{",
-                                        "\t\t0", "\t\t{", "\t\t\tmaterialNr = 2.5", "\t\t\tnormalVertexNr = ",
-                                        "\t\t\tpositionVertexNr = 3.5 1 2", "\t\t\tsmoothingGroup = 9", "\t\t}", "\t}"}));
+    const std::string text = file(
+        crlf({"\tPOSITIONVERTEX", "\t{", "\t\t0=1.5 2.5 3.5", "\t\t1 = 1,5 2 3", "\t}", "\ttriangle", "\t{", "\t\t0",
+              "\t\t{", "\t\t\tmaterialNr = 2.5", "\t\t\tnormalVertexNr = ", "\t\t\tpositionVertexNr = 3.5 1 2",
+              "\t\t\tsmoothingGroup = 9", "\t\t}", "\t}"}));
     const MeshRecord m = readText(text);
     ASSERT_EQ(m.numPositionVertices(), 2);
     EXPECT_EQ(m.positionVertices[0], (Vector3{3.5f, 0, 0}));
@@ -170,8 +194,8 @@ TEST(ReadAMS, UnknownSectionEntriesAreIgnored) {
 }
 
 TEST(ReadAMS, SectionTwiceAddsToTheFirst) {
-    const std::string text = file(crlf({"\tnormalVertex", "\t{", "\t\t0 = 1 0 0", "\t}", "\tnormalVertex", "\t{",
-                                        "\t\t0 = 0 1 0", "\t}"}));
+    const std::string text =
+        file(crlf({"\tnormalVertex", "\t{", "\t\t0 = 1 0 0", "\t}", "\tnormalVertex", "\t{", "\t\t0 = 0 1 0", "\t}"}));
     EXPECT_EQ(readText(text).numNormalVertices(), 2);
 }
 
@@ -189,11 +213,14 @@ TEST(ReadAMS, FailuresNameTheFileAndLine) {
     const Case cases[] = {
         {"empty file", "", "empty"},
         {"weight before list", file(crlf({"\tboneWeight", "\t{", "\t\t{", "\t\t\t0 = 1 1", "\t\t}", "\t}"})), "line 7"},
-        {"colour before material", file(crlf({"\tmaterial", "\t{", "\t\t{", "\t\t\tambient = 1 1 1 1", "\t\t}", "\t}"})), "line 7"},
-        {"positions before materialNr", file(crlf({"\ttriangle", "\t{", "\t\t0", "\t\t{", "\t\t\tpositionVertexNr = 1 2 3", "\t\t}", "\t}"})),
+        {"colour before material",
+         file(crlf({"\tmaterial", "\t{", "\t\t{", "\t\t\tambient = 1 1 1 1", "\t\t}", "\t}"})), "line 7"},
+        {"positions before materialNr",
+         file(crlf({"\ttriangle", "\t{", "\t\t0", "\t\t{", "\t\t\tpositionVertexNr = 1 2 3", "\t\t}", "\t}"})),
          "line 8"},
         {"float too large", file(crlf({"\tnormalVertex", "\t{", "\t\t0 = 1e39 0 0", "\t}"})), "1e39"},
-        {"int too large", file(crlf({"\ttriangle", "\t{", "\t\t0", "\t\t{", "\t\t\tmaterialNr = 3000000000", "\t\t}", "\t}"})),
+        {"int too large",
+         file(crlf({"\ttriangle", "\t{", "\t\t0", "\t\t{", "\t\t\tmaterialNr = 3000000000", "\t\t}", "\t}"})),
          "3000000000"},
         {"bone number too large", file(crlf({"\tboneName", "\t{", "\t\t2000000 = A", "\t}"})), "1000000"},
     };

@@ -13,6 +13,7 @@
 #include "formats/obj/obj_reader.h"
 #include "formats/obj/obj_run.h"
 #include "model/mesh_error.h"
+#include "support/kept_arrays.h"
 #include "support/obj_run_arrays.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
@@ -56,6 +57,8 @@ std::string trickyObj(uint32_t seed) {
     return text;
 }
 
+// Read for its counts (info), the file is counted and parsed a block at a
+// time into scratch room: the same counts, materials, messages.
 TEST(ReadOBJBlocks, EveryCutGivesTheSameMesh) {
     test::TempDir dir;
     test::writeBytes(dir.file("lib0.mtl"), "newmtl Stone Wall\r\nKd 0.5 0.5 0.5\r\n");
@@ -68,12 +71,24 @@ TEST(ReadOBJBlocks, EveryCutGivesTheSameMesh) {
         readOBJ(dir.file("m.obj"), whole, feedback, {1u << 30, SIZE_MAX});  // one block, one thread
         ASSERT_GT(whole.numTriangles(), 400);
         ASSERT_EQ(whole.numMaterials(), 3);  // each library read once
-        for (const ObjReadOptions cut : {ObjReadOptions{1u << 30, 1}, ObjReadOptions{4096, 1}, ObjReadOptions{997, 1},
-                                         ObjReadOptions{64, 1}, ObjReadOptions{1u << 22, 1u << 16}}) {
+        for (const ObjReadOptions cut :
+             {ObjReadOptions{1u << 30, SIZE_MAX}, ObjReadOptions{1u << 30, 1}, ObjReadOptions{4096, 1},
+              ObjReadOptions{997, 1}, ObjReadOptions{64, 1}, ObjReadOptions{1u << 22, 1u << 16}}) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << " block " << cut.blockSize);
             MeshRecord pieces;
-            readOBJ(dir.file("m.obj"), pieces, feedback, cut);
+            test::RecordingFeedback piecesFeedback;
+            readOBJ(dir.file("m.obj"), pieces, piecesFeedback, cut);
             EXPECT_EQ(pieces, whole);
+            MeshRecord rest;
+            test::RecordingFeedback countsFeedback;
+            const ObjCounts made = countOBJ(dir.file("m.obj"), rest, countsFeedback, cut);
+            EXPECT_EQ(rest, test::keptArrays(whole, MeshArrays::none));
+            EXPECT_EQ(made.positions, whole.positionVertices.size());
+            EXPECT_EQ(made.textureVertices, whole.textureVertexArrays[0].entries.size());
+            EXPECT_EQ(made.normals, whole.normalVertices.size());
+            EXPECT_EQ(made.triangles, whole.triangles.size());
+            EXPECT_EQ(countsFeedback.messages, piecesFeedback.messages);
+            EXPECT_EQ(countsFeedback.lines, piecesFeedback.lines);
         }
     }
 }
@@ -89,12 +104,17 @@ TEST(ReadOBJBlocks, AFailureNamesTheSameLineWhateverTheCut) {
          {ObjReadOptions{1u << 30, SIZE_MAX}, ObjReadOptions{1u << 30, 1}, ObjReadOptions{1000, 1}}) {
         SCOPED_TRACE(cut.blockSize);
         test::RecordingFeedback feedback;
-        MeshRecord mesh;
-        try {
-            readOBJ(dir.file("bad.obj"), mesh, feedback, cut);
-            ADD_FAILURE() << "no failure";
-        } catch (const MeshError& e) {
-            EXPECT_NE(e.detail().find("line 6001:"), std::string::npos) << e.detail();
+        for (const bool keep : {true, false}) {
+            MeshRecord mesh;
+            try {
+                if (keep)
+                    readOBJ(dir.file("bad.obj"), mesh, feedback, cut);
+                else
+                    countOBJ(dir.file("bad.obj"), mesh, feedback, cut);
+                ADD_FAILURE() << "no failure";
+            } catch (const MeshError& e) {
+                EXPECT_NE(e.detail().find("line 6001:"), std::string::npos) << e.detail();
+            }
         }
     }
 }

@@ -1,5 +1,5 @@
-#include "formats/obj/material_index.h"
 #include "formats/obj/obj_reader.h"
+#include "formats/obj/material_index.h"
 
 #include <gtest/gtest.h>
 

@@ -197,39 +197,52 @@ TEST(ReadWMS, AStreamedFileReadsAsItsBytesInMemory) {
     }
 }
 
-// The take-over's reading passes over the arrays it does not need: what it
-// keeps, what it says and where a cut file fails must be the whole
-// reading's, with the arrays passed over spanning block ends.
-TEST(ReadWMS, ReadingForBonesKeepsWhatTheWholeReadingGivesOfThem) {
+// The take-over's reading, and info's, pass over the arrays they do not
+// need: what they keep and count, what they say and where a cut file fails
+// must be the whole reading's, with the arrays passed over spanning block
+// ends.
+TEST(ReadWMS, ReadingFewerArraysKeepsWhatTheWholeReadingGivesOfThem) {
     const std::string bytes = test::wmsBytes(test::generateCharacter({120, 160, 9, true}));
     ASSERT_GT(bytes.size(), 2u << 20);
     test::TempDir dir;
     const std::string path = dir.file("source.wms");
     test::writeBytes(path, bytes);
-    test::RecordingFeedback all, forBones;
-    const MeshRecord whole = readWMS(path, all, WmsArrays::all);
+    test::RecordingFeedback all, forBones, counts;
+    const MeshRecord whole = readWMS(path, all, MeshArrays::all);
     MeshRecord expected = whole;
     expected.textureVertexArrays = {};
     expected.normalVertices = {};
     expected.triangles = {};
     expected.textureTriangleArrays = {};
     ASSERT_FALSE(whole.triangles.empty());
-    EXPECT_EQ(readWMS(path, forBones, WmsArrays::forBones), expected);
+    EXPECT_EQ(readWMS(path, forBones, MeshArrays::forBones), expected);
     EXPECT_EQ(forBones.lines, all.lines);
+    const MeshSummary summary = summarizeWMS(path, counts);
+    expected.positionVertices = {};
+    expected.boneWeights = {};
+    EXPECT_EQ(summary.rest, expected);
+    EXPECT_EQ(summary.positionVertices, whole.numPositionVertices());
+    EXPECT_EQ(summary.triangles, whole.numTriangles());
+    EXPECT_EQ(summary.boneWeights, whole.numBoneWeights());
+    EXPECT_EQ(counts.lines, all.lines);
 
     for (std::size_t cut = 1; cut < bytes.size(); cut += 40009) {
         SCOPED_TRACE(cut);
         test::writeBytes(path, bytes.substr(0, cut));
-        std::string failures[2];
-        for (const WmsArrays arrays : {WmsArrays::all, WmsArrays::forBones}) {
+        std::string failures[3];
+        for (const MeshArrays arrays : {MeshArrays::all, MeshArrays::forBones, MeshArrays::none}) {
             try {
-                readWMS(path, forBones, arrays);
+                if (arrays == MeshArrays::none)
+                    summarizeWMS(path, counts);
+                else
+                    readWMS(path, forBones, arrays);
             } catch (const MeshError& e) {
-                failures[arrays == WmsArrays::all ? 0 : 1] = e.what();
+                failures[static_cast<int>(arrays)] = e.what();
             }
         }
         EXPECT_FALSE(failures[0].empty());
         EXPECT_EQ(failures[1], failures[0]);
+        EXPECT_EQ(failures[2], failures[0]);
     }
 }
 

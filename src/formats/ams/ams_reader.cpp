@@ -39,8 +39,13 @@ class AmsReader {
 public:
     static constexpr bool kStopAtFailure = false;
 
-    AmsReader(const std::string& path, Feedback& feedback, const AmsReadOptions& options)
-        : path_(path), feedback_(feedback), options_(options) {}
+    AmsReader(const std::string& path, Feedback& feedback, const AmsReadOptions& options,
+              MeshArrays arrays = MeshArrays::all)
+        : path_(path),
+          feedback_(feedback),
+          options_(options),
+          all_(arrays == MeshArrays::all),
+          forBones_(arrays != MeshArrays::none) {}
 
     // What the budget for materials, weight lists, UV sets and bone numbers
     // is measured against.
@@ -91,8 +96,8 @@ public:
 
     MeshRecord finish(bool anyText) {
         if (!anyText) throw MeshError(path_, "the file is empty");
-        feedback_.debugLine("Number of vertices: " + intText(mesh_.numPositionVertices()));
-        feedback_.debugLine("Number of polygons: " + intText(mesh_.numTriangles()));
+        feedback_.debugLine("Number of vertices: " + intText(counts_.positionVertices));
+        feedback_.debugLine("Number of polygons: " + intText(counts_.triangles));
         return std::move(mesh_);
     }
 
@@ -130,21 +135,47 @@ public:
         return true;
     }
     bool weightList() {
-        spend(sizeof(uint32_t), "weight lists", mesh_.boneWeights.size() + 1);
-        mesh_.boneWeights.addList();
+        spend(sizeof(uint32_t), "weight lists", static_cast<std::size_t>(counts_.boneWeights) + 1);
+        ++counts_.boneWeights;
+        if (forBones_) mesh_.boneWeights.addList();
         return true;
     }
-    bool hasWeightList() const { return !mesh_.boneWeights.empty(); }
-    void weight(BoneWeight w) { mesh_.boneWeights.addToLastList(w); }
-    void normal(const Vector3& v) { appendLarge(mesh_.normalVertices, v); }
-    void position(const Vector3& v) { appendLarge(mesh_.positionVertices, v); }
+    bool hasWeightList() const { return counts_.boneWeights > 0; }
+    void weight(BoneWeight w) {
+        if (forBones_) mesh_.boneWeights.addToLastList(w);
+    }
+    void normal(const Vector3& v) {
+        if (all_) appendLarge(mesh_.normalVertices, v);
+    }
+    void position(const Vector3& v) {
+        ++counts_.positionVertices;
+        if (forBones_) appendLarge(mesh_.positionVertices, v);
+    }
     bool hasTextureTriangleSet() const { return !mesh_.textureTriangleArrays.empty(); }
     bool hasTextureVertexSet() const { return !mesh_.textureVertexArrays.empty(); }
-    void textureTriangle(const TextureTriangle& t) { appendLarge(mesh_.textureTriangleArrays.back().entries, t); }
-    void textureVertex(const TextureVertex& t) { appendLarge(mesh_.textureVertexArrays.back().entries, t); }
-    void triangle(const Triangle& t) { appendLarge(mesh_.triangles, t); }
-    bool hasTriangle() const { return !mesh_.triangles.empty(); }
-    Triangle& lastTriangle() { return mesh_.triangles.back(); }
+    void textureTriangle(const TextureTriangle& t) {
+        if (all_) appendLarge(mesh_.textureTriangleArrays.back().entries, t);
+    }
+    void textureVertex(const TextureVertex& t) {
+        if (all_) appendLarge(mesh_.textureVertexArrays.back().entries, t);
+    }
+    void triangle(const Triangle& t) {
+        ++counts_.triangles;
+        if (all_)
+            appendLarge(mesh_.triangles, t);
+        else
+            last_ = t;
+    }
+    bool hasTriangle() const { return counts_.triangles > 0; }
+    // The key lines that follow a triangle's first line go to it.
+    Triangle& lastTriangle() { return all_ ? mesh_.triangles.back() : last_; }
+
+    // The counts of the big arrays read, kept or not.
+    MeshSummary summary(MeshRecord rest) const {
+        MeshSummary s = counts_;
+        s.rest = std::move(rest);
+        return s;
+    }
 
 private:
     void feedInOrder(std::string_view text) {
@@ -163,14 +194,23 @@ private:
         if (!half.textureTriangles.empty() && mesh_.textureTriangleArrays.empty()) return false;
         if (!half.textureVertices.empty() && mesh_.textureVertexArrays.empty()) return false;
         if (!budget_.spend(half.weightLists.size(), sizeof(uint32_t))) return false;
-        appendAllLarge(mesh_.positionVertices, half.positions);
+        counts_.positionVertices += static_cast<int32_t>(half.positions.size());
+        counts_.triangles += static_cast<int32_t>(half.triangles.size());
+        counts_.boneWeights += static_cast<int32_t>(half.weightLists.size());
+        if (forBones_) {
+            appendAllLarge(mesh_.positionVertices, half.positions);
+            takeWeightLists(half.weightLists);
+        }
+        if (!all_) {
+            if (!half.triangles.empty()) last_ = half.triangles.back();
+            return true;
+        }
         appendAllLarge(mesh_.normalVertices, half.normals);
         if (!half.textureTriangles.empty())
             appendAllLarge(mesh_.textureTriangleArrays.back().entries, half.textureTriangles);
         if (!half.textureVertices.empty())
             appendAllLarge(mesh_.textureVertexArrays.back().entries, half.textureVertices);
         appendAllLarge(mesh_.triangles, half.triangles);
-        takeWeightLists(half.weightLists);
         return true;
     }
 
@@ -269,7 +309,11 @@ private:
     const std::string& path_;
     Feedback& feedback_;
     const AmsReadOptions& options_;
+    const bool all_;
+    const bool forBones_;  // or all: the positions and weight lists are kept
     MeshRecord mesh_;
+    MeshSummary counts_;  // of the big arrays, kept or not; its rest unused
+    Triangle last_;       // the last triangle, when triangles are not kept
     ReadBudget budget_;
     std::size_t inputBytes_ = 0;
     std::size_t lineNumber_ = 0;
@@ -285,6 +329,20 @@ AmsReadOptions optionsFor(const Feedback& feedback) {
         options.readAhead = false;
     }
     return options;
+}
+
+MeshSummary readFile(const std::string& path, Feedback& feedback, const AmsReadOptions& options, MeshArrays arrays) {
+    AmsReader reader(path, feedback, options, arrays);
+    reader.begin();
+    ChunkedLines in(path, options.blockSize, feedback.progress(), options.readAhead);
+    reader.setInputSize(in.fileSize());
+    std::string_view chunk;
+    bool any = false;
+    while (in.next(chunk)) {
+        any = true;
+        reader.feed(chunk);
+    }
+    return reader.summary(reader.finish(any));
 }
 
 }  // namespace
@@ -311,18 +369,20 @@ MeshRecord readAMS(const std::string& path, Feedback& feedback) {
     return readAMS(path, feedback, optionsFor(feedback));
 }
 
-MeshRecord readAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options) {
-    AmsReader reader(path, feedback, options);
-    reader.begin();
-    ChunkedLines in(path, options.blockSize, feedback.progress(), options.readAhead);
-    reader.setInputSize(in.fileSize());
-    std::string_view chunk;
-    bool any = false;
-    while (in.next(chunk)) {
-        any = true;
-        reader.feed(chunk);
-    }
-    return reader.finish(any);
+MeshRecord readAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options, MeshArrays arrays) {
+    return readFile(path, feedback, options, arrays).rest;
+}
+
+MeshRecord readAMS(const std::string& path, Feedback& feedback, MeshArrays arrays) {
+    return readFile(path, feedback, optionsFor(feedback), arrays).rest;
+}
+
+MeshSummary summarizeAMS(const std::string& path, Feedback& feedback) {
+    return summarizeAMS(path, feedback, optionsFor(feedback));
+}
+
+MeshSummary summarizeAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options) {
+    return readFile(path, feedback, options, MeshArrays::none);
 }
 
 }  // namespace qmc

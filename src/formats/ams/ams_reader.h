@@ -11,6 +11,7 @@
 
 #include "model/feedback.h"
 #include "model/mesh_record.h"
+#include "model/mesh_summary.h"
 #include "runtime/work_sizes.h"
 
 namespace qmc {
@@ -29,9 +30,10 @@ MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback&
 // blocks where they choose (cutAt: at the line that starts at or after that
 // byte of the block; 0: no cut) and see whether each second half read ahead
 // was kept (afterCut). A second half not kept is cut again. With readAhead
-// the next block of a file is read on a thread of its own meanwhile. Lines of the
-// usual shapes are read straight from their bytes; without shapedLines
-// every line is read word by word, which tests and the fuzzer compare with.
+// the next block of a file is read on a thread of its own meanwhile. Lines
+// of the usual shapes are read straight from their bytes; without
+// shapedLines every line is read word by word, which tests and the fuzzer
+// compare with.
 struct AmsReadOptions {
     std::size_t blockSize = kTextBlockBytes;
     std::size_t splitFrom = kAmsTwoHalvesFrom;
@@ -40,7 +42,18 @@ struct AmsReadOptions {
     bool shapedLines = true;
     bool readAhead = true;
 };
-MeshRecord readAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options);
+
+// Every line is read and checked the same way whatever the caller keeps
+// (the same debug lines and failures); the arrays the caller does not keep
+// (mesh_summary.h) stay empty, the UV sets without their entries.
+MeshRecord readAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options,
+                   MeshArrays arrays = MeshArrays::all);
+MeshRecord readAMS(const std::string& path, Feedback& feedback, MeshArrays arrays);
+
+// The file read for its counts (MeshArrays::none).
+MeshSummary summarizeAMS(const std::string& path, Feedback& feedback);
+MeshSummary summarizeAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options);
+
 MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback,
                        const AmsReadOptions& options);
 

@@ -47,20 +47,27 @@ bool fileExists(const std::string& path) {
 // Both passes read through one buffer, and a file of one block is read once.
 // Big blocks are cut in two runs of lines, one for each of two threads, in
 // both passes alike.
+//
+// A reading that keeps no elements (for their counts) needs no room sized in
+// advance: it reads the file once, counting each block and then parsing it
+// the same way into a scratch room reused for every block.
 class ObjReader {
 public:
     ObjReader(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options,
-              const std::function<void()>& betweenPasses)
+              const std::function<void()>& betweenPasses, bool keep = true)
         : path_(path),
           folder_(path.substr(0, fileNameStart(path))),
           mesh_(mesh),
           feedback_(feedback),
           options_(options),
-          betweenPasses_(betweenPasses) {}
+          betweenPasses_(betweenPasses),
+          keep_(keep) {}
 
-    void read() {
+    // Returns what the file made.
+    ObjCounts read() {
         stamp_ = stampOf(path_);
         LineLoader in(path_, options_.blockSize, feedback_.progress(), options_.readAhead);
+        if (!keep_) return readOnce(in);
         std::string_view chunk;
         // A file that fits in one block is read once: the parsing pass takes
         // the bytes the counting pass read. A bigger one is read again
@@ -74,6 +81,7 @@ public:
             in.restart();
             parse(in);
         }
+        return made_;
     }
 
 private:
@@ -90,21 +98,45 @@ private:
     // which chunk then still holds.
     bool count(LineLoader& in, std::string_view& chunk) {
         while (in.next(chunk)) {
-            const std::size_t cut =
-                chunk.size() >= options_.splitFrom ? lineStartAfter(chunk, chunk.size() / 2) : chunk.size();
-            ObjCounts first, second;
-            if (cut == chunk.size()) {
-                first = countObjElements(chunk);
-            } else {
-                inParallel([&] { first = countObjElements(chunk.substr(0, cut)); },
-                           [&] { second = countObjElements(chunk.substr(cut)); });
-            }
-            runs_.push_back({cut, first});
-            if (cut < chunk.size()) runs_.push_back({chunk.size() - cut, second});
-            blocks_.push_back({chunk.size(), cut < chunk.size() ? 2u : 1u});
+            countBlock(chunk);
             if (blocks_.size() == 1 && in.atEnd()) return true;
         }
         return false;
+    }
+
+    // Counts the block's runs into runs_ and the block into blocks_.
+    void countBlock(std::string_view chunk) {
+        const std::size_t cut =
+            chunk.size() >= options_.splitFrom ? lineStartAfter(chunk, chunk.size() / 2) : chunk.size();
+        ObjCounts first, second;
+        if (cut == chunk.size()) {
+            first = countObjElements(chunk);
+        } else {
+            inParallel([&] { first = countObjElements(chunk.substr(0, cut)); },
+                       [&] { second = countObjElements(chunk.substr(cut)); });
+        }
+        runs_.push_back({cut, first});
+        if (cut < chunk.size()) runs_.push_back({chunk.size() - cut, second});
+        blocks_.push_back({chunk.size(), cut < chunk.size() ? 2u : 1u});
+    }
+
+    ObjCounts readOnce(LineLoader& in) {
+        addUvSet();
+        std::string_view chunk;
+        while (in.next(chunk)) {
+            runs_.clear();
+            blocks_.clear();
+            countBlock(chunk);
+            makeScratch();
+            parseBlock(chunk, blocks_.front(), 0);
+        }
+        return made_;
+    }
+
+    void addUvSet() {
+        mesh_.textureVertexArrays.emplace_back();
+        mesh_.textureTriangleArrays.emplace_back();
+        uvSet_ = mesh_.textureVertexArrays.size() - 1;
     }
 
     // This load's UV set, and room for everything the file makes. When the
@@ -113,9 +145,7 @@ private:
     void makeRoom() {
         ObjCounts total;
         for (const Run& r : runs_) total += r.counts;
-        mesh_.textureVertexArrays.emplace_back();
-        mesh_.textureTriangleArrays.emplace_back();
-        uvSet_ = mesh_.textureVertexArrays.size() - 1;
+        addUvSet();
         auto first = [&] {
             to_.triangles = extendBy(mesh_.triangles, total.triangles);
             to_.positions = extendBy(mesh_.positionVertices, total.positions);
@@ -131,6 +161,32 @@ private:
             first();
             second();
         }
+    }
+
+    // Room in the scratch block for what the runs counted make, one array
+    // after the other. It grows to the biggest block's and stays; it is
+    // written before it is read, so it is not cleared (the elements are
+    // implicit-lifetime types, made by the writes).
+    void makeScratch() {
+        ObjCounts block;
+        for (const Run& r : runs_) block += r.counts;
+        std::size_t bytes = block.positions * sizeof(Vector3) + block.textureVertices * sizeof(TextureVertex) +
+                            block.normals * sizeof(Vector3) +
+                            block.triangles * (sizeof(Triangle) + sizeof(TextureTriangle));
+        if (bytes > scratchBytes_) {
+            scratch_ = allocateLargeBytes(bytes);
+            scratchBytes_ = bytes;
+        }
+        char* at = scratch_.get();
+        auto carve = [&at]<class T>(T*& to, std::size_t n) {
+            to = reinterpret_cast<T*>(at);
+            at += n * sizeof(T);
+        };
+        carve(to_.triangles, block.triangles);
+        carve(to_.textureTriangles, block.triangles);
+        carve(to_.positions, block.positions);
+        carve(to_.textureVertices, block.textureVertices);
+        carve(to_.normals, block.normals);
     }
 
     void parse(LineLoader& in) {
@@ -149,37 +205,39 @@ private:
     void parseBlock(std::string_view chunk, const Block& block, std::size_t run) {
         const ObjRunTarget first = target(runs_[run]);
         if (block.runs == 1) {
-            settle(parseObjRun(chunk, first), runs_[run]);
+            settle(parseObjRun(chunk, first), runs_[run], first.triangles);
             return;
         }
         const ObjRunTarget second = target(runs_[run + 1], runs_[run].counts);
         ObjRun a, b;
         inParallel([&] { a = parseObjRun(chunk.substr(0, runs_[run].bytes), first); },
                    [&] { b = parseObjRun(chunk.substr(runs_[run].bytes), second); });
-        settle(a, runs_[run]);
-        settle(b, runs_[run + 1]);
+        settle(a, runs_[run], first.triangles);
+        settle(b, runs_[run + 1], second.triangles);
     }
 
     // Where a run writes: after everything the runs before it made (and
-    // after `also`, made by a run parsed alongside it).
+    // after `also`, made by a run parsed alongside it); into the scratch
+    // room, after `also` only, when nothing is kept.
     ObjRunTarget target(const Run& run, const ObjCounts& also = {}) const {
         ObjRunTarget t;
         t.path = path_;
         t.before = made_;
         t.before += also;
         t.room = run.counts;
-        t.positions = to_.positions + t.before.positions;
-        t.textureVertices = to_.textureVertices + t.before.textureVertices;
-        t.normals = to_.normals + t.before.normals;
-        t.triangles = to_.triangles + t.before.triangles;
-        t.textureTriangles = to_.textureTriangles + t.before.triangles;
+        const ObjCounts& at = keep_ ? t.before : also;
+        t.positions = to_.positions + at.positions;
+        t.textureVertices = to_.textureVertices + at.textureVertices;
+        t.normals = to_.normals + at.normals;
+        t.triangles = to_.triangles + at.triangles;
+        t.textureTriangles = to_.textureTriangles + at.triangles;
         return t;
     }
 
-    // Takes a parsed run into the mesh in file order: each face's material,
-    // the libraries, then the run's failure if it had one.
-    void settle(const ObjRun& run, const Run& counted) {
-        Triangle* const triangles = to_.triangles + made_.triangles;
+    // Takes a parsed run into the mesh in file order: each face's material
+    // (its triangles written from `triangles` on), the libraries, then the
+    // run's failure if it had one.
+    void settle(const ObjRun& run, const Run& counted, Triangle* const triangles) {
         std::size_t from = 0;
         auto assignMaterial = [&](std::size_t to) {
             for (; from < to; ++from) triangles[from].materialNr = material_ - 1;
@@ -240,6 +298,9 @@ private:
     Feedback& feedback_;
     const ObjReadOptions options_;
     const std::function<void()>& betweenPasses_;
+    const bool keep_;
+    LargeBytes scratch_;  // when nothing is kept
+    std::size_t scratchBytes_ = 0;
     FileStamp stamp_;
     MaterialIndex materials_;
     std::unordered_set<std::string> librariesRead_;
@@ -254,13 +315,29 @@ private:
 
 }  // namespace
 
-void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback) {
+namespace {
+
+ObjReadOptions optionsFor(const Feedback& feedback) {
     ObjReadOptions options;
     if (!feedback.maySplitWork()) {
         options.splitFrom = SIZE_MAX;
         options.readAhead = false;
     }
-    readOBJ(path, mesh, feedback, options, {});
+    return options;
+}
+
+}  // namespace
+
+void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback) {
+    readOBJ(path, mesh, feedback, optionsFor(feedback), {});
+}
+
+ObjCounts countOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback) {
+    return countOBJ(path, mesh, feedback, optionsFor(feedback));
+}
+
+ObjCounts countOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options) {
+    return ObjReader(path, mesh, feedback, options, {}, false).read();
 }
 
 void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options,

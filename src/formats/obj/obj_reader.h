@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/obj/obj_run.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 #include "runtime/work_sizes.h"
@@ -33,5 +34,13 @@ struct ObjReadOptions {
 // the file there.
 void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options,
              const std::function<void()>& betweenPasses = {});
+
+// Reads the file as readOBJ does (the same messages, materials, libraries
+// and failures) but keeps none of its elements: mesh's positions, UV
+// entries, normals and triangles stay as they were (a UV set is still
+// added). Returns what the file made. A big file then costs the memory of
+// a few blocks, not of its mesh.
+ObjCounts countOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback);
+ObjCounts countOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options);
 
 }  // namespace qmc

@@ -24,8 +24,8 @@ constexpr std::size_t kMaterialFixedBytes = 100;
 
 class WmsReader {
 public:
-    WmsReader(WmsCursor& in, Feedback& feedback, WmsArrays arrays = WmsArrays::all)
-        : in_(in), feedback_(feedback), all_(arrays == WmsArrays::all) {}
+    WmsReader(WmsCursor& in, Feedback& feedback, MeshArrays arrays = MeshArrays::all)
+        : in_(in), feedback_(feedback), all_(arrays == MeshArrays::all), forBones_(arrays != MeshArrays::none) {}
 
     MeshRecord read(const std::string& path) {
         mesh_.meshName = meshNameOf(path);
@@ -34,20 +34,29 @@ public:
         line(mesh_.className);
 
         const int32_t vertices = in_.readCount("position vertex count", 12);
+        counts_.positionVertices = vertices;
         line("No of vertices: " + intText(vertices));
-        in_.readRecords(extendBy(mesh_.positionVertices, static_cast<std::size_t>(vertices)),
-                        static_cast<std::size_t>(vertices), 12, "a position vertex");
+        if (forBones_)
+            in_.readRecords(extendBy(mesh_.positionVertices, static_cast<std::size_t>(vertices)),
+                            static_cast<std::size_t>(vertices), 12, "a position vertex");
+        else
+            in_.skipRecords(static_cast<std::size_t>(vertices), 12, "a position vertex");
 
         const int32_t lists = in_.readCount("bone weight list count", 4);
+        counts_.boneWeights = lists;
         line("Bone Weights: " + intText(lists));
         // The entries cannot take more than the bytes left after the lists'
         // counts: room for that many is reserved (pages are only touched as
         // they are filled), so that every list is read straight into place.
-        mesh_.boneWeights.reserve(static_cast<std::size_t>(lists),
-                                  (in_.remaining() - 4 * static_cast<std::size_t>(lists)) / 8);
+        if (forBones_)
+            mesh_.boneWeights.reserve(static_cast<std::size_t>(lists),
+                                      (in_.remaining() - 4 * static_cast<std::size_t>(lists)) / 8);
         for (int32_t i = 0; i < lists; ++i) {
             const auto n = static_cast<std::size_t>(in_.readCount("bone weight entry count", 8));
-            in_.readRecords(mesh_.boneWeights.addListToFill(n), n, 8, "a bone weight");
+            if (forBones_)
+                in_.readRecords(mesh_.boneWeights.addListToFill(n), n, 8, "a bone weight");
+            else
+                in_.skipRecords(n, 8, "a bone weight");
         }
         line(intText(static_cast<int64_t>(in_.position()) + 1));
 
@@ -80,6 +89,7 @@ public:
         array(mesh_.normalVertices, normals, 12, "a normal");
 
         const int32_t triangles = in_.readCount("triangle count", 32);
+        counts_.triangles = triangles;
         line("Number of polygons: " + intText(triangles));
         array(mesh_.triangles, triangles, 32, "a triangle");
 
@@ -101,6 +111,13 @@ public:
 
         line("Done!");
         return std::move(mesh_);
+    }
+
+    // The counts of the big arrays read, kept or not.
+    MeshSummary summary(MeshRecord rest) {
+        MeshSummary s = counts_;
+        s.rest = std::move(rest);
+        return s;
     }
 
 private:
@@ -163,11 +180,13 @@ private:
     WmsCursor& in_;
     Feedback& feedback_;
     const bool all_;
+    const bool forBones_;  // or all: the positions and weight lists are kept
     MeshRecord mesh_;
+    MeshSummary counts_;  // its rest unused
 };
 
 // The file streamed through a buffer of blockSize bytes.
-MeshRecord readStreamed(const std::string& path, Feedback& feedback, std::size_t blockSize, WmsArrays arrays) {
+MeshRecord readStreamed(const std::string& path, Feedback& feedback, std::size_t blockSize, MeshArrays arrays) {
     WmsCursor in(path, blockSize, feedback.progress());
     return WmsReader(in, feedback, arrays).read(path);
 }
@@ -176,8 +195,14 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 }  // namespace
 
-MeshRecord readWMS(const std::string& path, Feedback& feedback, WmsArrays arrays) {
+MeshRecord readWMS(const std::string& path, Feedback& feedback, MeshArrays arrays) {
     return readStreamed(path, feedback, kBlockBytes, arrays);
+}
+
+MeshSummary summarizeWMS(const std::string& path, Feedback& feedback) {
+    WmsCursor in(path, kBlockBytes, feedback.progress());
+    WmsReader reader(in, feedback, MeshArrays::none);
+    return reader.summary(reader.read(path));
 }
 
 MeshRecord readWMSBytes(std::string_view bytes, const std::string& path, Feedback& feedback) {
@@ -186,11 +211,11 @@ MeshRecord readWMSBytes(std::string_view bytes, const std::string& path, Feedbac
 }
 
 MeshRecord readWMS(const std::string& path, Feedback& feedback) {
-    return readStreamed(path, feedback, kBlockBytes, WmsArrays::all);
+    return readStreamed(path, feedback, kBlockBytes, MeshArrays::all);
 }
 
 MeshRecord readWMS(const std::string& path, Feedback& feedback, std::size_t blockSize) {
-    return readStreamed(path, feedback, blockSize, WmsArrays::all);
+    return readStreamed(path, feedback, blockSize, MeshArrays::all);
 }
 
 }  // namespace qmc

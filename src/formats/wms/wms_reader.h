@@ -11,6 +11,7 @@
 
 #include "model/feedback.h"
 #include "model/mesh_record.h"
+#include "model/mesh_summary.h"
 
 namespace qmc {
 
@@ -23,14 +24,13 @@ MeshRecord readWMS(const std::string& path, Feedback& feedback);
 // depends on it (tests vary it to prove that).
 MeshRecord readWMS(const std::string& path, Feedback& feedback, std::size_t blockSize);
 
-// What the reader makes of the big arrays. The bone take-over needs only the
-// positions, the weight lists and the bone names: with forBones the bytes of
-// the texture vertices, normals, triangles and texture triangles are checked
-// to be there and passed over, and those arrays stay empty (their counts are
-// still said). On a character mesh they are most of the memory the reader
-// would fill, and clearing fresh pages costs more here than reading.
-enum class WmsArrays { all, forBones };
-MeshRecord readWMS(const std::string& path, Feedback& feedback, WmsArrays arrays);
+// The arrays the caller does not keep (mesh_summary.h) are checked to be
+// there and passed over: their bytes go through the one block buffer, and
+// their counts are still said.
+MeshRecord readWMS(const std::string& path, Feedback& feedback, MeshArrays arrays);
+
+// The file read for its counts (MeshArrays::none).
+MeshSummary summarizeWMS(const std::string& path, Feedback& feedback);
 
 // The same on bytes already in memory; path names them in lines and errors.
 MeshRecord readWMSBytes(std::string_view bytes, const std::string& path, Feedback& feedback);
