@@ -310,7 +310,8 @@ void generateBoneInputs() {
 // benchmark process finds them ready and measures only its own work;
 // "--generate-bones" writes those of the end-to-end bone take-over.
 // "--load LOADER FILE" loads an OBJ file once with another loader (in a
-// process of its own, for end-to-end comparisons); "--load gltf FILE"
+// process of its own, for end-to-end comparisons), or with ours keeping the
+// whole mesh ("--load obj": info keeps only counts); "--load gltf FILE"
 // reads a .glb back into a game mesh the same way.
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--generate") {
@@ -325,10 +326,13 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::string(argv[1]) == "--load") {
         const std::string loader = argv[2];
-        if (loader == "gltf") {
+        if (loader == "gltf" || loader == "obj") {
             MeshRecord mesh;
             SilentFeedback quiet;
-            loadGLTFFile(argv[3], mesh, quiet);
+            if (loader == "gltf")
+                loadGLTFFile(argv[3], mesh, quiet);
+            else
+                loadOBJFile(argv[3], mesh, quiet);
             return mesh.numTriangles() > 0 ? 0 : 1;
         }
 #ifdef QMC_BENCH_TINYOBJ

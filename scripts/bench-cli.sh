@@ -54,6 +54,9 @@ def row(name, *command):
 for size in ("10000", "100000", "1000000"):
     row(f"info-obj-{size}", tool, "info", f"{work}/{size}/big.obj")
     row(f"tinyobjloader-load-{size}", bench, "--load", "tinyobjloader", f"{work}/{size}/big.obj")
+    # Ours keeping the whole mesh, as the loaders keep theirs: info keeps
+    # only the counts it shows.
+    row(f"qmc-load-{size}", bench, "--load", "obj", f"{work}/{size}/big.obj")
     row(f"assimp-load-{size}", bench, "--load", "assimp", f"{work}/{size}/big.obj")
     row(f"cat-obj-{size}", "cat", f"{work}/{size}/big.obj")
 row("info-batch-j1", tool, "info", "--jobs", "1", *batch)
@@ -134,6 +137,10 @@ for size in ("10000", "100000", "1000000"):
           f"{t[f'assimp-load-{size}'] / ours:.1f}x assimp, {ours / t[f'cat-obj-{size}']:.1f}x cat; "
           f"{best[f'info-obj-{size}'][2]} page faults against tinyobjloader's "
           f"{best[f'tinyobjloader-load-{size}'][2]}")
+    load = t[f"qmc-load-{size}"]
+    print(f"    the whole mesh kept (--load obj): {load:.3f} s, {t[f'tinyobjloader-load-{size}'] / load:.1f}x "
+          f"tinyobjloader, {mb[f'qmc-load-{size}']:.1f} MiB against tinyobjloader's "
+          f"{mb[f'tinyobjloader-load-{size}']:.1f}")
 print(f"  info of {n} 10k files: {1000 * t['info-batch-j1'] / n:.2f} ms per file with --jobs 1, "
       f"{1000 * per_file:.2f} ms by default")
 print(f"  info 1M .ams: {t['info-ams'] / t['line-scan-ams']:.1f}x the time of a line scan (wc -l)")
