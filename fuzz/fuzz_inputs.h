@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include "formats/obj/obj_run.h"
 #include "formats/wms/wms_reader.h"
 #include "model/mesh_error.h"
+#include "model/mesh_summary.h"
 #include "model/number_parse.h"
 #include "model/words.h"
 #include "support/obj_run_arrays.h"
@@ -78,6 +80,28 @@ inline bool sameMesh(const MeshRecord& a, const MeshRecord& b) {
            allSame(a.materials, b.materials, materials);
 }
 
+// Read keeping fewer arrays (the take-over's source, info), the same bytes
+// must end alike and give the whole reading's mesh without the arrays not
+// kept, and its counts. read(arrays, got) reads into got and returns how it
+// ended: empty, or the failure's message.
+template <class Read>
+std::string fewerArraysProblem(const MeshRecord& whole, const std::string& wholeEnd,
+                               std::initializer_list<MeshArrays> modes, Read read) {
+    for (const MeshArrays arrays : modes) {
+        MeshSummary got;
+        const std::string end = read(arrays, got);
+        const std::string reading = arrays == MeshArrays::none ? "a reading for counts" : "a reading for bones";
+        if (end != wholeEnd) return reading + " ended otherwise: \"" + end + "\" against \"" + wholeEnd + "\"";
+        if (!end.empty()) continue;
+        if (!sameMesh(got.rest, keptArrays(whole, arrays))) return reading + " kept another mesh";
+        if (arrays == MeshArrays::none &&
+            (got.positionVertices != whole.numPositionVertices() || got.triangles != whole.numTriangles() ||
+             got.boneWeights != whole.numBoneWeights()))
+            return reading + " counted otherwise";
+    }
+    return {};
+}
+
 // Lines of the usual shapes are read straight from their bytes; read word
 // by word instead, the file must give the same mesh or the same failure.
 inline std::string amsInput(std::string_view bytes) {
@@ -101,7 +125,19 @@ inline std::string amsInput(std::string_view bytes) {
     if (shapedEnd != byWordsEnd)
         return "reading word by word ended otherwise: \"" + byWordsEnd + "\" against \"" + shapedEnd + "\"";
     if (shapedEnd.empty() && !sameMesh(shaped, byWords)) return "reading word by word gave another mesh";
-    return {};
+    return fewerArraysProblem(shaped, shapedEnd, {MeshArrays::forBones, MeshArrays::none},
+                              [&](MeshArrays arrays, MeshSummary& got) {
+                                  SilentFeedback feedback;
+                                  try {
+                                      if (arrays == MeshArrays::none)
+                                          got = summarizeAMSText(bytes, path, feedback, {});
+                                      else
+                                          got.rest = readAMSText(bytes, path, feedback, {}, arrays);
+                                  } catch (const MeshError& e) {
+                                      return std::string(e.what());
+                                  }
+                                  return std::string();
+                              });
 }
 
 // The bytes are read in memory and, written to a file in folder, streamed
@@ -131,7 +167,18 @@ inline std::string wmsInput(std::string_view bytes, const std::filesystem::path&
     if (memoryEnd != streamEnd)
         return "the streamed read ended otherwise: \"" + streamEnd + "\" against \"" + memoryEnd + "\"";
     if (memoryEnd.empty() && !sameMesh(inMemory, streamed)) return "the streamed read gave another mesh";
-    return {};
+    return fewerArraysProblem(inMemory, memoryEnd, {MeshArrays::forBones, MeshArrays::none},
+                              [&](MeshArrays arrays, MeshSummary& got) {
+                                  try {
+                                      if (arrays == MeshArrays::none)
+                                          got = summarizeWMS(path, feedback);
+                                      else
+                                          got.rest = readWMS(path, feedback, arrays);
+                                  } catch (const MeshError& e) {
+                                      return std::string(e.what());
+                                  }
+                                  return std::string();
+                              });
 }
 
 // How a read of the OBJ file ended: empty, or the failure's message. A
@@ -196,7 +243,17 @@ inline std::string objInput(std::string_view bytes, const std::filesystem::path&
     if (wholeEnd.empty() && !(whole == cut)) return "a cut read gave another mesh";
     if (wholeEnd.find("changed while") != std::string::npos || wholeEnd.find("internal error") != std::string::npos)
         return "the counting pass disagreed with the parse";
-    return {};
+    return fewerArraysProblem(whole, wholeEnd, {MeshArrays::none}, [&](MeshArrays, MeshSummary& got) {
+        SilentFeedback feedback;
+        try {
+            const ObjCounts made = countOBJ(objPath, got.rest, feedback, {512, 1});
+            got.positionVertices = static_cast<int32_t>(made.positions);
+            got.triangles = static_cast<int32_t>(made.triangles);
+        } catch (const MeshError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    });
 }
 
 // A glTF input: bytes that start as a .glb does are one "in.glb"; other

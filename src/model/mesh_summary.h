@@ -17,7 +17,8 @@ namespace qmc {
 enum class MeshArrays {
     all,
     // The positions, the weight lists and the bone names: what the bone
-    // take-over uses of its source. The other arrays stay empty.
+    // take-over uses of its source. The other big arrays stay empty (see
+    // keptArrays).
     forBones,
     // None of the big arrays (positions, weight lists, UV sets' entries,
     // normals, triangles): their counts are kept in a MeshSummary.
@@ -32,6 +33,22 @@ struct MeshSummary {
     int32_t triangles = 0;
     int32_t boneWeights = 0;  // weight lists
 };
+
+// What a reader that keeps `arrays` gives of a file whose whole reading
+// gives mesh: the arrays not kept are empty; the UV sets stay, without
+// their entries.
+inline MeshRecord keptArrays(MeshRecord mesh, MeshArrays arrays) {
+    if (arrays == MeshArrays::all) return mesh;
+    for (TextureVertexArray& set : mesh.textureVertexArrays) set.entries.clear();
+    for (TextureTriangleArray& set : mesh.textureTriangleArrays) set.entries.clear();
+    mesh.normalVertices.clear();
+    mesh.triangles.clear();
+    if (arrays == MeshArrays::none) {
+        mesh.positionVertices.clear();
+        mesh.boneWeights.clear();
+    }
+    return mesh;
+}
 
 // The summary of a mesh read whole (the arrays stay in rest).
 inline MeshSummary summaryOf(MeshRecord mesh) {

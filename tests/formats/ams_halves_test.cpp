@@ -11,8 +11,8 @@
 #include "formats/ams/ams_reader.h"
 #include "formats/ams/ams_writer.h"
 #include "model/mesh_error.h"
+#include "model/mesh_summary.h"
 #include "support/ams_reading.h"
-#include "support/kept_arrays.h"
 #include "support/mesh_generator.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
@@ -220,7 +220,7 @@ TEST(ReadAMSHalves, KeepingFewerArraysSaysAndFailsAsTheWholeReading) {
                 EXPECT_EQ(got.failure, whole.failure);
                 EXPECT_EQ(got.lines, whole.lines);
                 if (!whole.failure.empty()) continue;
-                EXPECT_TRUE(got.mesh == test::keptArrays(whole.mesh, arrays));
+                EXPECT_TRUE(got.mesh == keptArrays(whole.mesh, arrays));
                 if (arrays == MeshArrays::none) {
                     EXPECT_EQ(counts.positionVertices, whole.mesh.numPositionVertices());
                     EXPECT_EQ(counts.triangles, whole.mesh.numTriangles());

@@ -13,7 +13,7 @@
 #include "formats/obj/obj_reader.h"
 #include "formats/obj/obj_run.h"
 #include "model/mesh_error.h"
-#include "support/kept_arrays.h"
+#include "model/mesh_summary.h"
 #include "support/obj_run_arrays.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
@@ -82,7 +82,7 @@ TEST(ReadOBJBlocks, EveryCutGivesTheSameMesh) {
             MeshRecord rest;
             test::RecordingFeedback countsFeedback;
             const ObjCounts made = countOBJ(dir.file("m.obj"), rest, countsFeedback, cut);
-            EXPECT_EQ(rest, test::keptArrays(whole, MeshArrays::none));
+            EXPECT_EQ(rest, keptArrays(whole, MeshArrays::none));
             EXPECT_EQ(made.positions, whole.positionVertices.size());
             EXPECT_EQ(made.textureVertices, whole.textureVertexArrays[0].entries.size());
             EXPECT_EQ(made.normals, whole.normalVertices.size());

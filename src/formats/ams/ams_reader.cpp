@@ -331,6 +331,20 @@ AmsReadOptions optionsFor(const Feedback& feedback) {
     return options;
 }
 
+MeshSummary readText(std::string_view text, const std::string& path, Feedback& feedback, const AmsReadOptions& options,
+                     MeshArrays arrays) {
+    AmsReader reader(path, feedback, options, arrays);
+    reader.setInputSize(text.size());
+    reader.begin();
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t block = std::clamp<std::size_t>(options.blockSize, 1, text.size() - at);
+        const std::size_t end = lineStartAfter(text, at + block - 1);
+        reader.feed(text.substr(at, end - at));
+        at = end;
+    }
+    return reader.summary(reader.finish(!text.empty()));
+}
+
 MeshSummary readFile(const std::string& path, Feedback& feedback, const AmsReadOptions& options, MeshArrays arrays) {
     AmsReader reader(path, feedback, options, arrays);
     reader.begin();
@@ -352,17 +366,13 @@ MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback&
 }
 
 MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback,
-                       const AmsReadOptions& options) {
-    AmsReader reader(path, feedback, options);
-    reader.setInputSize(text.size());
-    reader.begin();
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t block = std::clamp<std::size_t>(options.blockSize, 1, text.size() - at);
-        const std::size_t end = lineStartAfter(text, at + block - 1);
-        reader.feed(text.substr(at, end - at));
-        at = end;
-    }
-    return reader.finish(!text.empty());
+                       const AmsReadOptions& options, MeshArrays arrays) {
+    return readText(text, path, feedback, options, arrays).rest;
+}
+
+MeshSummary summarizeAMSText(std::string_view text, const std::string& path, Feedback& feedback,
+                             const AmsReadOptions& options) {
+    return readText(text, path, feedback, options, MeshArrays::none);
 }
 
 MeshRecord readAMS(const std::string& path, Feedback& feedback) {

@@ -55,6 +55,8 @@ MeshSummary summarizeAMS(const std::string& path, Feedback& feedback);
 MeshSummary summarizeAMS(const std::string& path, Feedback& feedback, const AmsReadOptions& options);
 
 MeshRecord readAMSText(std::string_view text, const std::string& path, Feedback& feedback,
-                       const AmsReadOptions& options);
+                       const AmsReadOptions& options, MeshArrays arrays = MeshArrays::all);
+MeshSummary summarizeAMSText(std::string_view text, const std::string& path, Feedback& feedback,
+                             const AmsReadOptions& options);
 
 }  // namespace qmc

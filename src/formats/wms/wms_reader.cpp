@@ -68,7 +68,7 @@ public:
 
         const int32_t uvArrays = in_.readCount("texture vertex array count", 4);
         line("No of Texture Vertex Arrays: " + intText(uvArrays));
-        if (all_) mesh_.textureVertexArrays.resize(static_cast<std::size_t>(uvArrays));
+        mesh_.textureVertexArrays.resize(static_cast<std::size_t>(uvArrays));
         for (std::size_t k = 0; k < static_cast<std::size_t>(uvArrays); ++k) {
             const int32_t n = in_.readCount("texture vertex count", 8);
             line("  No of uv coords in array " + intText(static_cast<int64_t>(k) + 1) + ": " + intText(n));
@@ -95,13 +95,11 @@ public:
 
         const int32_t uvFaceArrays = in_.readCount("texture triangle array count", 4);
         line("Number of texture triangle arrays: " + intText(uvFaceArrays));
-        if (all_) mesh_.textureTriangleArrays.resize(static_cast<std::size_t>(uvFaceArrays));
-        for (int32_t k = 0; k < uvFaceArrays; ++k) {
+        mesh_.textureTriangleArrays.resize(static_cast<std::size_t>(uvFaceArrays));
+        for (std::size_t k = 0; k < static_cast<std::size_t>(uvFaceArrays); ++k) {
             const int32_t n = in_.readCount("texture triangle count", 12);
             line("  Number of texture triangles: " + intText(n));
-            TextureTriangleArray none;
-            array(all_ ? mesh_.textureTriangleArrays[static_cast<std::size_t>(k)].entries : none.entries, n, 12,
-                  "a texture triangle");
+            array(mesh_.textureTriangleArrays[k].entries, n, 12, "a texture triangle");
         }
 
         const int32_t materials = in_.readCount("material count", kMaterialFixedBytes);
