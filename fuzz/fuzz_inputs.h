@@ -30,6 +30,7 @@
 #include "model/number_parse.h"
 #include "model/words.h"
 #include "support/obj_run_arrays.h"
+#include "support/recording_feedback.h"
 
 namespace qmc::fuzz {
 
@@ -81,22 +82,27 @@ inline bool sameMesh(const MeshRecord& a, const MeshRecord& b) {
 }
 
 // Read keeping fewer arrays (the take-over's source, info), the same bytes
-// must end alike and give the whole reading's mesh without the arrays not
-// kept, and its counts. read(arrays, got) reads into got and returns how it
+// must end alike, say the same debug lines and messages, and give the whole
+// reading's mesh without the arrays not kept, and its counts.
+// read(arrays, got, said) reads into got, tells said, and returns how it
 // ended: empty, or the failure's message.
 template <class Read>
-std::string fewerArraysProblem(const MeshRecord& whole, const std::string& wholeEnd,
-                               std::initializer_list<MeshArrays> modes, Read read) {
+std::string fewerArraysProblem(std::initializer_list<MeshArrays> modes, Read read) {
+    MeshSummary whole;
+    test::RecordingFeedback wholeSaid;
+    const std::string wholeEnd = read(MeshArrays::all, whole, wholeSaid);
     for (const MeshArrays arrays : modes) {
         MeshSummary got;
-        const std::string end = read(arrays, got);
+        test::RecordingFeedback said;
+        const std::string end = read(arrays, got, said);
         const std::string reading = arrays == MeshArrays::none ? "a reading for counts" : "a reading for bones";
         if (end != wholeEnd) return reading + " ended otherwise: \"" + end + "\" against \"" + wholeEnd + "\"";
+        if (said.lines != wholeSaid.lines || said.messages != wholeSaid.messages) return reading + " said otherwise";
         if (!end.empty()) continue;
-        if (!sameMesh(got.rest, keptArrays(whole, arrays))) return reading + " kept another mesh";
+        if (!sameMesh(got.rest, keptArrays(whole.rest, arrays))) return reading + " kept another mesh";
         if (arrays == MeshArrays::none &&
-            (got.positionVertices != whole.numPositionVertices() || got.triangles != whole.numTriangles() ||
-             got.boneWeights != whole.numBoneWeights()))
+            (got.positionVertices != whole.rest.numPositionVertices() || got.triangles != whole.rest.numTriangles() ||
+             got.boneWeights != whole.rest.numBoneWeights()))
             return reading + " counted otherwise";
     }
     return {};
@@ -125,14 +131,17 @@ inline std::string amsInput(std::string_view bytes) {
     if (shapedEnd != byWordsEnd)
         return "reading word by word ended otherwise: \"" + byWordsEnd + "\" against \"" + shapedEnd + "\"";
     if (shapedEnd.empty() && !sameMesh(shaped, byWords)) return "reading word by word gave another mesh";
-    return fewerArraysProblem(shaped, shapedEnd, {MeshArrays::forBones, MeshArrays::none},
-                              [&](MeshArrays arrays, MeshSummary& got) {
-                                  SilentFeedback feedback;
+    // The readings keeping fewer arrays cut the text in halves too, where
+    // what a half read ahead holds is counted rather than kept.
+    return fewerArraysProblem({MeshArrays::forBones, MeshArrays::none},
+                              [&](MeshArrays arrays, MeshSummary& got, test::RecordingFeedback& said) {
+                                  AmsReadOptions options;
+                                  if (arrays != MeshArrays::all) options.splitFrom = 1;
                                   try {
                                       if (arrays == MeshArrays::none)
-                                          got = summarizeAMSText(bytes, path, feedback, {});
+                                          got = summarizeAMSText(bytes, path, said, options);
                                       else
-                                          got.rest = readAMSText(bytes, path, feedback, {}, arrays);
+                                          got.rest = readAMSText(bytes, path, said, options, arrays);
                                   } catch (const MeshError& e) {
                                       return std::string(e.what());
                                   }
@@ -167,13 +176,13 @@ inline std::string wmsInput(std::string_view bytes, const std::filesystem::path&
     if (memoryEnd != streamEnd)
         return "the streamed read ended otherwise: \"" + streamEnd + "\" against \"" + memoryEnd + "\"";
     if (memoryEnd.empty() && !sameMesh(inMemory, streamed)) return "the streamed read gave another mesh";
-    return fewerArraysProblem(inMemory, memoryEnd, {MeshArrays::forBones, MeshArrays::none},
-                              [&](MeshArrays arrays, MeshSummary& got) {
+    return fewerArraysProblem({MeshArrays::forBones, MeshArrays::none},
+                              [&](MeshArrays arrays, MeshSummary& got, test::RecordingFeedback& said) {
                                   try {
                                       if (arrays == MeshArrays::none)
-                                          got = summarizeWMS(path, feedback);
+                                          got = summarizeWMS(path, said);
                                       else
-                                          got.rest = readWMS(path, feedback, arrays);
+                                          got.rest = readWMS(path, said, arrays);
                                   } catch (const MeshError& e) {
                                       return std::string(e.what());
                                   }
@@ -243,17 +252,21 @@ inline std::string objInput(std::string_view bytes, const std::filesystem::path&
     if (wholeEnd.empty() && !(whole == cut)) return "a cut read gave another mesh";
     if (wholeEnd.find("changed while") != std::string::npos || wholeEnd.find("internal error") != std::string::npos)
         return "the counting pass disagreed with the parse";
-    return fewerArraysProblem(whole, wholeEnd, {MeshArrays::none}, [&](MeshArrays, MeshSummary& got) {
-        SilentFeedback feedback;
-        try {
-            const ObjCounts made = countOBJ(objPath, got.rest, feedback, {512, 1});
-            got.positionVertices = static_cast<int32_t>(made.positions);
-            got.triangles = static_cast<int32_t>(made.triangles);
-        } catch (const MeshError& e) {
-            return std::string(e.what());
-        }
-        return std::string();
-    });
+    return fewerArraysProblem({MeshArrays::none},
+                              [&](MeshArrays arrays, MeshSummary& got, test::RecordingFeedback& said) {
+                                  try {
+                                      if (arrays == MeshArrays::all) {
+                                          readOBJ(objPath, got.rest, said, {512, 1});
+                                          return std::string();
+                                      }
+                                      const ObjCounts made = countOBJ(objPath, got.rest, said, {512, 1});
+                                      got.positionVertices = static_cast<int32_t>(made.positions);
+                                      got.triangles = static_cast<int32_t>(made.triangles);
+                                  } catch (const MeshError& e) {
+                                      return std::string(e.what());
+                                  }
+                                  return std::string();
+                              });
 }
 
 // A glTF input: bytes that start as a .glb does are one "in.glb"; other

@@ -224,16 +224,23 @@ TEST(ReadAMS, FailuresNameTheFileAndLine) {
          "3000000000"},
         {"bone number too large", file(crlf({"\tboneName", "\t{", "\t\t2000000 = A", "\t}"})), "1000000"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            readText(c.text);
-            ADD_FAILURE() << "no failure";
-        } catch (const MeshError& e) {
-            EXPECT_EQ(e.path(), "C:\\meshes\\car.ams");
-            EXPECT_NE(e.detail().find(c.detail), std::string::npos) << e.detail();
+    // Read for the bone take-over or for info, the same lines fail the same
+    // way, those that check what came before them included.
+    for (const auto& c : cases)
+        for (const MeshArrays arrays : {MeshArrays::all, MeshArrays::forBones, MeshArrays::none}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", arrays kept: " << static_cast<int>(arrays));
+            test::RecordingFeedback feedback;
+            try {
+                if (arrays == MeshArrays::none)
+                    summarizeAMSText(c.text, "C:\\meshes\\car.ams", feedback, {});
+                else
+                    readAMSText(c.text, "C:\\meshes\\car.ams", feedback, {}, arrays);
+                ADD_FAILURE() << "no failure";
+            } catch (const MeshError& e) {
+                EXPECT_EQ(e.path(), "C:\\meshes\\car.ams");
+                EXPECT_NE(e.detail().find(c.detail), std::string::npos) << e.detail();
+            }
         }
-    }
 }
 
 TEST(ReadAMS, MissingFileFailsNamingIt) {

@@ -223,14 +223,15 @@ TEST(ReadWMS, ReadingFewerArraysKeepsWhatTheWholeReadingGivesOfThem) {
         SCOPED_TRACE(cut);
         test::writeBytes(path, bytes.substr(0, cut));
         std::string failures[3];
-        for (const MeshArrays arrays : {MeshArrays::all, MeshArrays::forBones, MeshArrays::none}) {
+        const MeshArrays modes[] = {MeshArrays::all, MeshArrays::forBones, MeshArrays::none};
+        for (int i = 0; i < 3; ++i) {
             try {
-                if (arrays == MeshArrays::none)
+                if (modes[i] == MeshArrays::none)
                     summarizeWMS(path, counts);
                 else
-                    readWMS(path, forBones, arrays);
+                    readWMS(path, forBones, modes[i]);
             } catch (const MeshError& e) {
-                failures[static_cast<int>(arrays)] = e.what();
+                failures[i] = e.what();
             }
         }
         EXPECT_FALSE(failures[0].empty());

@@ -13,6 +13,7 @@
 #include "formats/obj/obj_reader.h"
 #include "formats/wms/wms_reader.h"
 #include "model/mesh_error.h"
+#include "operations/mesh_files.h"
 #include "robust_support.h"
 #include "support/mesh_generator.h"
 #include "support/recording_feedback.h"
@@ -115,8 +116,8 @@ TEST(RobustBounds, AmsMillionNestedBracesReadInLinearTimeAndLittleMemory) {
 TEST(RobustBounds, ObjFaceWithAMillionCornersGivesAFanOfNMinusTwo) {
     test::TempDir dir;
     const std::size_t corners = 1000000;
-    const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1" + repeat(" 2/1/1 3/1/1", (corners - 1) / 2) +
-                             " 2/1/1\nf 1 2 3\n";
+    const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1" +
+                             repeat(" 2/1/1 3/1/1", (corners - 1) / 2) + " 2/1/1\nf 1 2 3\n";
     const std::string path = dir.file("fan.obj");
     test::writeBytes(path, text);
     test::PeakMemory peak;
@@ -157,7 +158,8 @@ TEST(RobustBounds, LinesOfTensOfMegabytes) {
     };
     const std::string amsHead = "Tarvokine::MVFMesh object\r\n{\r\n\tpositionVertex\r\n\t{\r\n\t\t0 = ";
     const std::string boneHead = "Tarvokine::MVFMesh object\r\n{\r\n\tboneName\r\n\t{\r\n\t\t0 = ";
-    const std::string triangleHead = amsHead + "1 2 3\r\n\t}\r\n\ttriangle\r\n\t{\r\n\t\t0\r\n\t\t{\r\n\t\t\tmaterialNr = ";
+    const std::string triangleHead =
+        amsHead + "1 2 3\r\n\t}\r\n\ttriangle\r\n\t{\r\n\t\t0\r\n\t\t{\r\n\t\t\tmaterialNr = ";
     const Case cases[] = {
         {"ams number", amsHead + digits + " 1 2\r\n\t}\r\n}\r\n", "", true, true},
         {"ams whole number", triangleHead + digits + "\r\n", "", true, true},
@@ -205,7 +207,8 @@ TEST(RobustBounds, SmallFilesCostLittleMemory) {
     test::TempDir dir;
     test::writeBytes(dir.file("small.obj"), "mtllib small.mtl\nv 1 2 3\nv 4 5 6\nusemtl a\nf 1 2 1\n");
     test::writeBytes(dir.file("small.mtl"), "newmtl a\nKd 1 1 1\n");
-    test::writeBytes(dir.file("small.ams"), "Tarvokine::MVFMesh object\r\n{\r\n\tpositionVertex\r\n\t{\r\n\t\t0 = 1 2 3\r\n\t}\r\n}\r\n");
+    test::writeBytes(dir.file("small.ams"),
+                     "Tarvokine::MVFMesh object\r\n{\r\n\tpositionVertex\r\n\t{\r\n\t\t0 = 1 2 3\r\n\t}\r\n}\r\n");
     test::writeBytes(dir.file("small.wms"), test::wmsBytes(test::generateCharacter({1, 3, 1, false})));
     test::PeakMemory peak;
     SilentFeedback quiet;
@@ -226,8 +229,9 @@ TEST(RobustBounds, SmallFilesCostLittleMemory) {
 TEST(RobustBounds, ALibraryNamedTenThousandTimesIsReadOnce) {
     test::TempDir dir;
     test::writeBytes(dir.file("lib.mtl"), repeat("newmtl m\nKd 1 1 1\n", 100));
-    test::writeBytes(dir.file("many.obj"), repeat("mtllib lib.mtl\n", 5000) + repeat("mtllib ./lib.mtl lib.mtl\n", 5000) +
-                                               "v 1 2 3\nusemtl m\nf 1 1 1\n");
+    test::writeBytes(
+        dir.file("many.obj"),
+        repeat("mtllib lib.mtl\n", 5000) + repeat("mtllib ./lib.mtl lib.mtl\n", 5000) + "v 1 2 3\nusemtl m\nf 1 1 1\n");
     test::PeakMemory peak;
     test::RecordingFeedback feedback;
     MeshRecord mesh;
@@ -267,33 +271,39 @@ TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
          "x\n{\n\tboneWeight\n\t{\n" + repeat("\t\tw\n", 4 * kMB / 4) + "\t}\n}\n", ""},
         {"a face of a million corners", "face.obj", "v 0 0 0\nf" + repeat(" 1", 1000000) + "\n", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::writeBytes(dir.file(c.file), c.bytes);
-        const std::size_t inputSize = c.bytes.size() + (c.file == "library.obj" ? mtl.size() : 0);
-        const int code = test::inChild([&] {
-            test::PeakMemory peak;
-            SilentFeedback quiet;
-            std::string failure;
-            try {
-                MeshRecord mesh;
-                if (c.file.ends_with(".obj"))
-                    readOBJ(dir.file(c.file), mesh, quiet);
-                else
-                    mesh = readAMS(dir.file(c.file), quiet);
-            } catch (const MeshError& e) {
-                failure = e.what();
-            }
-            const bool outcome = c.says.empty() ? failure.empty() : failure.find(c.says) != std::string::npos;
-            if (!outcome) std::fprintf(stderr, "unexpected outcome: %s\n", failure.c_str());
-            if (peak.measurable() && peak.growthBytes() > 64 * inputSize + 64 * kMB) {
-                std::fprintf(stderr, "peak growth %zu bytes for %zu bytes of input\n", peak.growthBytes(), inputSize);
-                return 2;
-            }
-            return outcome ? 0 : 1;
-        });
-        EXPECT_EQ(code, 0);
-    }
+    // Read whole, and for info (counted, not kept: the OBJ reader's scratch
+    // room and second read buffer instead of the mesh).
+    for (const Case& c : cases)
+        for (const bool forInfo : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.what << (forInfo ? ", for info" : ""));
+            test::writeBytes(dir.file(c.file), c.bytes);
+            const std::size_t inputSize = c.bytes.size() + (c.file == "library.obj" ? mtl.size() : 0);
+            const int code = test::inChild([&] {
+                test::PeakMemory peak;
+                SilentFeedback quiet;
+                std::string failure;
+                try {
+                    MeshRecord mesh;
+                    if (forInfo)
+                        summarizeMeshFile(dir.file(c.file), quiet);
+                    else if (c.file.ends_with(".obj"))
+                        readOBJ(dir.file(c.file), mesh, quiet);
+                    else
+                        mesh = readAMS(dir.file(c.file), quiet);
+                } catch (const MeshError& e) {
+                    failure = e.what();
+                }
+                const bool outcome = c.says.empty() ? failure.empty() : failure.find(c.says) != std::string::npos;
+                if (!outcome) std::fprintf(stderr, "unexpected outcome: %s\n", failure.c_str());
+                if (peak.measurable() && peak.growthBytes() > 64 * inputSize + 64 * kMB) {
+                    std::fprintf(stderr, "peak growth %zu bytes for %zu bytes of input\n", peak.growthBytes(),
+                                 inputSize);
+                    return 2;
+                }
+                return outcome ? 0 : 1;
+            });
+            EXPECT_EQ(code, 0);
+        }
 }
 
 // A library name can point anywhere: at a device that never ends or a pipe
@@ -311,8 +321,9 @@ TEST(RobustBounds, ALibraryThatIsADeviceOrAPipeIsNotRead) {
                 test::RecordingFeedback feedback;
                 MeshRecord mesh;
                 readOBJ(dir.file("dev.obj"), mesh, feedback);
-                const bool reported = feedback.messages.size() == 1 &&
-                                      feedback.messages[0].find("Path/File access error: " + library) != std::string::npos;
+                const bool reported =
+                    feedback.messages.size() == 1 &&
+                    feedback.messages[0].find("Path/File access error: " + library) != std::string::npos;
                 return reported && mesh.numPositionVertices() == 1 && mesh.numMaterials() == 0 ? 42 : 1;
             },
             RLIM_INFINITY, 20);

@@ -96,8 +96,8 @@ public:
 
     MeshRecord finish(bool anyText) {
         if (!anyText) throw MeshError(path_, "the file is empty");
-        feedback_.debugLine("Number of vertices: " + intText(counts_.positionVertices));
-        feedback_.debugLine("Number of polygons: " + intText(counts_.triangles));
+        feedback_.debugLine("Number of vertices: " + intText(said(counts_.positionVertices)));
+        feedback_.debugLine("Number of polygons: " + intText(said(counts_.triangles)));
         return std::move(mesh_);
     }
 
@@ -135,7 +135,7 @@ public:
         return true;
     }
     bool weightList() {
-        spend(sizeof(uint32_t), "weight lists", static_cast<std::size_t>(counts_.boneWeights) + 1);
+        spend(sizeof(uint32_t), "weight lists", counts_.boneWeights + 1);
         ++counts_.boneWeights;
         if (forBones_) mesh_.boneWeights.addList();
         return true;
@@ -172,7 +172,10 @@ public:
 
     // The counts of the big arrays read, kept or not.
     MeshSummary summary(MeshRecord rest) const {
-        MeshSummary s = counts_;
+        MeshSummary s;
+        s.positionVertices = said(counts_.positionVertices);
+        s.triangles = said(counts_.triangles);
+        s.boneWeights = said(counts_.boneWeights);
         s.rest = std::move(rest);
         return s;
     }
@@ -194,9 +197,9 @@ private:
         if (!half.textureTriangles.empty() && mesh_.textureTriangleArrays.empty()) return false;
         if (!half.textureVertices.empty() && mesh_.textureVertexArrays.empty()) return false;
         if (!budget_.spend(half.weightLists.size(), sizeof(uint32_t))) return false;
-        counts_.positionVertices += static_cast<int32_t>(half.positions.size());
-        counts_.triangles += static_cast<int32_t>(half.triangles.size());
-        counts_.boneWeights += static_cast<int32_t>(half.weightLists.size());
+        counts_.positionVertices += half.positions.size();
+        counts_.triangles += half.triangles.size();
+        counts_.boneWeights += half.weightLists.size();
         if (forBones_) {
             appendAllLarge(mesh_.positionVertices, half.positions);
             takeWeightLists(half.weightLists);
@@ -312,8 +315,15 @@ private:
     const bool all_;
     const bool forBones_;  // or all: the positions and weight lists are kept
     MeshRecord mesh_;
-    MeshSummary counts_;  // of the big arrays, kept or not; its rest unused
-    Triangle last_;       // the last triangle, when triangles are not kept
+    // Of the big arrays, kept or not. Said as the count of a kept array is
+    // (MeshRecord::count), so that the text is the same either way.
+    static int32_t said(std::size_t count) { return static_cast<int32_t>(count); }
+    struct {
+        std::size_t positionVertices = 0;
+        std::size_t triangles = 0;
+        std::size_t boneWeights = 0;
+    } counts_;
+    Triangle last_;  // the last triangle, when triangles are not kept
     ReadBudget budget_;
     std::size_t inputBytes_ = 0;
     std::size_t lineNumber_ = 0;

@@ -1,6 +1,7 @@
 #include "formats/common/chunked_lines.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "runtime/progress.h"
@@ -52,15 +53,20 @@ void ChunkedLines::startReadingAhead() {
     const std::size_t wanted = rest < blockSize_ ? blockSize_ - rest : blockSize_;
     // Only the bytes after the chunk are read here; the caller reads the
     // chunk meanwhile, and the file is this thread's until waited for.
-    reader_ = std::thread([this, rest, wanted] {
-        try {
-            ahead_.drop(ahead_.size());
-            ahead_.append(buffer_.data() + handedOut_, rest);
-            aheadShort_ = ahead_.fill(*file_, wanted) < wanted;
-        } catch (...) {
-            aheadFailure_ = std::current_exception();
-        }
-    });
+    try {
+        reader_ = std::thread([this, rest, wanted] {
+            try {
+                ahead_.drop(ahead_.size());
+                ahead_.append(buffer_.data() + handedOut_, rest);
+                aheadShort_ = ahead_.fill(*file_, wanted) < wanted;
+            } catch (...) {
+                aheadFailure_ = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had (the system's limit): the next block is read
+        // when it is asked for, as without reading ahead.
+    }
 }
 
 bool ChunkedLines::next(std::string_view& chunk) {

@@ -163,30 +163,19 @@ private:
         }
     }
 
-    // Room in the scratch block for what the runs counted make, one array
-    // after the other. It grows to the biggest block's and stays; it is
-    // written before it is read, so it is not cleared (the elements are
-    // implicit-lifetime types, made by the writes).
+    // Room in the scratch arrays for what the runs counted make. Each grows
+    // to the biggest block's and stays; they are written before they are
+    // read, so they are not cleared. Each array has a block of its own, so
+    // that its bytes only ever hold elements of its type (implicit-lifetime
+    // types, made by the allocation).
     void makeScratch() {
         ObjCounts block;
         for (const Run& r : runs_) block += r.counts;
-        std::size_t bytes = block.positions * sizeof(Vector3) + block.textureVertices * sizeof(TextureVertex) +
-                            block.normals * sizeof(Vector3) +
-                            block.triangles * (sizeof(Triangle) + sizeof(TextureTriangle));
-        if (bytes > scratchBytes_) {
-            scratch_ = allocateLargeBytes(bytes);
-            scratchBytes_ = bytes;
-        }
-        char* at = scratch_.get();
-        auto carve = [&at]<class T>(T*& to, std::size_t n) {
-            to = reinterpret_cast<T*>(at);
-            at += n * sizeof(T);
-        };
-        carve(to_.triangles, block.triangles);
-        carve(to_.textureTriangles, block.triangles);
-        carve(to_.positions, block.positions);
-        carve(to_.textureVertices, block.textureVertices);
-        carve(to_.normals, block.normals);
+        to_.triangles = scratch_.triangles.roomFor(block.triangles);
+        to_.textureTriangles = scratch_.textureTriangles.roomFor(block.triangles);
+        to_.positions = scratch_.positions.roomFor(block.positions);
+        to_.textureVertices = scratch_.textureVertices.roomFor(block.textureVertices);
+        to_.normals = scratch_.normals.roomFor(block.normals);
     }
 
     void parse(LineLoader& in) {
@@ -299,8 +288,26 @@ private:
     const ObjReadOptions options_;
     const std::function<void()>& betweenPasses_;
     const bool keep_;
-    LargeBytes scratch_;  // when nothing is kept
-    std::size_t scratchBytes_ = 0;
+    template <class T>
+    struct Scratch {
+        LargeBytes bytes;
+        std::size_t room = 0;  // elements
+        T* roomFor(std::size_t n) {
+            if (n > room) {
+                std::size_t size = n * sizeof(T);
+                bytes = allocateLargeBytes(size);
+                room = size / sizeof(T);
+            }
+            return reinterpret_cast<T*>(bytes.get());
+        }
+    };
+    struct {
+        Scratch<Triangle> triangles;
+        Scratch<TextureTriangle> textureTriangles;
+        Scratch<Vector3> positions;
+        Scratch<TextureVertex> textureVertices;
+        Scratch<Vector3> normals;
+    } scratch_;  // when nothing is kept
     FileStamp stamp_;
     MaterialIndex materials_;
     std::unordered_set<std::string> librariesRead_;

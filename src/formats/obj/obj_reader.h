@@ -39,7 +39,10 @@ void readOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, cons
 // and failures) but keeps none of its elements: mesh's positions, UV
 // entries, normals and triangles stay as they were (a UV set is still
 // added). Returns what the file made. A big file then costs the memory of
-// a few blocks, not of its mesh.
+// a few blocks, not of its mesh. It reads the file once, a block counted
+// and parsed in turn: a failure to read a later block (a disk error) comes
+// after what earlier blocks say or fail with, and a file changed while it
+// is read is not noticed as such.
 ObjCounts countOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback);
 ObjCounts countOBJ(const std::string& path, MeshRecord& mesh, Feedback& feedback, const ObjReadOptions& options);
 
