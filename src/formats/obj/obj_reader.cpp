@@ -6,6 +6,7 @@
 // back from what this file has read so far.
 #include "formats/obj/obj_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -163,19 +164,38 @@ private:
         }
     }
 
-    // Room in the scratch arrays for what the runs counted make. Each grows
-    // to the biggest block's and stays; they are written before they are
-    // read, so they are not cleared. Each array has a block of its own, so
-    // that its bytes only ever hold elements of its type (implicit-lifetime
-    // types, made by the allocation).
+    // Room in the scratch block for what the runs counted make: one array
+    // after the other, each a region of its own type for as long as the
+    // block lives (the elements are implicit-lifetime types, made by the
+    // allocation). A block that needs more of any kind gets a new block
+    // with an eighth more than needed, so that blocks of about the same
+    // size do not make it grow again. Written before it is read, so not
+    // cleared.
     void makeScratch() {
         ObjCounts block;
         for (const Run& r : runs_) block += r.counts;
-        to_.triangles = scratch_.triangles.roomFor(block.triangles);
-        to_.textureTriangles = scratch_.textureTriangles.roomFor(block.triangles);
-        to_.positions = scratch_.positions.roomFor(block.positions);
-        to_.textureVertices = scratch_.textureVertices.roomFor(block.textureVertices);
-        to_.normals = scratch_.normals.roomFor(block.normals);
+        ObjCounts& room = scratchRoom_;
+        if (block.positions > room.positions || block.textureVertices > room.textureVertices ||
+            block.normals > room.normals || block.triangles > room.triangles) {
+            auto more = [](std::size_t had, std::size_t need) { return std::max(had, need + need / 8); };
+            room = {more(room.positions, block.positions), more(room.textureVertices, block.textureVertices),
+                    more(room.normals, block.normals), more(room.triangles, block.triangles)};
+            std::size_t bytes = room.triangles * (sizeof(Triangle) + sizeof(TextureTriangle)) +
+                                room.positions * sizeof(Vector3) + room.textureVertices * sizeof(TextureVertex) +
+                                room.normals * sizeof(Vector3);
+            scratch_.reset();  // before, not beside, the new one
+            scratch_ = allocateLargeBytes(bytes);
+        }
+        char* at = scratch_.get();
+        auto carve = [&at]<class T>(T*& to, std::size_t n) {
+            to = reinterpret_cast<T*>(at);
+            at += n * sizeof(T);
+        };
+        carve(to_.triangles, room.triangles);
+        carve(to_.textureTriangles, room.triangles);
+        carve(to_.positions, room.positions);
+        carve(to_.textureVertices, room.textureVertices);
+        carve(to_.normals, room.normals);
     }
 
     void parse(LineLoader& in) {
@@ -288,26 +308,8 @@ private:
     const ObjReadOptions options_;
     const std::function<void()>& betweenPasses_;
     const bool keep_;
-    template <class T>
-    struct Scratch {
-        LargeBytes bytes;
-        std::size_t room = 0;  // elements
-        T* roomFor(std::size_t n) {
-            if (n > room) {
-                std::size_t size = n * sizeof(T);
-                bytes = allocateLargeBytes(size);
-                room = size / sizeof(T);
-            }
-            return reinterpret_cast<T*>(bytes.get());
-        }
-    };
-    struct {
-        Scratch<Triangle> triangles;
-        Scratch<TextureTriangle> textureTriangles;
-        Scratch<Vector3> positions;
-        Scratch<TextureVertex> textureVertices;
-        Scratch<Vector3> normals;
-    } scratch_;  // when nothing is kept
+    LargeBytes scratch_;  // when nothing is kept
+    ObjCounts scratchRoom_;
     FileStamp stamp_;
     MaterialIndex materials_;
     std::unordered_set<std::string> librariesRead_;
