@@ -167,9 +167,11 @@ private:
     // Room in the scratch block for what the runs counted make: one array
     // after the other, each a region of its own type for as long as the
     // block lives (the elements are implicit-lifetime types, made by the
-    // allocation). A block that needs more of any kind gets a new block
-    // with an eighth more than needed, so that blocks of about the same
-    // size do not make it grow again. Written before it is read, so not
+    // allocation). A block that needs more of any kind gets a new block,
+    // of exactly what is needed: room to spare made batches of small files
+    // slow, since the allocator then gave each file's memory back to the
+    // system and the next file paid page faults for it again (63 000
+    // instead of 900 for 200 files). Written before it is read, so not
     // cleared.
     void makeScratch() {
         ObjCounts block;
@@ -177,9 +179,8 @@ private:
         ObjCounts& room = scratchRoom_;
         if (block.positions > room.positions || block.textureVertices > room.textureVertices ||
             block.normals > room.normals || block.triangles > room.triangles) {
-            auto more = [](std::size_t had, std::size_t need) { return std::max(had, need + need / 8); };
-            room = {more(room.positions, block.positions), more(room.textureVertices, block.textureVertices),
-                    more(room.normals, block.normals), more(room.triangles, block.triangles)};
+            room = {std::max(room.positions, block.positions), std::max(room.textureVertices, block.textureVertices),
+                    std::max(room.normals, block.normals), std::max(room.triangles, block.triangles)};
             std::size_t bytes = room.triangles * (sizeof(Triangle) + sizeof(TextureTriangle)) +
                                 room.positions * sizeof(Vector3) + room.textureVertices * sizeof(TextureVertex) +
                                 room.normals * sizeof(Vector3);
