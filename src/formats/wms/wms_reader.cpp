@@ -36,11 +36,7 @@ public:
         const int32_t vertices = in_.readCount("position vertex count", 12);
         counts_.positionVertices = vertices;
         line("No of vertices: " + intText(vertices));
-        if (forBones_)
-            in_.readRecords(extendBy(mesh_.positionVertices, static_cast<std::size_t>(vertices)),
-                            static_cast<std::size_t>(vertices), 12, "a position vertex");
-        else
-            in_.skipRecords(static_cast<std::size_t>(vertices), 12, "a position vertex");
+        array(mesh_.positionVertices, vertices, 12, "a position vertex", forBones_);
 
         const int32_t lists = in_.readCount("bone weight list count", 4);
         counts_.boneWeights = lists;
@@ -86,12 +82,12 @@ public:
 
         const int32_t normals = in_.readCount("normal count", 12);
         line("Number of Vertex Normals: " + intText(normals));
-        array(mesh_.normalVertices, normals, 12, "a normal");
+        array(mesh_.normalVertices, normals, 12, "a normal", all_);
 
         const int32_t triangles = in_.readCount("triangle count", 32);
         counts_.triangles = triangles;
         line("Number of polygons: " + intText(triangles));
-        array(mesh_.triangles, triangles, 32, "a triangle");
+        array(mesh_.triangles, triangles, 32, "a triangle", all_);
 
         const int32_t uvFaceArrays = in_.readCount("texture triangle array count", 4);
         line("Number of texture triangle arrays: " + intText(uvFaceArrays));
@@ -99,7 +95,7 @@ public:
         for (std::size_t k = 0; k < static_cast<std::size_t>(uvFaceArrays); ++k) {
             const int32_t n = in_.readCount("texture triangle count", 12);
             line("  Number of texture triangles: " + intText(n));
-            array(mesh_.textureTriangleArrays[k].entries, n, 12, "a texture triangle");
+            array(mesh_.textureTriangleArrays[k].entries, n, 12, "a texture triangle", all_);
         }
 
         const int32_t materials = in_.readCount("material count", kMaterialFixedBytes);
@@ -122,11 +118,11 @@ private:
     void line(std::string_view text) { feedback_.debugLine(text); }
 
     // count records of recordSize bytes into array, or past them when the
-    // caller does not want this kind of array.
+    // caller does not keep this kind of array.
     template <class T>
-    void array(std::vector<T>& into, int32_t count, std::size_t recordSize, const char* what) {
+    void array(std::vector<T>& into, int32_t count, std::size_t recordSize, const char* what, bool keep) {
         const auto n = static_cast<std::size_t>(count);
-        if (all_)
+        if (keep)
             in_.readRecords(extendBy(into, n), n, recordSize, what);
         else
             in_.skipRecords(n, recordSize, what);
@@ -184,9 +180,10 @@ private:
 };
 
 // The file streamed through a buffer of blockSize bytes.
-MeshRecord readStreamed(const std::string& path, Feedback& feedback, std::size_t blockSize, MeshArrays arrays) {
+MeshSummary readStreamed(const std::string& path, Feedback& feedback, std::size_t blockSize, MeshArrays arrays) {
     WmsCursor in(path, blockSize, feedback.progress());
-    return WmsReader(in, feedback, arrays).read(path);
+    WmsReader reader(in, feedback, arrays);
+    return reader.summary(reader.read(path));
 }
 
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
@@ -194,13 +191,11 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 }  // namespace
 
 MeshRecord readWMS(const std::string& path, Feedback& feedback, MeshArrays arrays) {
-    return readStreamed(path, feedback, kBlockBytes, arrays);
+    return readStreamed(path, feedback, kBlockBytes, arrays).rest;
 }
 
 MeshSummary summarizeWMS(const std::string& path, Feedback& feedback) {
-    WmsCursor in(path, kBlockBytes, feedback.progress());
-    WmsReader reader(in, feedback, MeshArrays::none);
-    return reader.summary(reader.read(path));
+    return readStreamed(path, feedback, kBlockBytes, MeshArrays::none);
 }
 
 MeshRecord readWMSBytes(std::string_view bytes, const std::string& path, Feedback& feedback) {
@@ -209,11 +204,11 @@ MeshRecord readWMSBytes(std::string_view bytes, const std::string& path, Feedbac
 }
 
 MeshRecord readWMS(const std::string& path, Feedback& feedback) {
-    return readStreamed(path, feedback, kBlockBytes, MeshArrays::all);
+    return readStreamed(path, feedback, kBlockBytes, MeshArrays::all).rest;
 }
 
 MeshRecord readWMS(const std::string& path, Feedback& feedback, std::size_t blockSize) {
-    return readStreamed(path, feedback, blockSize, MeshArrays::all);
+    return readStreamed(path, feedback, blockSize, MeshArrays::all).rest;
 }
 
 }  // namespace qmc
