@@ -1,18 +1,22 @@
 // The one exception type of the core: "this operation cannot go on".
 // It names the file it is about and says what is wrong in words a modder
 // understands; the position (byte offset or line) is part of the detail.
+// The message shows the path as shownText does; a name quoted in the detail
+// is for its maker to pass through shownText too.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "model/shown_text.h"
+
 namespace qmc {
 
 class MeshError : public std::runtime_error {
 public:
     MeshError(std::string path, std::string detail)
-        : std::runtime_error(path.empty() ? detail : path + ": " + detail),
+        : std::runtime_error(path.empty() ? detail : shownText(path) + ": " + detail),
           path_(std::move(path)),
           detail_(std::move(detail)) {}
 
