@@ -5,6 +5,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "model/mesh_paths.h"
 #include "model/number_parse.h"
 #include "operations/mesh_edit.h"
 #include "runtime/ascii.h"
@@ -67,6 +68,8 @@ const Option kOptions[] = {
     {"edit", "--src-blend", Kind::wholeNumber, "source blend factor"},
     {"edit", "--dst-blend", Kind::wholeNumber, "destination blend factor"},
     {"edit", "--power", Kind::realNumber, "specular power"},
+    {"to-obj to-ams from-obj to-gltf from-gltf edit", "--no-backup", Kind::flag,
+     "replace existing files without keeping the old ones as NAME.bak"},
     {"to-obj to-ams from-obj to-gltf from-gltf edit", "--quiet", Kind::flag, "leave out the debug lines"},
     {"to-obj to-ams from-obj to-gltf from-gltf edit info check", "--jobs", Kind::jobs,
      "files done at once (default: one per core); the output stays in the order of the files", "-j"},
@@ -119,6 +122,35 @@ void checkKind(const Option& o, std::string& value) {
     if (o.kind == Kind::flagNames)
         for (const std::string& name : flagNameList(value))
             if (flagBitByName(name) < 0) throw CLI::ValidationError(o.name, "no flag is called \"" + name + "\"");
+}
+
+// "--text=no" would read as --text to the argument parser, and write the
+// very form the user meant to turn off.
+void refuseFlagValues(const std::vector<std::string>& given) {
+    for (const std::string& arg : given) {
+        const std::size_t equals = arg.find('=');
+        if (equals == std::string::npos || arg.rfind("--", 0) != 0) continue;
+        const std::string name = arg.substr(0, equals);
+        for (const Option& o : kOptions)
+            if (o.kind == Kind::flag && name == o.name)
+                throw CLI::ValidationError(name, "takes no value (\"" + arg + "\"): give it alone, or leave it out");
+    }
+}
+
+// The forms a command that writes the text form (.ams) must not write
+// under another form's name: the next program would misread the file.
+void checkOutputForm(const std::string& output) {
+    static constexpr struct {
+        const char* extension;
+        const char* form;
+    } kOtherForms[] = {
+        {".wms", "a binary game mesh"}, {".obj", "a Wavefront OBJ file"}, {".mtl", "a material library"},
+        {".glb", "a glTF file"},        {".gltf", "a glTF file"},
+    };
+    for (const auto& other : kOtherForms)
+        if (hasExtension(output, other.extension))
+            throw CLI::ValidationError("--output", "\"" + output + "\" names " + other.form +
+                                                       ", but the text form of a game mesh (.ams) is written");
 }
 
 }  // namespace
@@ -204,8 +236,9 @@ std::variant<CommandLine, int> parseCommandLine(const std::vector<std::string>& 
     }
 
     std::vector<std::string> args = joinOptionValues(arguments);
-    std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
     try {
+        refuseFlagValues(args);
+        std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
         app.parse(args);
         for (const Subcommand& s : kSubcommands) {
             CLI::App* sub = apps[s.name];
@@ -222,6 +255,7 @@ std::variant<CommandLine, int> parseCommandLine(const std::vector<std::string>& 
             line.subcommand == "from-obj" || line.subcommand == "from-gltf" || line.subcommand == "edit";
         if (oneOutput && line.has("--output") && line.files.size() > 1)
             throw CLI::ValidationError("--output", "takes one FILE only");
+        if (line.has("--output")) checkOutputForm(line.value("--output"));
         if (line.has("--flags") && (line.has("--set") || line.has("--clear")))
             throw CLI::ValidationError("--flags", "cannot go with --set or --clear");
     } catch (const CLI::ParseError& e) {

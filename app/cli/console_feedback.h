@@ -4,14 +4,17 @@
 // whole once the file is done, in the order of the arguments, so that files
 // converted at the same time never mix their lines. Debug lines and
 // messages go to standard output in the order they happen, bytes as they
-// are (no re-encoding); a message's line breaks (CR LF or a lone CR) become
-// new lines; warnings and failures go to standard error.
+// are (no re-encoding) but for control bytes, which are spelled out as
+// shownText does so that a name in a file cannot drive the terminal; a
+// message's line breaks (CR LF or a lone CR) become new lines; warnings and
+// failures go to standard error.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "model/feedback.h"
+#include "model/shown_text.h"
 
 namespace qmc::cli {
 
@@ -19,9 +22,14 @@ struct Output {
     std::string out;  // for standard output
     std::string err;  // for standard error
 
+    // Every line printed goes through here or errorLine, control bytes spelled out.
     void line(std::string_view text) {
-        out.append(text);
+        out.append(shownText(text));
         out += '\n';
+    }
+    void errorLine(std::string_view text) {
+        err.append(shownText(text));
+        err += '\n';
     }
 };
 
@@ -35,19 +43,15 @@ public:
     }
     void clearDebug() override {}
     void message(std::string_view text) override {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r') {
-                if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-                output_.out += '\n';
-            } else {
-                output_.out += text[i];
-            }
+        std::size_t from = 0;
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] != '\r') continue;
+            output_.line(text.substr(from, i - from));
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            from = i + 1;
         }
-        output_.out += '\n';
     }
-    void warning(std::string_view text) override {
-        output_.err.append("quorvex-mesh: warning: ").append(text).append("\n");
-    }
+    void warning(std::string_view text) override { output_.errorLine("quorvex-mesh: warning: " + std::string(text)); }
 
     bool maySplitWork() const override { return !sharesCores_; }
 

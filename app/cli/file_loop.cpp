@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "model/mesh_error.h"
+#include "model/shown_text.h"
 
 namespace qmc::cli {
 namespace {
@@ -51,7 +52,7 @@ void runOne(const std::string& file, const FileJob& job, bool sharesCores, Done&
     }
     if (!reason.empty()) {
         done.failed = true;
-        done.output.err += "quorvex-mesh: " + file + ": " + reason + "\n";
+        done.output.errorLine("quorvex-mesh: " + file + ": " + reason);
     }
 }
 
@@ -69,7 +70,7 @@ int forEachFile(const std::vector<std::string>& files, unsigned jobs, const File
     std::vector<Done> done(files.size());
     int status = 0;
     auto printDone = [&](std::size_t i) {
-        if (progress) std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, files.size(), files[i].c_str());
+        if (progress) std::fprintf(stderr, "[%zu/%zu] %s\n", i + 1, files.size(), shownText(files[i]).c_str());
         print(done[i].output);
         done[i].output = {};
         if (done[i].failed) status = 1;

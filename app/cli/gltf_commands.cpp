@@ -1,5 +1,7 @@
 #include "gltf_commands.h"
 
+#include "command_outputs.h"
+
 #include "formats/common/file_identity.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
@@ -10,7 +12,7 @@
 namespace qmc::cli {
 
 void toGltf(const std::string& file, const CommandLine& line, const std::string& scale, Feedback& feedback) {
-    convertToGLTF(file, scale, feedback, line.has("--text") ? GltfForm::text : GltfForm::binary);
+    convertToGLTF(file, scale, feedback, line.has("--text") ? GltfForm::text : GltfForm::binary, replacedOf(line));
 }
 
 void fromGltf(const std::string& file, const CommandLine& line, const std::string& scale, Feedback& feedback) {
@@ -22,7 +24,7 @@ void fromGltf(const std::string& file, const CommandLine& line, const std::strin
     MeshRecord mesh;
     for (const std::string& read : loadGLTFFile(file, mesh, feedback, materials))
         refuseToOverwriteInput(written, {read});
-    saveAsAMS(mesh, file, scale, feedback, output);
+    saveAsAMS(mesh, file, scale, feedback, output, replacedOf(line));
 }
 
 }  // namespace qmc::cli

@@ -28,6 +28,7 @@
 
 #include "check_command.h"
 #include "command_line.h"
+#include "command_outputs.h"
 #include "console_feedback.h"
 #include "file_loop.h"
 #include "formats/common/file_identity.h"
@@ -37,6 +38,7 @@
 #include "model/mesh_record.h"
 #include "model/number_parse.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 #include "model/texture_path.h"
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
@@ -82,7 +84,7 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
 
 void reportFailure(const std::string& file, const std::string& reason) {
     std::fflush(stdout);
-    std::fprintf(stderr, "quorvex-mesh: %s: %s\n", file.c_str(), reason.c_str());
+    std::fprintf(stderr, "quorvex-mesh: %s: %s\n", qmc::shownText(file).c_str(), qmc::shownText(reason).c_str());
 }
 
 // The percentage of the command, or the one the desktop program stored.
@@ -125,7 +127,7 @@ void fromObj(const std::string& file, const CommandLine& line, const std::string
         throw qmc::MeshError(bones, "has no bones to take over");
     if (!radiosity.empty() && !qmc::importRadiosity(radiosity, mesh, feedback))
         throw qmc::MeshError(radiosity, "has no second texture coordinate set (radiosity) to take over");
-    qmc::saveAsAMS(mesh, file, scale, feedback, output);
+    qmc::saveAsAMS(mesh, file, scale, feedback, output, qmc::cli::replacedOf(line));
 }
 
 void info(const std::string& file, Output& output, bool sharesCores) {
@@ -174,7 +176,7 @@ void edit(const std::string& file, const CommandLine& line, const qmc::MaterialE
     if (!qmc::hasExtension(file, ".ams")) qmc::refuseToOverwriteInput(output, {file});
     for (std::size_t i : qmc::selectMaterials(mesh, line.value("--material"), file))
         qmc::applyMaterialEdits(mesh.materials[i], edits);
-    qmc::saveWithBackup(output, mesh, feedback);
+    qmc::saveWithBackup(output, mesh, feedback, qmc::cli::replacedOf(line));
 }
 
 // The number of files done at once: --jobs, else one per core.
@@ -186,6 +188,8 @@ unsigned jobsOf(const CommandLine& line) {
 int run(const CommandLine& line) {
     const std::string& command = line.subcommand;
     const bool quiet = line.has("--quiet");
+    const qmc::Replaced replaced = qmc::cli::replacedOf(line);
+    if (!qmc::cli::outputsAreDistinct(line)) return 2;
     // Each file's job, with the Feedback that prints into the file's output.
     using Work = std::function<void(const std::string&, Feedback&)>;
     auto each = [&](const Work& work) {
@@ -196,9 +200,10 @@ int run(const CommandLine& line) {
     };
     if (command == "to-obj") {
         const std::string scale = scaleOf(line, qmc::settings::kScaleToObj);
-        return each([&](const std::string& file, Feedback& f) { qmc::convertToOBJ(file, scale, f); });
+        return each([&](const std::string& file, Feedback& f) { qmc::convertToOBJ(file, scale, f, replaced); });
     }
-    if (command == "to-ams") return each([&](const std::string& file, Feedback& f) { qmc::convertToAMS(file, f); });
+    if (command == "to-ams")
+        return each([&](const std::string& file, Feedback& f) { qmc::convertToAMS(file, f, replaced); });
     if (command == "from-obj") {
         const std::string scale = scaleOf(line, qmc::settings::kScaleFromObj);
         if (!sourcesAreGameMeshes(line, {"--bones", "--radiosity"})) return 1;
@@ -246,7 +251,7 @@ int main(int argc, char** argv) {
     try {
         status = run(std::get<CommandLine>(parsed));
     } catch (const NoStoredScale& e) {
-        std::fprintf(stderr, "quorvex-mesh: %s\n", e.what());
+        std::fprintf(stderr, "quorvex-mesh: %s\n", qmc::shownText(e.what()).c_str());
     }
     // Output that never arrived (a full disk, a closed pipe) is a failure too.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -34,6 +34,7 @@
 #include "mesh_text.h"
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
+#include "model/shown_text.h"
 #include "operations/export_operations.h"
 #include "operations/gltf_operations.h"
 #include "operations/import_operations.h"
@@ -273,7 +274,9 @@ void Form1::pText(const QString& message) {
     top.insertText(message + QLatin1Char('\n'));
 }
 
-void Form1::debugLine(std::string_view line) { pText(displayText(line)); }
+// A name in a file may hold any byte: the debug box and the message boxes
+// show control bytes spelled out, never as what they would do.
+void Form1::debugLine(std::string_view line) { pText(displayText(shownText(line))); }
 
 void Form1::clearDebug() { Text1_->clear(); }
 
@@ -281,7 +284,7 @@ void Form1::message(std::string_view text) {
     // A message box in the middle of an operation gets the ordinary cursor.
     std::optional<OverrideCursor> ordinary;
     if (QGuiApplication::overrideCursor()) ordinary.emplace(Qt::ArrowCursor);
-    desktop_.showMessage(this, programTitle(), displayText(text));
+    desktop_.showMessage(this, programTitle(), displayText(shownMessage(text)));
 }
 
 void Form1::warning(std::string_view text) {
@@ -378,6 +381,7 @@ void Form1::cmdConvertObj_Click() {
     const QString mtl = besideInput(input, ".mtl");
     const std::string file = pathBytes(input);
     const std::string scale = form2_->scaleToObj().toStdString();
+    if (!mayReplaceChanged({obj, mtl})) return;
     const Replaced replaced = files_.replacing({obj, mtl});
     if (!run(input, [&](Feedback& fb) { convertToOBJ(file, scale, fb, replaced); })) return;
     files_.written(obj);
@@ -389,6 +393,7 @@ void Form1::cmdConvertGltf_Click() {
     const QString glb = besideInput(input, ".glb");
     const std::string file = pathBytes(input);
     const std::string scale = form2_->scaleToObj().toStdString();
+    if (!mayReplaceChanged({glb})) return;
     const Replaced replaced = files_.replacing({glb});
     if (run(input, [&](Feedback& fb) { convertToGLTF(file, scale, fb, GltfForm::binary, replaced); }))
         files_.written(glb);
@@ -398,6 +403,7 @@ void Form1::cmdConvertMS_Click() {
     const QString input = exportDoc_.path;
     const QString ams = besideInput(input, ".ams");
     const std::string file = pathBytes(input);
+    if (!mayReplaceChanged({ams})) return;
     const Replaced replaced = files_.replacing({ams});
     if (run(input, [&](Feedback& fb) { convertToAMS(file, fb, replaced); })) files_.written(ams);
 }
@@ -445,6 +451,7 @@ void Form1::cmdSaveToAMS_Click() {
     const QString ams = besideInput(obj, ".ams");
     const std::string file = pathBytes(obj);
     const std::string scale = form2_->scaleFromObj().toStdString();
+    if (!mayReplaceChanged({ams})) return;
     const Replaced replaced = files_.replacing({ams});
     const MeshRecord& mesh = importDoc_.mesh;
     if (!run(obj, [&](Feedback& fb) { saveAsAMS(mesh, file, scale, fb, {}, replaced); })) return;
@@ -492,15 +499,42 @@ QString Form1::editSavePath() const {
     return besideInput(opened, ".ams");
 }
 
+namespace {
+
+QString lastChange(const QString& path) {
+    return QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString changedSinceWrittenText(const QString& path) {
+    return path + QStringLiteral(" was changed on disk since this program wrote it (last changed ") + lastChange(path) +
+           QStringLiteral(").");
+}
+
+}  // namespace
+
 // Names the file and when it last changed, so that the modder sees whether
 // it is the one they think of (or one changed since by another program).
 QString Form1::replaceQuestion(const QString& target) const {
-    const QString changed = QFileInfo(target).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const bool changed = !files_.changedSinceWritten({target}).isEmpty();
     const QString backup = files_.replacing({target}) == Replaced::keepAsBackup
                                ? QStringLiteral("The old file is kept as ") + target + QStringLiteral(".bak.")
                                : QStringLiteral("It was written in this session already: no new backup is made.");
-    return target + QStringLiteral(" exists already (last changed ") + changed + QStringLiteral(").\r\nReplace it? ") +
-           backup;
+    const QString what =
+        changed ? changedSinceWrittenText(target)
+                : target + QStringLiteral(" exists already (last changed ") + lastChange(target) + QStringLiteral(").");
+    return what + QStringLiteral("\r\nReplace it? ") + backup;
+}
+
+bool Form1::mayReplaceChanged(std::initializer_list<QString> targets) {
+    const QStringList changed = files_.changedSinceWritten(targets);
+    if (changed.isEmpty()) return true;
+    QStringList lines;
+    for (const QString& path : changed) lines << changedSinceWrittenText(path);
+    lines << (changed.size() == 1
+                  ? QStringLiteral("Replace it? The changed file is kept as ") + changed.first() +
+                        QStringLiteral(".bak.")
+                  : QStringLiteral("Replace them? The changed files are kept as NAME.bak beside them."));
+    return desktop_.ask(this, programTitle(), lines.join(QStringLiteral("\r\n")));
 }
 
 void Form1::cmdSaveEdit_Click() {

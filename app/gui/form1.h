@@ -124,6 +124,9 @@ private:
     void editBones(MeshDocument& document);
     QString editSavePath() const;
     QString replaceQuestion(const QString& target) const;
+    // Asks before a write replaces a file this run wrote that has changed on
+    // disk since (the modder's work); true when nothing changed or they agree.
+    bool mayReplaceChanged(std::initializer_list<QString> targets);
 
     // What is not saved yet, as the questions say it.
     QString importChangesText() const;

@@ -1,7 +1,7 @@
 // The one exception type of the core: "this operation cannot go on".
 // It names the file it is about and says what is wrong in words a modder
 // understands; the position (byte offset or line) is part of the detail.
-// The message shows the path as shownText does; a name quoted in the detail
+// The message shows the path as shownPath does; a name quoted in the detail
 // is for its maker to pass through shownText too.
 #pragma once
 
@@ -16,7 +16,7 @@ namespace qmc {
 class MeshError : public std::runtime_error {
 public:
     MeshError(std::string path, std::string detail)
-        : std::runtime_error(path.empty() ? detail : shownText(path) + ": " + detail),
+        : std::runtime_error(path.empty() ? detail : shownPath(path) + ": " + detail),
           path_(std::move(path)),
           detail_(std::move(detail)) {}
 

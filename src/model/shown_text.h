@@ -13,4 +13,13 @@ namespace qmc {
 
 std::string shownText(std::string_view text);
 
+// A path as a message names it: shown as above, and cut after the longest
+// path a file system takes (a longer one can only be a name read from a
+// hostile file, which must not make every message about it as large).
+std::string shownPath(std::string_view path);
+
+// A message of several lines (separated by CR LF or a lone CR, as the core's
+// messages are) shown the same way, its line breaks kept as they are.
+std::string shownMessage(std::string_view text);
+
 }  // namespace qmc

@@ -75,7 +75,7 @@ MeshRecord readForExport(const std::string& inputPath, std::string_view exportPe
     feedback.clearDebug();
     std::error_code ec;
     if (inputPath.empty() || !std::filesystem::is_regular_file(toFsPath(inputPath), ec))
-        throw MeshError(inputPath, "no such file");
+        throw MeshError(inputPath, ec == std::errc::too_many_symbolic_link_levels ? kLinkLoop : "no such file");
     MeshRecord mesh = readGameMesh(inputPath, feedback);
     for (const char* extension : outputExtensions)
         refuseToOverwriteInput(*stripExtension(inputPath) + extension, {inputPath});

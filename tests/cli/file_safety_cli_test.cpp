@@ -12,13 +12,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <spawn.h>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "formats/ams/ams_writer.h"
 #include "support/cli_runner.h"
 #include "support/mesh_generator.h"
 #include "support/temp_dir.h"
@@ -108,8 +112,8 @@ TEST(FileSafetyCli, HostilePathsAndValuesLeaveEveryFileAsItWas) {
         {"from-obj onto the OBJ itself",
          none,
          [&](auto& d) { return "from-obj --output " + q(d, "character_edit.obj") + " " + q(d, "character_edit.obj"); },
-         1,
-         "also an input",
+         2,
+         "names a Wavefront OBJ file",
          {}},
         {"from-obj onto its bone source, spelt with ./",
          none,
@@ -281,6 +285,71 @@ TEST(FileSafetyCli, HostilePathsAndValuesLeaveEveryFileAsItWas) {
          1,
          "not a game mesh",
          {}},
+        {"an --output named as a binary mesh",
+         none,
+         [&](auto& d) { return "from-obj --output " + q(d, "out.wms") + " " + q(d, "character_edit.obj"); },
+         2,
+         "names a binary game mesh",
+         {}},
+        {"an --output named as an OBJ file",
+         none,
+         [&](auto& d) { return "edit --power 5 --output " + q(d, "out.OBJ") + " " + q(d, "character.ams"); },
+         2,
+         "names a Wavefront OBJ file",
+         {}},
+        {"a flag given a value",
+         none,
+         [&](auto& d) { return "to-gltf --text=no " + q(d, "character.ams"); },
+         2,
+         "--text: takes no value",
+         {}},
+        {"a flag given false",
+         none,
+         [&](auto& d) { return "to-obj --no-backup=false " + q(d, "character.ams"); },
+         2,
+         "takes no value",
+         {}},
+        {"two inputs that write the same OBJ pair",
+         none,
+         [&](auto& d) { return "to-obj --jobs 2 " + q(d, "character.ams") + " " + q(d, "character.wms"); },
+         2,
+         "would both write",
+         {}},
+        {"two inputs that write the same glTF file, one spelt through ..",
+         [](auto& d) { fs::create_directory(d.path() / "sub"); },
+         [&](auto& d) {
+             return "to-gltf --jobs 2 " + q(d, "character.ams") + " " + quote(d.file("sub/../character.wms"));
+         },
+         2,
+         "would both write",
+         {}},
+        {"the same mesh given twice",
+         none,
+         [&](auto& d) { return "to-ams " + q(d, "character.wms") + " " + q(d, "character.wms"); },
+         2,
+         "would both write",
+         {}},
+        {"an input that is a loop of links",
+         [](auto& d) {
+             fs::create_symlink("loop2.ams", d.path() / "loop1.ams");
+             fs::create_symlink("loop1.ams", d.path() / "loop2.ams");
+         },
+         [&](auto& d) { return "to-obj " + q(d, "loop1.ams"); },
+         1,
+         "loop1.ams: is a loop of symbolic links",
+         {}},
+        {"info of a loop of links",
+         [](auto& d) { fs::create_symlink("self.obj", d.path() / "self.obj"); },
+         [&](auto& d) { return "info " + q(d, "self.obj"); },
+         1,
+         "is a loop of symbolic links",
+         {}},
+        {"a file name that would drive the terminal",
+         none,
+         [&](auto& d) { return "to-obj " + q(d, "\x1b]0;owned\x07.ams"); },
+         1,
+         "\\x1B]0;owned\\x07.ams: no such file",
+         {}},
         {"standard output that cannot be written",
          none,
          [&](auto& d) { return "info " + q(d, "character.ams") + " >/dev/full"; },
@@ -402,6 +471,168 @@ TEST(FileSafetyCli, InterruptedAndFailedWritesLeaveTheOldFilesAndNothingElse) {
         EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
         EXPECT_EQ(snapshot(folder), before);
         if (c.fullDisk) umount(folder.c_str());
+    }
+}
+
+// Every command that replaces a mesh keeps what it replaces as NAME.bak
+// (both files of a pair), replacing an older backup; --no-backup keeps none.
+TEST(FileSafetyCli, EveryReplacedMeshIsKeptAsBackupUnlessTold) {
+    struct Case {
+        const char* what;
+        std::string args;  // the files are in the folder
+        std::vector<std::string> replaced;
+    };
+    const Case cases[] = {
+        {"to-obj", "to-obj character.wms", {"character.obj", "character.mtl"}},
+        {"to-ams", "to-ams character.wms", {"character.ams"}},
+        {"from-obj", "from-obj character_edit.obj", {"character_edit.ams"}},
+        {"from-obj to a chosen name", "from-obj --output chosen.ams character_edit.obj", {"chosen.ams"}},
+        {"to-gltf", "to-gltf character.ams", {"character.glb"}},
+        {"to-gltf --text", "to-gltf --text character.ams", {"character.gltf", "character.bin"}},
+        {"from-gltf", "from-gltf mesh.glb", {"mesh.ams"}},
+        {"edit", "edit --power 5 character.ams", {"character.ams"}},
+    };
+    for (const Case& c : cases)
+        for (const bool noBackup : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (noBackup ? " --no-backup" : ""));
+            test::TempDir dir;
+            prepareFolder(dir);
+            ASSERT_EQ(runCli("to-gltf --quiet --no-backup " + quote(dir.file("character.wms")), dir).status, 0);
+            fs::rename(dir.path() / "character.glb", dir.path() / "mesh.glb");
+            std::map<std::string, std::string> old;
+            for (const std::string& name : c.replaced) {
+                // The modder's file, unless it is the command's own input (edit).
+                if (!c.args.ends_with(" " + name)) test::writeBytes(dir.file(name), "the modder's " + name);
+                old[name] = test::readBytes(dir.file(name));
+                test::writeBytes(dir.file(name + ".bak"), "an older backup");
+            }
+            std::string args = c.args;
+            if (noBackup) args.insert(args.find(' '), " --no-backup");
+            const CliRun run = test::runProgram(
+                "/bin/sh", "-c " + quote("cd " + quote(dir.path().string()) + " && " + quote(QMC_CLI_EXE) + " " + args),
+                dir, 60);
+            ASSERT_EQ(run.status, 0) << run.err;
+            for (const std::string& name : c.replaced) {
+                EXPECT_NE(test::readBytes(dir.file(name)), old[name]) << name;
+                EXPECT_EQ(test::readBytes(dir.file(name + ".bak")), noBackup ? "an older backup" : old[name]) << name;
+            }
+            EXPECT_FALSE(holdsTemporaryFile(dir.path()));
+        }
+}
+
+// A mesh whose material names all start with letter, so that each file of a
+// pair shows whose it is.
+MeshRecord meshOf(char letter, int rings) {
+    MeshRecord mesh = test::generateCharacter({rings, 6});
+    for (std::size_t i = 0; i < mesh.materials.size(); ++i)
+        mesh.materials[i].name = std::string(1, letter) + std::to_string(i);
+    return mesh;
+}
+
+pid_t start(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The material names an OBJ file uses, or a library defines.
+std::set<std::string> namesAfter(const std::string& text, const std::string& keyword) {
+    std::set<std::string> names;
+    const std::regex line("(^|\\n)" + keyword + " ([^\\r\\n]*)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[2]);
+    return names;
+}
+
+// Two programs replacing the same pair at once: the pair left is always one
+// program's whole pair, never one's first file with the other's second.
+TEST(FileSafetyCli, TwoWritersOfOnePairLeaveAWholePair) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kTries = 60;  // every process starts slowly there
+#else
+    constexpr int kTries = 250;
+#endif
+    struct Case {
+        const char* what;
+        std::vector<std::string> command;
+        std::function<std::string(const test::TempDir&)> mixed;  // what is wrong with the pair, or ""
+    };
+    const Case cases[] = {
+        {"to-obj",
+         {"to-obj"},
+         [](const test::TempDir& d) -> std::string {
+             const auto used = namesAfter(test::readBytes(d.file("x.obj")), "usemtl");
+             const auto made = namesAfter(test::readBytes(d.file("x.mtl")), "newmtl");
+             if (used.empty() || made.empty()) return "no materials";
+             std::set<char> owners;
+             for (const auto* names : {&used, &made})
+                 for (const std::string& name : *names) owners.insert(name[0]);
+             return owners.size() == 1 ? "" : "the OBJ uses " + *used.begin() + ", its library has " + *made.begin();
+         }},
+        {"to-gltf --text",
+         {"to-gltf", "--text"},
+         [](const test::TempDir& d) -> std::string {
+             std::smatch length;
+             const std::string json = test::readBytes(d.file("x.gltf"));
+             if (!std::regex_search(json, length,
+                                    std::regex("\"buffers\"\\s*:\\s*\\[\\s*\\{[^}]*\"byteLength\"\\s*:\\s*([0-9]+)")))
+                 return "no byteLength";
+             const auto size = fs::file_size(d.path() / "x.bin");
+             return std::stoull(length[1]) == size ? ""
+                                                   : "byteLength " + length[1].str() + ", .bin " + std::to_string(size);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        SilentFeedback quiet;
+        writeAMS(dir.file("x.ams"), meshOf('A', 4), quiet);
+        test::writeWMSFile(dir.file("x.wms"), meshOf('B', 9));
+        int mixed = 0;
+        std::string first;
+        for (int i = 0; i < kTries; ++i) {
+            std::vector<pid_t> writers;
+            for (const char* input : {"x.ams", "x.wms"}) {
+                std::vector<std::string> args{QMC_CLI_EXE};
+                args.insert(args.end(), c.command.begin(), c.command.end());
+                args.insert(args.end(), {"--quiet", "--scale", "100", dir.file(input)});
+                writers.push_back(start(args));
+            }
+            for (const pid_t writer : writers) {
+                int status = 0;
+                waitpid(writer, &status, 0);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            }
+            const std::string wrong = c.mixed(dir);
+            if (!wrong.empty() && mixed++ == 0) first = wrong;
+        }
+        EXPECT_EQ(mixed, 0) << "first: " << first;
+        EXPECT_FALSE(holdsTemporaryFile(dir.path()));
+    }
+}
+
+// A name may hold any byte; what the tool shows of it spells control bytes
+// out, while the file keeps them.
+TEST(FileSafetyCli, NamesShownToAPersonSpellControlBytesOut) {
+    test::TempDir dir;
+    test::writeWMSFile(dir.file("evil.wms"), meshWithNames("Red\x1b[8m\rhidden", "Hip\x1b]0;title\x07"));
+    const CliRun info = runCli("info " + quote(dir.file("evil.wms")), dir, 30);
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out.find('\x1b'), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Material 1: Red\\x1B[8m\\rhidden"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Bone 1: Hip\\x1B]0;title\\x07"), std::string::npos) << info.out;
+    const CliRun toAms = runCli("to-ams " + quote(dir.file("evil.wms")), dir, 30);
+    EXPECT_EQ(toAms.status, 1);
+    for (const std::string& shown : {toAms.out, toAms.err}) {
+        EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+        EXPECT_EQ(shown.find('\r'), std::string::npos) << shown;
     }
 }
 

@@ -250,16 +250,35 @@ void EditMeshesTest::savingOverAFileAsksAndKeepsABackup() {
     QCOMPARE(w.desktop.messageTexts(), QStringList({ams + " written"}));
 
     // Later saves leave the backup of the file from before the run alone.
-    setLastChanged(ams, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+    const QString lastSave = QFileInfo(ams).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     w.rename(1, QStringLiteral("Rags"));
     w.desktop.answers.push_back(true);
     click(w.get("cmdSaveEdit"));
     QCOMPARE(w.desktop.questions.size(), 3);
     QCOMPARE(w.desktop.questions[1], firstQuestion);
-    QCOMPARE(w.desktop.questions[2], ams + " exists already (last changed 2025-01-02 03:04:05).\r\nReplace it? " +
+    QCOMPARE(w.desktop.questions[2], ams + " exists already (last changed " + lastSave + ").\r\nReplace it? " +
                                          "It was written in this session already: no new backup is made.");
     QCOMPARE(fileBytes(ams + ".bak"), original);
     QCOMPARE(readText(ams).materials[1].name, std::string("Rags"));
+
+    // Changed on disk since (by another program): the modder's file again,
+    // asked about by its last change and kept as the backup.
+    {
+        QFile f(ams);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("// changed elsewhere\r\n");
+    }
+    setLastChanged(ams, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+    const QByteArray changed = fileBytes(ams);
+    w.rename(1, QStringLiteral("Tatters"));
+    w.desktop.answers.push_back(true);
+    click(w.get("cmdSaveEdit"));
+    QCOMPARE(w.desktop.questions.size(), 4);
+    QCOMPARE(w.desktop.questions[3], ams + " was changed on disk since this program wrote it (last changed " +
+                                         "2025-01-02 03:04:05).\r\nReplace it? The old file is kept as " + ams +
+                                         ".bak.");
+    QCOMPARE(fileBytes(ams + ".bak"), changed);
+    QCOMPARE(readText(ams).materials[1].name, std::string("Tatters"));
     QCOMPARE(w.desktop.unexpected, QString());
 }
 

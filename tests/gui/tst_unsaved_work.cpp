@@ -35,6 +35,8 @@ private slots:
     void editBonesFollowsTheMeshLoadedAgain();
     void firstReplacementKeepsTheFileFromBeforeTheRun_data();
     void firstReplacementKeepsTheFileFromBeforeTheRun();
+    void aFileChangedOnDiskSinceItsWriteIsAskedAboutAndKept_data();
+    void aFileChangedOnDiskSinceItsWriteIsAskedAboutAndKept();
     void warningsShowInABoxAndTheDebugBox_data();
     void warningsShowInABoxAndTheDebugBox();
     void outOfMemoryNamesTheFile_data();
@@ -426,6 +428,72 @@ void UnsavedWorkTest::firstReplacementKeepsTheFileFromBeforeTheRun() {
     if (steps.last() == QLatin1String("save"))
         QCOMPARE(gameMesh(folder + "character.ams").materials[0].name, lastEdit.toStdString());
     QVERIFY2(w.desktop.answers.empty(), "a Save over a file did not ask");
+    QCOMPARE(w.desktop.unexpected, QString());
+}
+
+void UnsavedWorkTest::aFileChangedOnDiskSinceItsWriteIsAskedAboutAndKept_data() {
+    QTest::addColumn<QString>("button");   // pressed twice, the file changed in between
+    QTest::addColumn<QString>("changed");  // in the folder of character.wms
+    QTest::addColumn<bool>("replace");     // the answer
+
+    QTest::newRow("Convert to OBJ, the OBJ edited in the 3D editor") << "cmdConvertObj"
+                                                                     << "character.obj" << true;
+    QTest::newRow("Convert to OBJ, the library edited") << "cmdConvertObj"
+                                                        << "character.mtl" << true;
+    QTest::newRow("Convert to OBJ, No keeps the edit") << "cmdConvertObj"
+                                                       << "character.obj" << false;
+    QTest::newRow("Convert to glTF, edited") << "cmdConvertGltf"
+                                             << "character.glb" << true;
+    QTest::newRow("Convert to AMS, edited") << "cmdConvertMS"
+                                            << "character.ams" << true;
+    QTest::newRow("import Convert, edited") << "cmdSaveToAMS"
+                                            << "character_edit.ams" << true;
+}
+
+// Convert, edit the output in another program, convert again: the edit is
+// the modder's work, so the second convert asks and keeps it as .bak.
+void UnsavedWorkTest::aFileChangedOnDiskSinceItsWriteIsAskedAboutAndKept() {
+    QFETCH(QString, button);
+    QFETCH(QString, changed);
+    QFETCH(bool, replace);
+
+    Window w;
+    const QString wms = copyExample(w.dir, QStringLiteral("game"), QStringLiteral("character.wms"));
+    const QString folder = QFileInfo(wms).path() + QLatin1Char('/');
+    if (button == QLatin1String("cmdSaveToAMS")) {
+        QFile::copy(QStringLiteral(QMC_EXAMPLES_DIR "/character_edit.obj"), folder + "character_edit.obj");
+        QFile::copy(QStringLiteral(QMC_EXAMPLES_DIR "/character_edit.mtl"), folder + "character_edit.mtl");
+        w.tab(kImportTab);
+        w.choose("cmdLoadObj", folder + "character_edit.obj");
+    } else {
+        w.tab(kExportTab);
+        w.choose("cmdBrowse", wms);
+    }
+    w.press(button.toLatin1().constData());
+    QCOMPARE(w.desktop.questions.size(), 0);
+    QVERIFY(!QFileInfo::exists(folder + changed + ".bak"));
+
+    const QString path = folder + changed;
+    writeFile(path, "# edited by hand\r\n", QIODevice::Append);
+    const QByteArray edited = fileBytes(path);
+    w.desktop.answers.push_back(replace);
+    w.press(button.toLatin1().constData());
+    QCOMPARE(w.desktop.questions.size(), 1);
+    const QString question = w.desktop.questions[0];
+    QVERIFY2(question.startsWith(path + " was changed on disk since this program wrote it (last changed "),
+             qPrintable(question));
+    if (replace) {
+        QCOMPARE(fileBytes(path + ".bak"), edited);
+        QVERIFY(fileBytes(path) != edited);
+    } else {
+        QCOMPARE(fileBytes(path), edited);
+        QVERIFY(!QFileInfo::exists(path + ".bak"));
+    }
+    // Once replaced, it is this run's own output again: no question (kept,
+    // it is still the modder's: the question again).
+    if (!replace) w.desktop.answers.push_back(false);
+    w.press(button.toLatin1().constData());
+    QCOMPARE(w.desktop.questions.size(), replace ? 1 : 2);
     QCOMPARE(w.desktop.unexpected, QString());
 }
 

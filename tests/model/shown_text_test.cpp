@@ -28,6 +28,12 @@ TEST(ShownText, ControlBytesAreSpelledAndTheRestPasses) {
     }
 }
 
+TEST(ShownText, AMessageKeepsItsLineBreaksAndSpellsTheRest) {
+    EXPECT_EQ(shownMessage("a\r\nb\rc\nd\x1b"), "a\r\nb\rc\\nd\\x1B");
+    EXPECT_EQ(shownMessage("end\r\n"), "end\r\n");
+    EXPECT_EQ(shownMessage(""), "");
+}
+
 TEST(ShownText, AMessageShowsItsPathEscapedAndKeepsTheRawOne) {
     const MeshError e("evil\x1b]0;x\a.ams", "cannot be read");
     EXPECT_STREQ(e.what(), "evil\\x1B]0;x\\x07.ams: cannot be read");

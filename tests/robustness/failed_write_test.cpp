@@ -20,6 +20,7 @@
 #include "formats/wms/wms_reader.h"
 #include "model/mesh_error.h"
 #include "operations/export_operations.h"
+#include "operations/gltf_operations.h"
 #include "operations/import_operations.h"
 #include "robust_support.h"
 #include "support/recording_feedback.h"
@@ -99,6 +100,24 @@ std::vector<Operation> operations() {
          nullptr,
          {"in.ams"},
          [mesh, in](const fs::path& f, Feedback& fb) { saveAsAMS(mesh, in(f, "in.obj"), "100", fb); }},
+        {"writeAMS keeping a backup",
+         nullptr,
+         {"out.ams"},
+         [mesh, in](const fs::path& f, Feedback& fb) { writeAMS(in(f, "out.ams"), mesh, fb, Replaced::keepAsBackup); }},
+        {"writeOBJ keeping backups of both",
+         nullptr,
+         {"out.obj", "out.mtl"},
+         [in](const fs::path& f, Feedback& fb) {
+             MeshRecord copy = manyMaterials();
+             writeOBJ(copy, in(f, "out"), fb, Replaced::keepAsBackup);
+         },
+         15000},
+        {"convertToGLTF as text keeping backups of both",
+         "in.wms",
+         {"in.gltf", "in.bin"},
+         [in](const fs::path& f, Feedback& fb) {
+             convertToGLTF(in(f, "in.wms"), "100", fb, GltfForm::text, Replaced::keepAsBackup);
+         }},
         {"saveAsAMS at 50% to a chosen name",
          nullptr,
          {"chosen.ams"},
@@ -121,7 +140,8 @@ void prepare(const fs::path& folder, const Operation& op) {
 bool namesAFileOf(const MeshError& e, const fs::path& folder, const Operation& op) {
     if (op.input && test::namesFile(e, (folder / op.input).string())) return true;
     for (const std::string& t : op.targets)
-        if (test::namesFile(e, (folder / t).string())) return true;
+        if (test::namesFile(e, (folder / t).string()) || test::namesFile(e, (folder / t).string() + ".bak"))
+            return true;
     return false;
 }
 
@@ -203,6 +223,27 @@ TEST(RobustWriteFailure, ATargetThatIsAFolderKeepsEveryFileAsItWas) {
             expectOneClearFailure(op, folder);
             EXPECT_EQ(test::snapshot(folder), before);
         }
+}
+
+// A write that keeps backups finds one backup name taken by a folder: the
+// backups made before it in the same commit are taken back too, so the
+// older backups stay as they were with every target.
+TEST(RobustWriteFailure, ABackupThatCannotBeMadeKeepsEveryFileAndOlderBackupAsItWas) {
+    for (const Operation& op : operations()) {
+        if (std::string(op.name).find("backup") == std::string::npos) continue;
+        for (const std::string& taken : op.targets) {
+            SCOPED_TRACE(std::string(op.name) + ", " + taken + ".bak is a folder");
+            test::TempDir dir;
+            const fs::path folder = dir.path() / "work";
+            prepare(folder, op);
+            for (const std::string& t : op.targets) test::writeBytes((folder / (t + ".bak")).string(), "older " + t);
+            fs::remove(folder / (taken + ".bak"));
+            fs::create_directory(folder / (taken + ".bak"));
+            const auto before = test::snapshot(folder);
+            expectOneClearFailure(op, folder);
+            EXPECT_EQ(test::snapshot(folder), before);
+        }
+    }
 }
 
 TEST(RobustWriteFailure, AFullDiskKeepsEveryFileAsItWas) {

@@ -7,6 +7,7 @@
 #include "formats/common/format_in_order.h"
 #include "formats/common/out_buffer.h"
 #include "formats/common/writable_text.h"
+#include "model/shown_text.h"
 #include "model/texture_path.h"
 
 namespace qmc {
@@ -208,7 +209,7 @@ void writeAMS(const std::string& path, const MeshRecord& mesh, Feedback& feedbac
     writeBody(out, mesh, split);
     out.flush();
     file.commit(replaced);
-    feedback.message(path + " written");
+    feedback.message(shownText(path) + " written");
 }
 
 }  // namespace qmc

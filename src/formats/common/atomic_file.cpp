@@ -4,14 +4,17 @@
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include "formats/common/disk_sync.h"
 #include "formats/common/input_file.h"
 #include "model/mesh_error.h"
+#include "model/shown_text.h"
 #include "runtime/progress.h"
 
 namespace qmc {
@@ -28,6 +31,17 @@ std::string errorText(int error) {
 std::string errorText(const std::error_code& ec) {
     return ec.category() == std::generic_category() || ec.category() == std::system_category() ? errorText(ec.value())
                                                                                                : ec.message();
+}
+
+// Every rename of the writers, seen by the test seam.
+void renameNoted(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    noteDiskEvent("rename", from, to);
+    fs::rename(from, to, ec);
+    // Two names of one file (a backup that is a hard link of its target, or
+    // another writer's link to it) make rename succeed without doing
+    // anything: the temporary name would stay behind.
+    std::error_code gone;
+    if (!ec) fs::remove(from, gone);
 }
 
 // A fresh name of fixed length in folder: the target's own name may already
@@ -83,9 +97,11 @@ public:
     TempName& operator=(const TempName&) = delete;
 
     const fs::path& path() const { return path_; }
+    // After it was renamed by other means: nothing left to remove.
+    void release() { gone_ = true; }
     // Renames it to target; false (and errno-like ec) when that fails.
     bool renameTo(const fs::path& target, std::error_code& ec) {
-        fs::rename(path_, target, ec);
+        renameNoted(path_, target, ec);
         gone_ = !ec;
         return gone_;
     }
@@ -123,14 +139,75 @@ fs::path backupOf(const fs::path& target) {
     return backup;
 }
 
-// The file at target becomes target.bak, replacing an older backup only now.
-void keepAsBackup(const fs::path& target, const std::string& path) {
-    const fs::path backup = backupOf(target);
-    checkReplaceable(backup, path + ".bak");
-    const auto kept = keepOld(target, path, false);
-    std::error_code ec;
-    if (kept && !kept->renameTo(backup, ec))
-        throw MeshError(path, "cannot keep a backup copy (" + path + ".bak): " + errorText(ec));
+// The renames of one commit, each undone by putting back what its target
+// held, so that a commit that fails part-way (a library it may not replace,
+// a backup it may not write) leaves every name as it was: the targets, and
+// their backups too.
+class Renames {
+public:
+    Renames() = default;
+    Renames(const Renames&) = delete;
+    Renames& operator=(const Renames&) = delete;
+    ~Renames() {
+        if (!done_) undo();
+    }
+
+    // Renames from over target. Unless it is the last, what target held is
+    // kept to be put back (a link: it costs a copy only where there are none).
+    void rename(const fs::path& from, const fs::path& target, const std::string& path, bool last,
+                const char* failure = "cannot replace the file") {
+        auto before = last ? nullptr : keepOld(target, path, true);
+        std::error_code ec;
+        renameNoted(from, target, ec);
+        if (ec) throw MeshError(path, std::string(failure) + ": " + errorText(ec));
+        steps_.push_back({target, std::move(before)});
+    }
+
+    // The file now at target becomes target.bak (an older backup is put back
+    // if the commit fails).
+    void keepAsBackup(const fs::path& target, const std::string& path) {
+        const fs::path backup = backupOf(target);
+        checkReplaceable(backup, path + ".bak");
+        const auto kept = keepOld(target, path, false);
+        if (!kept) return;
+        rename(kept->path(), backup, path, false, ("cannot keep a backup copy (" + shownText(path) + ".bak)").c_str());
+        kept->release();
+    }
+
+    void keep() { done_ = true; }
+
+    // Whether every name was put back as it was.
+    bool undo() {
+        bool whole = true;
+        for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+            std::error_code ec;
+            if (step->before)
+                step->before->renameTo(step->target, ec);
+            else
+                fs::remove(step->target, ec);
+            whole = whole && !ec;
+        }
+        steps_.clear();
+        done_ = true;
+        return whole;
+    }
+
+private:
+    struct Step {
+        fs::path target;
+        std::unique_ptr<TempName> before;  // null: there was nothing
+    };
+    std::vector<Step> steps_;
+    bool done_ = false;
+};
+
+// After the renames: the folder's entries, so that the new names survive a
+// crash too. The new file is in place by now; a failure here means only that
+// the disk may not hold it yet, which the modder must hear.
+void flushReplaced(FolderLock& lock, const std::string& path) {
+    if (const int error = lock.flushEntries())
+        throw MeshError(path,
+                        "the file was replaced, but the folder could not be flushed to the disk: " + errorText(error));
 }
 
 }  // namespace
@@ -182,6 +259,9 @@ void AtomicFile::write(std::string_view bytes) {
 void AtomicFile::finish() {
     if (!file_) return;
     if (std::fflush(file_) != 0) fail("cannot write the file", errno);
+    // Before the rename, so that a crash after it finds the new bytes, not
+    // an empty file under the old name.
+    if (const int error = flushToDisk(file_, temp_)) fail("cannot write the file", error);
     const int closed = std::fclose(file_);
     file_ = nullptr;
     if (closed != 0) fail("cannot write the file", errno);
@@ -191,61 +271,60 @@ void AtomicFile::commit(Replaced replaced) {
     // The last chance to stop: from the rename on the write is done.
     checkCancel(progress_);
     finish();
+    FolderLock lock(target_.parent_path());
+    Renames renames;
     try {
-        if (replaced == Replaced::keepAsBackup) keepAsBackup(target_, path_);
+        if (replaced == Replaced::keepAsBackup) renames.keepAsBackup(target_, path_);
+        renames.rename(temp_, target_, path_, true);
     } catch (const MeshError&) {
+        renames.undo();
         discard();
         throw;
     }
-    std::error_code ec;
-    fs::rename(temp_, target_, ec);
-    if (ec) {
-        discard();
-        throw MeshError(path_, "cannot replace the file: " + errorText(ec));
-    }
+    renames.keep();
     temp_.clear();
     pending_.reset();
+    flushReplaced(lock, path_);
 }
 
 void commitTogether(AtomicFile& first, AtomicFile& second, Replaced replaced) {
     checkCancel(first.progress_);
     checkCancel(second.progress_);
-    std::unique_ptr<TempName> firstBefore;
     try {
         first.finish();
         second.finish();
-        if (replaced == Replaced::keepAsBackup) {
-            keepAsBackup(first.target_, first.path_);
-            keepAsBackup(second.target_, second.path_);
-        }
-        firstBefore = keepOld(first.target_, first.path_, true);
     } catch (const MeshError&) {
         first.discard();
         second.discard();
         throw;
     }
-    std::error_code ec;
-    fs::rename(first.temp_, first.target_, ec);
-    if (ec) {
+    // A pair is written beside itself: one folder, one lock for both renames,
+    // so that two writers of the pair never leave one's first with the
+    // other's second.
+    FolderLock lock(first.target_.parent_path());
+    Renames renames;
+    bool firstReplaced = false;
+    try {
+        if (replaced == Replaced::keepAsBackup) {
+            renames.keepAsBackup(first.target_, first.path_);
+            renames.keepAsBackup(second.target_, second.path_);
+        }
+        renames.rename(first.temp_, first.target_, first.path_, false);
+        firstReplaced = true;
+        first.temp_.clear();
+        first.pending_.reset();
+        renames.rename(second.temp_, second.target_, second.path_, true);
+    } catch (const MeshError& e) {
+        const bool putBack = renames.undo();
         first.discard();
         second.discard();
-        throw MeshError(first.path_, "cannot replace the file: " + errorText(ec));
+        if (!putBack || !firstReplaced) throw;
+        throw MeshError(e.path(), e.detail() + " (" + shownText(first.path_) + " was put back as it was)");
     }
-    first.temp_.clear();
-    first.pending_.reset();
-    fs::rename(second.temp_, second.target_, ec);
-    if (ec) {
-        second.discard();
-        std::error_code back;
-        if (firstBefore)
-            firstBefore->renameTo(first.target_, back);
-        else
-            fs::remove(first.target_, back);
-        throw MeshError(second.path_, "cannot replace the file: " + errorText(ec) +
-                                          (back ? "" : " (" + first.path_ + " was put back as it was)"));
-    }
+    renames.keep();
     second.temp_.clear();
     second.pending_.reset();
+    flushReplaced(lock, second.path_);
 }
 
 }  // namespace qmc

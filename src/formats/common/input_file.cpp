@@ -41,6 +41,7 @@ FileStamp stampOf(const std::string& path) {
 namespace {
 
 [[noreturn]] void cannotOpen(const std::string& path, int error) {
+    if (error == ELOOP) throw MeshError(path, kLinkLoop);
     throw MeshError(path, std::string("cannot open the file: ") + std::strerror(error));
 }
 

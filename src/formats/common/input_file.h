@@ -18,6 +18,10 @@ namespace qmc {
 
 class Progress;
 
+// What a name that is a loop of symbolic links is said to be: "no such
+// file" would send the modder looking for a file that was never missing.
+inline constexpr const char* kLinkLoop = "is a loop of symbolic links that leads to no file";
+
 // A path in the form the platform's file API wants (UTF-8 text in).
 std::filesystem::path toFsPath(const std::string& path);
 

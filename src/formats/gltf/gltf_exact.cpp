@@ -56,7 +56,7 @@ void fillByNumbers(const GltfData& data, std::vector<Source>& sources, std::size
             filled[static_cast<std::size_t>(n)] = true;
         }
     for (std::size_t i = 0; i < count; ++i)
-        if (!filled[i]) misfit(data, std::string("no vertex gives ") + what + " " + std::to_string(i));
+        if (!filled[i]) misfit(data, std::string("no vertex gives ") + what + " " + std::to_string(i + 1));
 }
 
 // Gives the whole pages inside the accessor's bytes back to the system: a
@@ -282,7 +282,7 @@ void takeRecord(const GltfData& data, int meshIndex, const GameRecord& record, M
         for (uint32_t k = runs->whole(r, 0); k > 0; --k, ++i) {
             if (p < 0 ||
                 sources[static_cast<std::size_t>(p)].next == sources[static_cast<std::size_t>(p)].triangleCount)
-                misfit(data, "triangle " + std::to_string(i) + " has no place in a primitive");
+                misfit(data, "triangle " + std::to_string(i + 1) + " has no place in a primitive");
             Source& s = sources[static_cast<std::size_t>(p)];
             Triangle& t = out.triangles[i];
             t.materialNr = material;

@@ -51,8 +51,8 @@ std::vector<GltfPrimitivePlan> planPrimitives(const MeshRecord& mesh, const std:
         const Triangle& t = mesh.triangles[i];
         for (const int32_t p : t.positionVertexNr) {
             if (p < 0 || p >= mesh.numPositionVertices())
-                throw MeshError(path, "triangle " + std::to_string(i) + " names position vertex " + std::to_string(p) +
-                                          ", which the mesh does not have (it has " +
+                throw MeshError(path, "triangle " + std::to_string(i + 1) + " names position vertex " +
+                                          std::to_string(p + 1) + ", which the mesh does not have (it has " +
                                           std::to_string(mesh.numPositionVertices()) + ")");
             used[static_cast<std::size_t>(p)] = true;
         }

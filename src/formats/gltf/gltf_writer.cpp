@@ -18,6 +18,7 @@
 #include "formats/gltf/gltf_vertices.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
+#include "model/shown_text.h"
 
 namespace qmc {
 namespace {
@@ -542,7 +543,7 @@ std::string writeGLTF(const MeshRecord& mesh, const std::string& basePath, GltfF
         builder.streamBuffer([&binFile](std::string_view bytes) { binFile.write(bytes); });
         commitTogether(gltfFile, binFile, replaced);
     }
-    feedback.message(path + " written");
+    feedback.message(shownText(path) + " written");
     return path;
 }
 

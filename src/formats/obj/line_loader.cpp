@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "formats/common/file_bytes.h"
+#include "formats/common/input_file.h"
+#include "model/shown_text.h"
 
 namespace qmc {
 namespace {
@@ -20,7 +22,7 @@ std::string loaderText(int number, const std::string& description) {
 }  // namespace
 
 LineLoadError::LineLoadError(const std::string& path, int number, const std::string& description)
-    : MeshError(path, loaderText(number, description), loaderText(number, description) + ": " + path),
+    : MeshError(path, loaderText(number, description), loaderText(number, description) + ": " + shownPath(path)),
       number_(number) {}
 
 namespace {
@@ -33,6 +35,8 @@ void checkLoadable(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(toFsPath(path), ec);
     if (status.type() == std::filesystem::file_type::not_found) throw LineLoadError(path, kNotFound, "File not found");
+    if (ec == std::errc::too_many_symbolic_link_levels)
+        throw LineLoadError(path, kAccess, std::string("Path/File access error (the name ") + kLinkLoop + ")");
     // A folder, and a device or pipe that a library name may point at,
     // whose reading may never end.
     if (ec || status.type() != std::filesystem::file_type::regular)

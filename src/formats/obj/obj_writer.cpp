@@ -13,6 +13,7 @@
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
 #include "model/number_text.h"
+#include "model/shown_text.h"
 #include "model/texture_path.h"
 #include "model/words.h"
 
@@ -162,7 +163,7 @@ void writeOBJ(MeshRecord& mesh, const std::string& basePath, Feedback& feedback,
         out.flush();
     }
     commitTogether(objFile, mtlFile, replaced);
-    feedback.message("File written as: \r" + basePath + ".obj");
+    feedback.message("File written as: \r" + shownText(basePath + ".obj"));
 }
 
 }  // namespace qmc
