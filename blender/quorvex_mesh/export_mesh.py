@@ -92,7 +92,10 @@ class ExportGameMesh(bpy.types.Operator, ExportHelper):
         except tool.ToolError as e:
             self.report({'ERROR'}, str(e))
             return {'CANCELLED'}
-        except (OSError, RuntimeError) as e:
+        except OSError as e:
+            self.report({'ERROR'}, "%s: %s" % (e.filename or output, e.strerror or e))
+            return {'CANCELLED'}
+        except RuntimeError as e:
             self.report({'ERROR'}, "%s: %s" % (output, e))
             return {'CANCELLED'}
         finally:

@@ -64,7 +64,10 @@ class ImportGameMesh(bpy.types.Operator, ImportHelper):
         except tool.ToolError as e:
             self.report({'ERROR'}, str(e))
             return {'CANCELLED'}
-        except (OSError, RuntimeError) as e:
+        except OSError as e:
+            self.report({'ERROR'}, "%s: %s" % (e.filename or source, e.strerror or e))
+            return {'CANCELLED'}
+        except RuntimeError as e:
             # RuntimeError: what Blender's glTF importer raised, already reported by Blender.
             self.report({'ERROR'}, "%s: %s" % (source, e))
             return {'CANCELLED'}
