@@ -82,27 +82,16 @@ def _set_flags(material, boxes):
     material.use_backface_culling = not boxes[TWO_SIDED]
 
 
-def _whole(key):
+def _stored(key, read, write, absent):
+    """Getter and setter of one field of the group."""
     def get(material):
         fields = fields_of(material)
-        return int(fields.get(key, 0)) if fields else 0
+        return read(fields[key]) if fields is not None and key in fields else absent
 
     def set(material, value):
         fields = fields_of(material)
         if fields is not None:
-            fields[key] = int(value)
-    return get, set
-
-
-def _real(key):
-    def get(material):
-        fields = fields_of(material)
-        return _to_float(fields.get(key, 0.0)) if fields else 0.0
-
-    def set(material, value):
-        fields = fields_of(material)
-        if fields is not None:
-            fields[key] = _from_float(value)
+            fields[key] = write(value)
     return get, set
 
 
@@ -166,7 +155,7 @@ def _colour(key):
 
 
 def texture_name(text):
-    """The file name part of a texture text, without extension: "wood" of
+    """The file name in a texture text, without folder or extension: "wood" of
     "..\\texture\\wood.png" and of "wood"."""
     name = text.replace("\\", "/").rsplit("/", 1)[-1]
     return name.split(".", 1)[0]
@@ -198,25 +187,50 @@ def texture_file_missing(material):
     return node is not None and node.image is None
 
 
-_PROPERTIES = {
-    "quorvex_flags": lambda: bpy.props.BoolVectorProperty(
-        name="Flags", size=len(FLAGS), get=_get_flags, set=_set_flags),
-    "quorvex_src_blend": lambda: bpy.props.IntProperty(name="srcBlend", get=_whole("srcBlend")[0],
-                                                       set=_whole("srcBlend")[1]),
-    "quorvex_dst_blend": lambda: bpy.props.IntProperty(name="dstBlend", get=_whole("dstBlend")[0],
-                                                       set=_whole("dstBlend")[1]),
-    "quorvex_texture": lambda: bpy.props.StringProperty(
-        name="Texture", description="The game's texture: a bare name (\"wood\") or the path the mesh keeps; "
-                                    "the game finds ..\\texture\\NAME.png from the mesh",
-        get=_get_texture, set=_set_texture),
-}
-for _key, _label in (("power", "power"), ("uRepeat", "uRepeat"), ("vRepeat", "vRepeat"),
-                     ("uOffset", "uOffset"), ("vOffset", "vOffset")):
-    _PROPERTIES["quorvex_" + _key] = (lambda k, l: lambda: bpy.props.FloatProperty(
-        name=l, get=_real(k)[0], set=_real(k)[1], precision=4))(_key, _label)
-for _key in ("ambient", "diffuse", "specular"):
-    _PROPERTIES["quorvex_" + _key] = (lambda k: lambda: bpy.props.FloatVectorProperty(
-        name=k, size=4, subtype='COLOR', soft_min=0.0, soft_max=1.0, get=_colour(k)[0], set=_colour(k)[1]))(_key)
+def _whole_property(key):
+    get, set = _stored(key, int, int, 0)
+    return bpy.props.IntProperty(name=key, get=get, set=set)
+
+
+def _real_property(key):
+    get, set = _stored(key, _to_float, _from_float, 0.0)
+    return bpy.props.FloatProperty(name=key, get=get, set=set, precision=4)
+
+
+def _colour_property(key):
+    get, set = _colour(key)
+    return bpy.props.FloatVectorProperty(name=key, size=4, subtype='COLOR', soft_min=0.0, soft_max=1.0,
+                                         get=get, set=set)
+
+
+def _texture_property(key):
+    return bpy.props.StringProperty(
+        name=key.capitalize(), get=_get_texture, set=_set_texture,
+        description="The game's texture: a bare name (\"wood\") or the path the mesh keeps; "
+                    "the game finds ..\\texture\\NAME.png from the mesh")
+
+
+# The fields below the flags, a panel row each: the group's keys, which
+# are also the labels (as the tool names them) and, after "quorvex_", the
+# names of the material's properties.
+FIELD_ROWS = (
+    (_whole_property, ("srcBlend", "dstBlend")),
+    (_real_property, ("power",)),
+    (_colour_property, ("ambient",)),
+    (_colour_property, ("diffuse",)),
+    (_colour_property, ("specular",)),
+    (_real_property, ("uRepeat", "vRepeat")),
+    (_real_property, ("uOffset", "vOffset")),
+    (_texture_property, ("texture",)),
+)
+
+
+def _properties():
+    yield "quorvex_flags", bpy.props.BoolVectorProperty(name="Flags", size=len(FLAGS), get=_get_flags,
+                                                       set=_set_flags)
+    for make, keys in FIELD_ROWS:
+        for key in keys:
+            yield "quorvex_" + key, make(key)
 
 
 class MATERIAL_PT_quorvex_game(bpy.types.Panel):
@@ -245,30 +259,21 @@ class MATERIAL_PT_quorvex_game(bpy.types.Panel):
                     grid.label(text="")
                 else:
                     grid.prop(material, "quorvex_flags", index=bit, text=FLAGS[bit][0])
-        row = layout.row()
-        row.prop(material, "quorvex_src_blend")
-        row.prop(material, "quorvex_dst_blend")
-        layout.prop(material, "quorvex_power")
-        for key in ("ambient", "diffuse", "specular"):
-            layout.prop(material, "quorvex_" + key)
-        row = layout.row()
-        row.prop(material, "quorvex_uRepeat")
-        row.prop(material, "quorvex_vRepeat")
-        row = layout.row()
-        row.prop(material, "quorvex_uOffset")
-        row.prop(material, "quorvex_vOffset")
-        layout.prop(material, "quorvex_texture")
+        for _, keys in FIELD_ROWS:
+            row = layout.row()
+            for key in keys:
+                row.prop(material, "quorvex_" + key)
         if texture_file_missing(material):
             layout.label(text="The texture's file is not beside the old one: only its name travels", icon='INFO')
 
 
 def register():
-    for name, make in _PROPERTIES.items():
-        setattr(bpy.types.Material, name, make())
+    for name, prop in _properties():
+        setattr(bpy.types.Material, name, prop)
     bpy.utils.register_class(MATERIAL_PT_quorvex_game)
 
 
 def unregister():
     bpy.utils.unregister_class(MATERIAL_PT_quorvex_game)
-    for name in _PROPERTIES:
+    for name, _ in _properties():
         delattr(bpy.types.Material, name)

@@ -116,6 +116,33 @@ class Installation(AddonTestCase):
         self.assertTrue(os.path.isfile(os.path.join(os.environ["BLENDER_USER_SCRIPTS"], "addons", "quorvex_mesh",
                                                     "__init__.py")))
 
+    def test_the_panel_shows_every_flag_once_by_name_and_every_field_it_reads(self):
+        material = self.import_mesh(self.wms)['MESH'].data.materials[2]
+        shown = []
+
+        class Layout:
+            def __getattr__(self, name):  # row, grid_flow, column...: the same recorder
+                return lambda *args, **kwargs: self
+
+            def prop(self, data, name, index=-1, text=None):
+                value = getattr(data, name)
+                shown.append((name, index, text, value[index] if index >= 0 else value))
+
+        panel = bpy.types.MATERIAL_PT_quorvex_game
+        panel.draw(type("Panel", (), {"layout": Layout()})(), type("Context", (), {"material": material})())
+        flags = [(i, text, on) for name, i, text, on in shown if name == "quorvex_flags"]
+        self.assertEqual([(i, text) for i, text, _ in sorted(flags)],
+                         list(enumerate(name for name, _, _ in addon_module("material_panel").FLAGS)))
+        reference = self.reference.materials[2]
+        self.assertEqual([i for i, _, on in flags if on], [i for i in range(30) if int(reference["type"]) >> i & 1])
+        fields = {name[len("quorvex_"):]: value for name, _, _, value in shown if name != "quorvex_flags"}
+        self.assertEqual((fields["srcBlend"], fields["dstBlend"], fields["power"], fields["uRepeat"]),
+                         (int(reference["srcBlend"]), int(reference["dstBlend"]), float(reference["power"]),
+                          float(reference["uRepeat"])))
+        self.assertEqual(f32(fields["diffuse"]), f32(float(c) for c in reference["diffuse"].split()))
+        self.assertEqual(sorted(fields), sorted(["srcBlend", "dstBlend", "power", "ambient", "diffuse", "specular",
+                                                 "uRepeat", "vRepeat", "uOffset", "vOffset", "texture"]))
+
     def test_the_tool_on_path_is_found_without_a_setting(self):
         prefs().tool_path = ""
         saved = os.environ["PATH"]
@@ -218,7 +245,7 @@ class RoundTrip(AddonTestCase):
             # (what the panel does to material 2, the .ams fields of material 2 after it)
             (flag(TRANSPARENCY), {"type": "9"}),
             (flag(TWO_SIDED), {"type": "17"}),  # glTF's doubleSided, which wins over the custom property
-            (setting("quorvex_src_blend", 2), {"srcBlend": "2"}),
+            (setting("quorvex_srcBlend", 2), {"srcBlend": "2"}),
             (setting("quorvex_power", 3.5), {"power": "3.5"}),
             (setting("quorvex_uOffset", 0.25), {"uOffset": "0.25"}),
             (setting("quorvex_specular", (0.25, 0.5, 1.0, 1.0)), {"specular": "0.25 0.5 1 1"}),
@@ -256,15 +283,15 @@ class RoundTrip(AddonTestCase):
 
 
 class Failures(AddonTestCase):
-    def assertReported(self, call, *parts):
+    def assertReported(self, call, *expected):
         with self.assertRaises(RuntimeError) as raised:
             call()
         message = str(raised.exception)
         self.assertTrue(message.startswith("Error: "), message)
         self.assertNotIn("Traceback", message)
         self.assertNotIn("quorvex-mesh-", message)  # the temporary folder means nothing to the user
-        for part in parts:
-            self.assertIn(part, message)
+        for words in expected:
+            self.assertIn(words, message)
 
     def test_a_broken_mesh_is_reported_in_the_tools_words_and_imports_nothing(self):
         broken = os.path.join(self.dir, "meshes", "broken.wms")
