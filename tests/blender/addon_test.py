@@ -181,15 +181,20 @@ class Import(AddonTestCase):
                     self.assertEqual(os.path.dirname(image.filepath), os.path.join(self.dir, "texture"))
                     self.assertEqual(tuple(image.size), (64, 64))
 
-    def test_the_import_percentage_scales_and_leaves_the_tool_default_otherwise(self):
-        heights = {}
-        for percentage in ("", "200"):
-            bpy.ops.wm.read_homefile(use_empty=True)
-            prefs().import_percentage = percentage
-            mesh = self.import_mesh(self.wms)['MESH']
-            heights[percentage] = max(v.co.z for v in mesh.data.vertices)
-        self.assertAlmostEqual(heights[""], max(p[1] for p in self.reference.positions), places=4)
-        self.assertAlmostEqual(heights["200"], 2 * heights[""], places=4)
+    def test_the_import_percentage_scales_and_an_empty_one_leaves_the_tools_stored_one(self):
+        # The desktop program's store, which the tool reads when --scale is left out.
+        store = os.path.join(os.environ["XDG_CONFIG_HOME"], "quorvex-mesh-convertor")
+        os.makedirs(store)
+        self.addCleanup(shutil.rmtree, store)
+        with open(os.path.join(store, "quorvex-mesh-convertor.conf"), "w") as f:
+            f.write("[Settings]\nScaleToObj=300\n")
+        game_top = max(p[1] for p in self.reference.positions)
+        for percentage, factor in (("", 3), ("200", 2), ("100", 1)):
+            with self.subTest(percentage=percentage):
+                bpy.ops.wm.read_homefile(use_empty=True)
+                prefs().import_percentage = percentage
+                mesh = self.import_mesh(self.wms)['MESH']
+                self.assertAlmostEqual(max(v.co.z for v in mesh.data.vertices), factor * game_top, places=4)
 
 
 class RoundTrip(AddonTestCase):
