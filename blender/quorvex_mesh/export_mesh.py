@@ -68,9 +68,6 @@ class ExportGameMesh(bpy.types.Operator, ExportHelper):
         if not chosen:
             self.report({'ERROR'}, "Nothing to export")
             return {'CANCELLED'}
-        for obj in chosen:
-            if obj.mode == 'EDIT':
-                obj.update_from_editmode()
         wm = context.window_manager
         wm.progress_begin(0, 3)
         try:

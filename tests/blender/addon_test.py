@@ -14,6 +14,7 @@ import subprocess
 import sys
 import unittest
 
+import bmesh
 import bpy
 import numpy
 
@@ -215,13 +216,19 @@ class RoundTrip(AddonTestCase):
             self.assertEqual(written.read(), reference.read())
 
     def test_moved_vertices_keep_their_own_weights_and_the_rest_is_unchanged(self):
-        mesh = self.import_mesh(self.wms)['MESH']
-        top = max(v.co.z for v in mesh.data.vertices)
-        moved = [v for v in mesh.data.vertices if v.co.z > top - 0.5]
-        self.assertGreater(len(moved), 2)
-        for v in moved:  # every copy glTF made at a seam, so the game position stays one
-            v.co.z += 0.25
-        written = Mesh(self.export_mesh())
+        def in_object_mode(mesh, near_top):
+            for v in mesh.data.vertices:
+                if near_top(v.co.z):
+                    v.co.z += 0.25
+
+        def left_in_edit_mode(mesh, near_top):
+            bpy.context.view_layer.objects.active = mesh
+            bpy.ops.object.mode_set(mode='EDIT')
+            edited = bmesh.from_edit_mesh(mesh.data)
+            for v in edited.verts:
+                if near_top(v.co.z):
+                    v.co.z += 0.25
+            bmesh.update_edit_mesh(mesh.data)
 
         game_top = max(p[1] for p in self.reference.positions)
 
@@ -232,8 +239,16 @@ class RoundTrip(AddonTestCase):
 
         expected = collections.Counter({shifted(key): n for key, n in corner_keys(self.reference).items()})
         self.assertNotEqual(expected, corner_keys(self.reference))
-        self.assertEqual(written.materials, self.reference.materials)
-        self.assertSameMeshBut(written, expected, shifted)
+        for move in (in_object_mode, left_in_edit_mode):
+            with self.subTest(move=move.__name__):
+                bpy.ops.wm.read_homefile(use_empty=True)
+                mesh = self.import_mesh(self.wms)['MESH']
+                top = max(v.co.z for v in mesh.data.vertices)
+                # Every copy glTF made at a seam moves, so the game position stays one.
+                move(mesh, lambda z: z > top - 0.5)
+                written = Mesh(self.export_mesh())
+                self.assertEqual(written.materials, self.reference.materials)
+                self.assertSameMeshBut(written, expected, shifted)
 
     def test_panel_edits_reach_the_game_and_nothing_else_changes(self):
         def flag(bit):
