@@ -19,7 +19,7 @@ import bpy
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ams_text import Mesh, read_sections  # noqa: E402
+from ams_text import Mesh  # noqa: E402
 
 ZIP, TOOL, EXAMPLES, WORK = sys.argv[sys.argv.index("--") + 1:][:4]
 TWO_SIDED, TRANSPARENCY = 4, 3
