@@ -68,7 +68,7 @@ class ImportGameMesh(bpy.types.Operator, ImportHelper):
             self.report({'ERROR'}, "%s: %s" % (e.filename or source, e.strerror or e))
             return {'CANCELLED'}
         except RuntimeError as e:
-            # RuntimeError: what Blender's glTF importer raised, already reported by Blender.
+            # Blender's glTF importer failed.
             self.report({'ERROR'}, "%s: %s" % (source, e))
             return {'CANCELLED'}
         finally:

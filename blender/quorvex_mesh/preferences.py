@@ -55,7 +55,7 @@ def find_tool(prefs):
 
 
 def scale_arguments(percentage):
-    return ["--scale", percentage] if percentage.strip() else []
+    return ["--scale", percentage.strip()] if percentage.strip() else []
 
 
 def register():

@@ -42,8 +42,9 @@ class GameFolder:
         return copy
 
     def add_file(self, source, folder):
-        """A copy of source in a folder of its own, so that the tool never
-        reads the user's file while it writes one."""
+        """A copy of source in a folder of its own: the tool refuses to
+        write over one of its inputs, and the file written is often the
+        original itself."""
         where = os.path.join(self.root, folder)
         os.makedirs(where, exist_ok=True)
         copy = os.path.join(where, os.path.basename(source))
