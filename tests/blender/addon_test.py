@@ -215,7 +215,7 @@ class RoundTrip(AddonTestCase):
         with open(self.export_mesh(), "rb") as written, open(self.ams, "rb") as reference:
             self.assertEqual(written.read(), reference.read())
 
-    def test_moved_vertices_keep_their_own_weights_and_the_rest_is_unchanged(self):
+    def test_a_flag_set_and_vertices_moved_change_only_those(self):
         def in_object_mode(mesh, near_top):
             for v in mesh.data.vertices:
                 if near_top(v.co.z):
@@ -246,8 +246,14 @@ class RoundTrip(AddonTestCase):
                 top = max(v.co.z for v in mesh.data.vertices)
                 # Every copy glTF made at a seam moves, so the game position stays one.
                 move(mesh, lambda z: z > top - 0.5)
+                boxes = list(mesh.data.materials[0].quorvex_flags)
+                boxes[TRANSPARENCY] = True
+                mesh.data.materials[0].quorvex_flags = boxes
                 written = Mesh(self.export_mesh())
-                self.assertEqual(written.materials, self.reference.materials)
+                materials = [dict(m) for m in self.reference.materials]
+                materials[0]["type"] = str(int(materials[0]["type"]) | 1 << TRANSPARENCY)
+                self.assertEqual(written.materials, materials)
+                # The moved positions come back with their own weights (corner_keys pairs them).
                 self.assertSameMeshBut(written, expected, shifted)
 
     def test_panel_edits_reach_the_game_and_nothing_else_changes(self):
