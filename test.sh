@@ -6,6 +6,7 @@ set -euo pipefail
 # --windows: the Windows cross build and its tests under Wine instead.
 if [ "${1:-}" = "--windows" ]; then exec "$(dirname "$0")/scripts/windows.sh"; fi
 source "$(dirname "$0")/scripts/setup.sh"
+qmc_install_missing "${QMC_BLENDER_PACKAGES[@]}"
 
 echo "== Release build and tests"
 qmc_build "$QMC_ROOT/build" -DCMAKE_BUILD_TYPE=Release

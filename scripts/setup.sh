@@ -9,6 +9,9 @@ QMC_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenc
               libqt6opengl6-dev libqt6svg6 xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
 # For the fuzz run of ./test.sh only: clang with its libFuzzer runtime.
 QMC_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# For ./test.sh only: the Blender add-on's tests run in the real Blender, whose
+# glTF add-on needs numpy.
+QMC_BLENDER_PACKAGES=(blender python3-numpy)
 
 source "$QMC_ROOT/scripts/packages.sh"
 
