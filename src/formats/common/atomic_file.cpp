@@ -254,6 +254,14 @@ void AtomicFile::write(std::string_view bytes) {
     if (bytes.empty()) return;
     if (progress_) progress_->advance(bytes.size());
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail("cannot write the file", errno);
+    written_ += bytes.size();
+    // The disk starts on what is written while the rest is made, so that the
+    // flush before the rename waits only for the last of it.
+    if (written_ - handedToDisk_ >= kWritebackStep) {
+        if (std::fflush(file_) != 0) fail("cannot write the file", errno);
+        startWriteback(file_, handedToDisk_, written_ - handedToDisk_);
+        handedToDisk_ = written_;
+    }
 }
 
 void AtomicFile::finish() {

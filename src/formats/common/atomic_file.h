@@ -12,6 +12,7 @@
 // at the target is replaced by the file, never followed.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -62,6 +63,8 @@ private:
     std::unique_ptr<PendingFile> pending_;
     std::FILE* file_ = nullptr;
     Progress* progress_ = nullptr;
+    std::uint64_t written_ = 0;
+    std::uint64_t handedToDisk_ = 0;  // bytes whose writeback has been started
 };
 
 // Both files replace their targets, or neither does (an OBJ file and its

@@ -42,9 +42,19 @@ int FolderLock::flushEntries() {
     return fsync(fd_) == 0 || errno == EINVAL ? 0 : errno;
 }
 
+void startWriteback(std::FILE* file, std::uint64_t from, std::uint64_t size) {
+#ifdef __linux__
+    sync_file_range(fileno(file), static_cast<off_t>(from), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file;
+    (void)from;
+    (void)size;
+#endif
+}
+
 int flushToDisk(std::FILE* file, const std::filesystem::path& path) {
     noteDiskEvent("flush file", path);
-    return fsync(fileno(file)) == 0 || errno == EINVAL ? 0 : errno;
+    return fdatasync(fileno(file)) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 #else
@@ -54,6 +64,8 @@ int flushToDisk(std::FILE* file, const std::filesystem::path& path) {
 // were, with the bytes committed before the rename.
 FolderLock::FolderLock(const std::filesystem::path& folder) : folder_(folder) {}
 FolderLock::~FolderLock() = default;
+
+void startWriteback(std::FILE*, std::uint64_t, std::uint64_t) {}
 int FolderLock::flushEntries() { return 0; }
 
 int flushToDisk(std::FILE* file, const std::filesystem::path& path) {

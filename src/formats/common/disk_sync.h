@@ -12,6 +12,7 @@
 // its process ends, however it ends.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -38,6 +39,14 @@ private:
     std::filesystem::path folder_;
     int fd_ = -1;
 };
+
+// How much a writer writes between two startWriteback calls.
+inline constexpr std::uint64_t kWritebackStep = 8u << 20;
+
+// Starts the disk writing bytes [from, from + size) of the file (written and
+// flushed from the stream already) without waiting for it. A hint: where the
+// system has no such call nothing happens.
+void startWriteback(std::FILE* file, std::uint64_t from, std::uint64_t size);
 
 // Flushes a written file's bytes to the disk. Returns 0 or the error number.
 int flushToDisk(std::FILE* file, const std::filesystem::path& path);
