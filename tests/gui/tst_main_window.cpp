@@ -169,6 +169,13 @@ void MainWindowTest::debugLinesNewestFirst() {
     form.debugLine("/home/z\xc3\xbc/mesh.ams");
     QCOMPARE(boxLines(debugBox->toPlainText()),
              QStringList({QStringLiteral("/home/z\u00fc/mesh.ams"), QStringLiteral("Adding Material Caf\u00e9")}));
+    // A name holding control bytes shows them spelled out, on its own line,
+    // and so does a message box.
+    form.clearDebug();
+    form.debugLine("Adding Material Red\x1b[8m\r\nHidden");
+    QCOMPARE(debugBox->toPlainText(), QStringLiteral("Adding Material Red\\x1B[8m\\r\\nHidden\n"));
+    form.message("x.ams\x07 written\r\nnext line");
+    QCOMPARE(desktop.messageTexts().last(), QStringLiteral("x.ams\\x07 written\r\nnext line"));
 }
 
 void MainWindowTest::manyDebugLinesStayFast() {
