@@ -267,16 +267,17 @@ bool Form1::run(const QString& file, const std::function<void(Feedback&)>& opera
     return runLong(file, *this, *this, operation) == Ran::completed;
 }
 
+// A name in a file may hold any byte: the debug box and the message boxes
+// show control bytes spelled out, never as what they would do. Every line of
+// the debug box comes through here (the preview's too).
 void Form1::pText(const QString& message) {
     // One insertion at the very start; insertBlock() after the text would lay
     // out the document again for every line.
     QTextCursor top(Text1_->document());
-    top.insertText(message + QLatin1Char('\n'));
+    top.insertText(shownLine(message) + QLatin1Char('\n'));
 }
 
-// A name in a file may hold any byte: the debug box and the message boxes
-// show control bytes spelled out, never as what they would do.
-void Form1::debugLine(std::string_view line) { pText(displayText(shownText(line))); }
+void Form1::debugLine(std::string_view line) { pText(displayText(line)); }
 
 void Form1::clearDebug() { Text1_->clear(); }
 

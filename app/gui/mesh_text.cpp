@@ -9,7 +9,9 @@ namespace qmc::gui {
 
 namespace {
 
-QByteArrayView view(std::string_view bytes) { return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+QByteArrayView view(std::string_view bytes) {
+    return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 
 bool isAscii(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -70,6 +72,27 @@ QString displayText(std::string_view bytes) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(view(bytes));
     return utf8.hasError() ? meshText(bytes) : text;
+}
+
+QString shownLine(const QString& line) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::none_of(line.begin(), line.end(), control)) return line;
+    QString shown;
+    shown.reserve(line.size() + 8);
+    for (const QChar c : line) {
+        if (!control(c))
+            shown += c;
+        else if (c == QLatin1Char('\n'))
+            shown += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            shown += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            shown += QStringLiteral("\\t");
+        else
+            shown += QStringLiteral("\\x") + QLatin1Char(kHex[c.unicode() >> 4]) + QLatin1Char(kHex[c.unicode() & 15]);
+    }
+    return shown;
 }
 
 // The core opens files by UTF-8 paths on every platform (wide-character

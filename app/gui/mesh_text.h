@@ -19,6 +19,10 @@ std::string meshBytes(const QString& text);
 
 QString displayText(std::string_view bytes);
 
+// A line for the debug box: control characters spelled out as the core's
+// shownText spells control bytes (\n, \r, \t, \xHH).
+QString shownLine(const QString& line);
+
 std::string pathBytes(const QString& path);
 
 }  // namespace qmc::gui
