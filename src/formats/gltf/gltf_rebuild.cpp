@@ -10,6 +10,7 @@
 
 #include "formats/gltf/gltf_index_table.h"
 #include "model/mesh_error.h"
+#include "model/number_text.h"
 
 namespace qmc {
 namespace {
@@ -20,6 +21,10 @@ constexpr std::size_t kUvSets = 2;
 // table, the per-primitive numbers).
 constexpr std::size_t kVertexCost = 200;
 constexpr std::size_t kTriangleCost = sizeof(Triangle) + kUvSets * sizeof(TextureTriangle);
+// Each JOINTS/WEIGHTS set may add four entries to a vertex's weight list.
+// Sets can share their accessors, so a few bytes of JSON each would
+// otherwise make every vertex's list as long as the file has sets.
+constexpr std::size_t kWeightSetCost = 4 * sizeof(BoneWeight);
 
 uint32_t bitsOf(float f) {
     uint32_t b;
@@ -40,16 +45,6 @@ uint64_t weightsHash(std::span<const BoneWeight> entries) {
     for (const BoneWeight& e : entries)
         h += mixBits(uint64_t{static_cast<uint32_t>(e.boneNr)} << 32 | bitsOf(e.weight));
     return h;
-}
-
-bool sameWeights(std::span<const BoneWeight> a, std::span<const BoneWeight> b) {
-    if (a.size() != b.size()) return false;
-    for (const BoneWeight& e : a) {
-        bool found = false;
-        for (const BoneWeight& f : b) found = found || (f.boneNr == e.boneNr && bitsOf(f.weight) == bitsOf(e.weight));
-        if (!found) return false;
-    }
-    return true;
 }
 
 struct PositionHash {
@@ -84,8 +79,18 @@ struct Transform {
 Transform transformOf(const MeshInstance& instance) {
     Transform t;
     t.m = instance.world;
-    const auto& m = t.m;
-    auto a = [&](int row, int col) { return m[static_cast<std::size_t>(col * 4 + row)]; };
+    // Normals are made unit length afterwards, so the cofactors may be of
+    // any scale: a power of two keeps them exact and, for a transform
+    // scaling by 1e100 or 1e-100, their products finite and above the
+    // subnormals.
+    double largest = 0;
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            largest = std::max(largest, std::fabs(t.m[static_cast<std::size_t>(col * 4 + row)]));
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    const double scale = exponent > 128 || exponent < -128 ? std::ldexp(1.0, -exponent) : 1.0;
+    auto a = [&](int row, int col) { return t.m[static_cast<std::size_t>(col * 4 + row)] * scale; };
     const std::array<double, 9> cof = {a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1), a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2),
                                        a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0), a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2),
                                        a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0), a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1),
@@ -125,7 +130,11 @@ public:
           out_(out),
           budget_(budget),
           positions_(1024, PositionHash{&out, skinned}),
-          normals_(1024, NormalHash{&out.normalVertices}) {}
+          normals_(1024, NormalHash{&out.normalVertices}) {
+        int32_t bones = 0;
+        for (const int32_t bone : boneOfJoint) bones = std::max(bones, bone + 1);
+        slotOfBone_.assign(static_cast<std::size_t>(bones), kNoSlot);
+    }
 
     void setUvSets(std::size_t sets) {
         out_.textureVertexArrays.resize(sets);
@@ -141,22 +150,71 @@ private:
     std::string roleOf(const MeshInstance& instance, std::size_t p) const {
         const tinygltf::Mesh& mesh = data_.model.meshes[static_cast<std::size_t>(instance.mesh)];
         return "of primitive " + std::to_string(p) + " of mesh " + std::to_string(instance.mesh) +
-               (mesh.name.empty() ? "" : " \"" + mesh.name + "\"");
+               (mesh.name.empty() ? "" : " \"" + shownText(excerpt(mesh.name)) + "\"");
     }
 
     [[noreturn]] void fail(const std::string& what) const { throw MeshError(data_.path, what); }
 
-    uint32_t position(const Vector3& p, const std::vector<BoneWeight>& weights) {
-        const uint64_t hash = vectorHash(p.x, p.y, p.z) ^ (skinned_ ? weightsHash(weights) : 0);
+    // glTF wants finite numbers, and the game mesh would keep a NaN or an
+    // infinity where no editor shows it.
+    void requireFinite(const AccessorView& view, const std::string& role) const {
+        const std::size_t at = view.firstNonFinite();
+        if (at == AccessorView::kAllFinite) return;
+        for (int c = 0; c < view.components(); ++c)
+            if (const float value = view.real(at, c); !std::isfinite(value))
+                fail(accessorWhat(view.index(), role) + " holds " + floatText(value) + " at element " +
+                     std::to_string(at) + ", which is not a finite number");
+    }
+
+    // Placed by its node; a transform that makes a coordinate too large for
+    // a float fails, as a percentage that does so fails at export.
+    Vector3 placeChecked(const MeshInstance& instance, const Transform& transform, const Vector3& p) const {
+        const Vector3 placed = place(transform, p);
+        if (std::isfinite(placed.x) && std::isfinite(placed.y) && std::isfinite(placed.z)) return placed;
+        const float largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        fail("the transform of " + nodeWhat(data_.model, instance.node) + " makes the coordinate " +
+             floatText(largest) + " too large for its field");
+    }
+
+    // The weights of one glTF vertex gather in weights_, a bone's weights
+    // added up where it appears again; slotOfBone_ says where each bone is,
+    // so that gathering stays linear in the entries however many sets there
+    // are. clearWeights() makes way for the next vertex.
+    void addWeight(int32_t bone, float w) {
+        uint32_t& slot = slotOfBone_[static_cast<std::size_t>(bone)];
+        if (slot != kNoSlot) {
+            weights_[slot].weight += w;
+            return;
+        }
+        slot = static_cast<uint32_t>(weights_.size());
+        weights_.push_back({bone, w});
+    }
+    void clearWeights() {
+        for (const BoneWeight& e : weights_) slotOfBone_[static_cast<std::size_t>(e.boneNr)] = kNoSlot;
+        weights_.clear();
+    }
+    // Whether a list made from the file (each bone once) holds the weights
+    // gathered now, in any order.
+    bool sameAsGathered(std::span<const BoneWeight> list) const {
+        if (list.size() != weights_.size()) return false;
+        for (const BoneWeight& e : list) {
+            const uint32_t slot = slotOfBone_[static_cast<std::size_t>(e.boneNr)];
+            if (slot == kNoSlot || bitsOf(weights_[slot].weight) != bitsOf(e.weight)) return false;
+        }
+        return true;
+    }
+
+    uint32_t position(const Vector3& p) {
+        const uint64_t hash = vectorHash(p.x, p.y, p.z) ^ (skinned_ ? weightsHash(weights_) : 0);
         const uint32_t found = positions_.find(hash, [&](uint32_t i) {
             const Vector3& q = out_.positionVertices[i];
             return keyBits(q.x) == keyBits(p.x) && keyBits(q.y) == keyBits(p.y) && keyBits(q.z) == keyBits(p.z) &&
-                   (!skinned_ || sameWeights(out_.boneWeights.of(i), weights));
+                   (!skinned_ || sameAsGathered(out_.boneWeights.of(i)));
         });
         if (found != IndexTable<PositionHash>::kNone) return found;
         const auto number = static_cast<uint32_t>(out_.positionVertices.size());
         out_.positionVertices.push_back(p);
-        if (skinned_) out_.boneWeights.addList(weights);
+        if (skinned_) out_.boneWeights.addList(weights_);
         positions_.insertLastFound(number);
         return number;
     }
@@ -193,7 +251,9 @@ private:
     IndexTable<PositionHash> positions_;
     IndexTable<NormalHash> normals_;
     std::vector<IndexTable<UvHash>> uvs_;
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
     std::vector<BoneWeight> weights_;
+    std::vector<uint32_t> slotOfBone_;  // per game bone number: its place in weights_, or kNoSlot
 };
 
 int attribute(const tinygltf::Primitive& primitive, const std::string& name) {
@@ -250,16 +310,27 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
     if (!budget_.spend(n, kVertexCost) || !budget_.spend(triangles, kTriangleCost))
         fail("too many vertices and triangles (" + std::to_string(n) + " and " + std::to_string(triangles) + " " +
              role + ") for a file of this size");
+    if (!budget_.spend(n, weightSets.size() * kWeightSetCost))
+        fail("too many JOINTS/WEIGHTS sets (" + std::to_string(weightSets.size()) + " for " + std::to_string(n) +
+             " vertices " + role + ") for a file of this size");
+    requireFinite(positions, "POSITION " + role);
+    if (normals) requireFinite(*normals, "NORMAL " + role);
+    for (std::size_t s = 0; s < uvs.size(); ++s)
+        if (uvs[s]) requireFinite(*uvs[s], "TEXCOORD_" + std::to_string(s) + " " + role);
+    for (std::size_t s = 0; s < weightSets.size(); ++s)
+        requireFinite(weightSets[s].second, "WEIGHTS_" + std::to_string(s) + " " + role);
 
     const Transform transform = transformOf(instance);
     const bool placed = !skinned_ && !instance.identity;
+    if (placed && !std::all_of(transform.m.begin(), transform.m.end(), [](double x) { return std::isfinite(x); }))
+        fail("the transform of " + nodeWhat(data_.model, instance.node) +
+             " (with those of the nodes above it) is too large to be computed");
     std::vector<uint32_t> gamePosition(n);
     std::vector<int32_t> gameNormal(normals ? n : 0);
     std::vector<std::vector<int32_t>> gameUv(uvs.size());
     for (std::size_t v = 0; v < n; ++v) {
         Vector3 point{positions.real(v, 0), positions.real(v, 1), positions.real(v, 2)};
-        if (placed) point = place(transform, point);
-        weights_.clear();
+        if (placed) point = placeChecked(instance, transform, point);
         for (std::size_t s = 0; s < weightSets.size(); ++s) {
             const auto& [joints, weights] = weightSets[s];
             for (int c = 0; c < 4; ++c) {
@@ -269,16 +340,11 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
                 if (joint >= boneOfJoint_.size())
                     fail(accessorWhat(joints.index(), "JOINTS_" + std::to_string(s) + " " + role) + " names joint " +
                          std::to_string(joint) + "; the skin has " + std::to_string(boneOfJoint_.size()));
-                const int32_t bone = boneOfJoint_[joint];
-                auto same = std::find_if(weights_.begin(), weights_.end(),
-                                         [&](const BoneWeight& e) { return e.boneNr == bone; });
-                if (same != weights_.end())
-                    same->weight += w;
-                else
-                    weights_.push_back({bone, w});
+                addWeight(boneOfJoint_[joint], w);
             }
         }
-        gamePosition[v] = position(point, weights_);
+        gamePosition[v] = position(point);
+        clearWeights();
         if (normals) {
             Vector3 normal{normals->real(v, 0), normals->real(v, 1), normals->real(v, 2)};
             if (placed) normal = turn(transform, normal);
@@ -324,6 +390,11 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
 }
 
 }  // namespace
+
+std::string nodeWhat(const tinygltf::Model& model, int node) {
+    const std::string& name = model.nodes[static_cast<std::size_t>(node)].name;
+    return "node " + std::to_string(node) + (name.empty() ? "" : " \"" + shownText(excerpt(name)) + "\"");
+}
 
 void rebuildMesh(const GltfData& data, const std::vector<MeshInstance>& instances, bool skinned,
                  const std::vector<int32_t>& boneOfJoint, MeshRecord& out, Feedback& feedback, ReadBudget& budget) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "formats/common/writable_text.h"
 #include "formats/gltf/gltf_fingerprint.h"
 #include "formats/gltf/gltf_library.h"
 #include "formats/gltf/gltf_materials.h"
@@ -508,6 +509,7 @@ void putLe32(std::string& out, uint32_t v) {
 std::string writeGLTF(const MeshRecord& mesh, const std::string& basePath, GltfForm form, Feedback& feedback,
                       Replaced replaced) {
     const std::string path = basePath + (form == GltfForm::binary ? ".glb" : ".gltf");
+    checkWritableNames(mesh, path, NamesWritten::gameText);
     if (mesh.positionVertices.empty()) throw MeshError(path, "the mesh has no vertices to write");
     if (mesh.boneNames.size() > kMaxJoints)
         throw MeshError(path, "the mesh has " + std::to_string(mesh.boneNames.size()) +
