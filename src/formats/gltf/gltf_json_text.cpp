@@ -1,0 +1,129 @@
+// The glTF JSON text, made part by part (see gltf_json_text.h).
+#include "formats/gltf/gltf_json_text.h"
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace qmc {
+namespace {
+
+using Json = nlohmann::json;
+
+// Elements of a list handed to the library at once.
+constexpr std::size_t kPart = 256;
+
+// The library's document for model, read back as a tree.
+Json libraryTree(const tinygltf::Model& model) {
+    std::ostringstream out;
+    tinygltf::TinyGLTF library;
+    library.WriteGltfSceneToStream(&model, out, false, false);
+    return Json::parse(out.str());
+}
+
+// Appends value as the JSON library lays it out at `level` (two spaces
+// each): its lines after the first indented to that level. JSON text holds
+// no line break but those of the layout, so each one starts a line.
+void appendAt(std::string& out, const Json& value, int level, bool pretty) {
+    const std::string text = value.dump(pretty ? 2 : -1);
+    if (!pretty) {
+        out += text;
+        return;
+    }
+    const std::string indent(2 * static_cast<std::size_t>(level), ' ');
+    for (const char c : text) {
+        out += c;
+        if (c == '\n') out += indent;
+    }
+}
+
+// Where the model keeps each top-level list the library writes.
+template <class Visit>
+void forEachList(Visit&& visit) {
+    visit("accessors", &tinygltf::Model::accessors);
+    visit("animations", &tinygltf::Model::animations);
+    visit("bufferViews", &tinygltf::Model::bufferViews);
+    visit("cameras", &tinygltf::Model::cameras);
+    visit("images", &tinygltf::Model::images);
+    visit("materials", &tinygltf::Model::materials);
+    visit("meshes", &tinygltf::Model::meshes);
+    visit("nodes", &tinygltf::Model::nodes);
+    visit("samplers", &tinygltf::Model::samplers);
+    visit("scenes", &tinygltf::Model::scenes);
+    visit("skins", &tinygltf::Model::skins);
+    visit("textures", &tinygltf::Model::textures);
+}
+
+// Appends the list `key` of model, part by part through a model of its own
+// that holds each part for the moment.
+template <class T>
+void appendList(std::string& out, tinygltf::Model& model, std::vector<T> tinygltf::Model::*list, const char* key,
+                bool pretty) {
+    std::vector<T>& all = model.*list;
+    tinygltf::Model part;
+    std::vector<T>& held = part.*list;
+    out += pretty ? "[\n    " : "[";
+    for (std::size_t from = 0; from < all.size(); from += kPart) {
+        const auto first = all.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto last = all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), from + kPart));
+        held.assign(std::make_move_iterator(first), std::make_move_iterator(last));
+        Json tree;
+        try {
+            tree = libraryTree(part);
+        } catch (...) {
+            std::move(held.begin(), held.end(), first);
+            throw;
+        }
+        std::move(held.begin(), held.end(), first);
+        const Json& elements = tree.at(key);
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if (from + i > 0) out += pretty ? ",\n    " : ",";
+            appendAt(out, elements[i], 2, pretty);
+        }
+    }
+    out += pretty ? "\n  ]" : "]";
+}
+
+}  // namespace
+
+std::string gltfJsonText(tinygltf::Model& model, const Json& buffers, bool pretty) {
+    // The rest of the model, written while its lists are out of it.
+    tinygltf::Model lists;
+    auto swapLists = [&] { forEachList([&](const char*, auto list) { (model.*list).swap(lists.*list); }); };
+    swapLists();
+    Json rest;
+    try {
+        rest = libraryTree(model);
+    } catch (...) {
+        swapLists();
+        throw;
+    }
+    swapLists();
+
+    std::set<std::string> keys{"buffers"};  // in the order the JSON library keeps members
+    for (const auto& member : rest.items()) keys.insert(member.key());
+    forEachList([&](const char* key, auto list) {
+        if (!(model.*list).empty()) keys.insert(key);
+    });
+
+    std::string out = pretty ? "{\n  " : "{";
+    bool first = true;
+    for (const std::string& key : keys) {
+        if (!first) out += pretty ? ",\n  " : ",";
+        first = false;
+        out += '"' + key + (pretty ? "\": " : "\":");
+        bool listed = false;
+        forEachList([&](const char* name, auto list) {
+            if (key != name || (model.*list).empty()) return;
+            appendList(out, model, list, name, pretty);
+            listed = true;
+        });
+        if (!listed) appendAt(out, key == "buffers" ? buffers : rest.at(key), 1, pretty);
+    }
+    out += pretty ? "\n}" : "}";
+    return out;
+}
+
+}  // namespace qmc
