@@ -154,8 +154,8 @@ std::string bufferFileName(const std::string& uri, const std::string& path, cons
         throw MeshError(path, what + " names " + shown + ", which is not a file name relative to the glTF file");
     if (leavesFolder(name))
         throw MeshError(path, what + " names " + shown +
-                                  ", which leads out of the glTF file's folder (\"..\"); only files in it or below "
-                                  "it are read");
+                                  ", which climbs folders with \"..\"; only files in the glTF file's folder or "
+                                  "below it are read");
     return name;
 }
 
