@@ -6,13 +6,18 @@
 // is measured where the platform allows it (see PeakMemory).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "formats/ams/ams_reader.h"
+#include "formats/gltf/gltf_file.h"
+#include "formats/gltf/gltf_reader.h"
 #include "formats/obj/obj_reader.h"
 #include "formats/wms/wms_reader.h"
+#include "gltf_glb_edit.h"
 #include "model/mesh_error.h"
+#include "operations/gltf_operations.h"
 #include "operations/mesh_files.h"
 #include "robust_support.h"
 #include "support/mesh_generator.h"
@@ -244,20 +249,64 @@ TEST(RobustBounds, ALibraryNamedTenThousandTimesIsReadOnce) {
     }
 }
 
+// A skinned glTF mesh whose one primitive has `sets` JOINTS/WEIGHTS sets
+// over 4096 joints: each JOINTS set is a window one joint further into one
+// list, so that every set gives every vertex bones of its own, and all
+// share one WEIGHTS accessor. A set costs some 110 bytes of JSON.
+std::string manyWeightSets(std::size_t vertices, std::size_t sets) {
+    constexpr std::size_t kJoints = 4096;
+    test::GltfBuilder b;
+    std::vector<float> positions;
+    for (std::size_t v = 0; v < vertices; ++v) positions.insert(positions.end(), {static_cast<float>(v), 1, 2});
+    const int position = b.floats(positions, "VEC3", 3);
+    std::vector<uint16_t> joints(4 * vertices + sets);
+    for (std::size_t j = 0; j < joints.size(); ++j) joints[j] = static_cast<uint16_t>(j % kJoints);
+    const int firstJoints = b.add(joints, 5123, "VEC4", vertices);
+    const int weights = b.floats(std::vector<float>(4 * vertices, 0.25f), "VEC4", 4);
+    nlohmann::json attributes = {{"POSITION", position}};
+    for (std::size_t s = 0; s < sets; ++s) {
+        nlohmann::json window = b.glb.json["accessors"][static_cast<std::size_t>(firstJoints)];
+        window["byteOffset"] = 2 * s;
+        b.glb.json["accessors"].push_back(window);
+        attributes["JOINTS_" + std::to_string(s)] = b.glb.json["accessors"].size() - 1;
+        attributes["WEIGHTS_" + std::to_string(s)] = weights;
+    }
+    b.glb.json["meshes"] = {{{"primitives", {{{"attributes", attributes}, {"mode", 0}}}}}};
+    nlohmann::json nodes = {{{"mesh", 0}, {"skin", 0}}}, skinJoints = nlohmann::json::array();
+    for (std::size_t j = 1; j <= kJoints; ++j) {
+        nodes.push_back(nlohmann::json::object());
+        skinJoints.push_back(j);
+    }
+    b.glb.json["nodes"] = nodes;
+    b.glb.json["skins"] = {{{"joints", skinJoints}}};
+    b.glb.json["scenes"] = {{{"nodes", {0}}}};
+    return b.bytes();
+}
+
+// A binary game mesh of 20 000 textured materials, each on a triangle of
+// its own.
+std::string manyMaterialsWms() {
+    return test::wmsBytes(test::withMoreMaterials(test::generateCharacter({2, 3, 5, true}), 20000));
+}
+
 #ifndef _WIN32
 // A few bytes that each make a costly element: a two-byte material heading
 // (some 180 bytes in memory), a bare "newmtl" line, a bone numbered 999999
-// in a 28-byte file, a face of a million corners. Each input stays within 64
+// in a 28-byte file, a face of a million corners, glTF JOINTS/WEIGHTS sets
+// of a hundred bytes each that share their data; and writing glTF, whose
+// materials are each a dozen JSON objects. Each input stays within 64
 // times its size plus 64 MB, failing with a message that says what there is
-// too much of before it would go past that. Measured in a child process per
-// input, so that memory freed by one input cannot hide the next one's.
+// too much of before it would go past that, and takes under 10 seconds.
+// Measured in a child process per input, so that memory freed by one input
+// cannot hide the next one's.
 TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
     test::TempDir dir;
     struct Case {
         const char* what;
         std::string file;  // read by its extension
         std::string bytes;
-        std::string says;  // in the failure, or empty when the file reads
+        std::string says;     // in the failure, or empty when the file reads
+        bool toGltf = false;  // written as glTF (to-gltf) instead of read
     };
     const std::string mtl = repeat("newmtl\n", 4 * kMB / 7);
     test::writeBytes(dir.file("bare.mtl"), mtl);
@@ -270,22 +319,32 @@ TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
         {"weight lists of two bytes each", "lists.ams",
          "x\n{\n\tboneWeight\n\t{\n" + repeat("\t\tw\n", 4 * kMB / 4) + "\t}\n}\n", ""},
         {"a face of a million corners", "face.obj", "v 0 0 0\nf" + repeat(" 1", 1000000) + "\n", ""},
+        {"10 000 JOINTS/WEIGHTS sets on 64 vertices (1.1 MB)", "sets.glb", manyWeightSets(64, 10000), ""},
+        {"9 000 JOINTS/WEIGHTS sets on 2 000 vertices (1.1 MB)", "moresets.glb", manyWeightSets(2000, 9000),
+         "too many JOINTS/WEIGHTS sets (9000 for 2000 vertices"},
+        {"20 000 textured materials written as glTF", "materials.wms", manyMaterialsWms(), "", true},
     };
     // Read whole, and for info (counted, not kept: the OBJ reader's scratch
     // room and second read buffer instead of the mesh).
     for (const Case& c : cases)
         for (const bool forInfo : {false, true}) {
+            if (c.toGltf && forInfo) continue;
             SCOPED_TRACE(::testing::Message() << c.what << (forInfo ? ", for info" : ""));
             test::writeBytes(dir.file(c.file), c.bytes);
             const std::size_t inputSize = c.bytes.size() + (c.file == "library.obj" ? mtl.size() : 0);
             const int code = test::inChild([&] {
                 test::PeakMemory peak;
+                const auto start = std::chrono::steady_clock::now();
                 SilentFeedback quiet;
                 std::string failure;
                 try {
                     MeshRecord mesh;
-                    if (forInfo)
+                    if (c.toGltf)
+                        convertToGLTF(dir.file(c.file), "100", quiet);
+                    else if (forInfo)
                         summarizeMeshFile(dir.file(c.file), quiet);
+                    else if (c.file.ends_with(".glb"))
+                        mesh = readGLTF(GltfFile(dir.file(c.file)), nullptr, quiet);
                     else if (c.file.ends_with(".obj"))
                         readOBJ(dir.file(c.file), mesh, quiet);
                     else
@@ -300,6 +359,13 @@ TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
                                  inputSize);
                     return 2;
                 }
+#ifndef QMC_TEST_UNDER_ASAN
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (seconds > 10) {
+                    std::fprintf(stderr, "%.1f seconds for %zu bytes of input\n", seconds, inputSize);
+                    return 3;
+                }
+#endif
                 return outcome ? 0 : 1;
             });
             EXPECT_EQ(code, 0);

@@ -56,27 +56,23 @@ void forEachList(Visit&& visit) {
     visit("textures", &tinygltf::Model::textures);
 }
 
-// Appends the list `key` of model, part by part through a model of its own
-// that holds each part for the moment.
-template <class T>
-void appendList(std::string& out, tinygltf::Model& model, std::vector<T> tinygltf::Model::*list, const char* key,
-                bool pretty) {
-    std::vector<T>& all = model.*list;
+// Appends the list `key` of `count` elements, part by part through a model
+// of its own: fill(first, last, part) puts elements [first, last) into
+// part, take(first, part) takes them back after.
+template <class Fill, class Take>
+void appendList(std::string& out, std::size_t count, const char* key, bool pretty, Fill fill, Take take) {
     tinygltf::Model part;
-    std::vector<T>& held = part.*list;
     out += pretty ? "[\n    " : "[";
-    for (std::size_t from = 0; from < all.size(); from += kPart) {
-        const auto first = all.begin() + static_cast<std::ptrdiff_t>(from);
-        const auto last = all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), from + kPart));
-        held.assign(std::make_move_iterator(first), std::make_move_iterator(last));
+    for (std::size_t from = 0; from < count; from += kPart) {
+        fill(from, std::min(count, from + kPart), part);
         Json tree;
         try {
             tree = libraryTree(part);
         } catch (...) {
-            std::move(held.begin(), held.end(), first);
+            take(from, part);
             throw;
         }
-        std::move(held.begin(), held.end(), first);
+        take(from, part);
         const Json& elements = tree.at(key);
         for (std::size_t i = 0; i < elements.size(); ++i) {
             if (from + i > 0) out += pretty ? ",\n    " : ",";
@@ -86,9 +82,26 @@ void appendList(std::string& out, tinygltf::Model& model, std::vector<T> tinyglt
     out += pretty ? "\n  ]" : "]";
 }
 
+// The list of model at `list`, moved into the part and back.
+template <class T>
+void appendModelList(std::string& out, tinygltf::Model& model, std::vector<T> tinygltf::Model::*list, const char* key,
+                     bool pretty) {
+    std::vector<T>& all = model.*list;
+    auto at = [&](std::size_t i) { return all.begin() + static_cast<std::ptrdiff_t>(i); };
+    appendList(
+        out, all.size(), key, pretty,
+        [&](std::size_t first, std::size_t last, tinygltf::Model& part) {
+            (part.*list).assign(std::make_move_iterator(at(first)), std::make_move_iterator(at(last)));
+        },
+        [&](std::size_t first, tinygltf::Model& part) {
+            std::move((part.*list).begin(), (part.*list).end(), at(first));
+            (part.*list).clear();
+        });
+}
+
 }  // namespace
 
-std::string gltfJsonText(tinygltf::Model& model, const Json& buffers, bool pretty) {
+std::string gltfJsonText(tinygltf::Model& model, const Json& buffers, const MadeMaterials& materials, bool pretty) {
     // The rest of the model, written while its lists are out of it.
     tinygltf::Model lists;
     auto swapLists = [&] { forEachList([&](const char*, auto list) { (model.*list).swap(lists.*list); }); };
@@ -103,6 +116,7 @@ std::string gltfJsonText(tinygltf::Model& model, const Json& buffers, bool prett
     swapLists();
 
     std::set<std::string> keys{"buffers"};  // in the order the JSON library keeps members
+    if (materials.count > 0) keys.insert("materials");
     for (const auto& member : rest.items()) keys.insert(member.key());
     forEachList([&](const char* key, auto list) {
         if (!(model.*list).empty()) keys.insert(key);
@@ -117,10 +131,19 @@ std::string gltfJsonText(tinygltf::Model& model, const Json& buffers, bool prett
         bool listed = false;
         forEachList([&](const char* name, auto list) {
             if (key != name || (model.*list).empty()) return;
-            appendList(out, model, list, name, pretty);
+            appendModelList(out, model, list, name, pretty);
             listed = true;
         });
-        if (!listed) appendAt(out, key == "buffers" ? buffers : rest.at(key), 1, pretty);
+        if (key == "materials" && materials.count > 0) {
+            appendList(
+                out, materials.count, "materials", pretty,
+                [&](std::size_t first, std::size_t last, tinygltf::Model& part) {
+                    materials.make(first, last, part.materials);
+                },
+                [](std::size_t, tinygltf::Model& part) { part.materials.clear(); });
+        } else if (!listed) {
+            appendAt(out, key == "buffers" ? buffers : rest.at(key), 1, pretty);
+        }
     }
     out += pretty ? "\n}" : "}";
     return out;

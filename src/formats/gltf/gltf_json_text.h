@@ -11,15 +11,29 @@
 // give it, in a fraction of the memory.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "formats/gltf/gltf_library.h"
 
 namespace qmc {
 
+// A list whose elements are made only as they are written, a part at a
+// time, and gone again after (a material with the game's fields in its
+// extras is some 8 kB in the library's model).
+struct MadeMaterials {
+    std::size_t count = 0;
+    // Appends materials [first, last) to out.
+    std::function<void(std::size_t first, std::size_t last, std::vector<tinygltf::Material>& out)> make;
+};
+
 // model's lists are moved out and back while it is written; buffers is the
-// value of "buffers" (the model holds none).
-std::string gltfJsonText(tinygltf::Model& model, const nlohmann::json& buffers, bool pretty);
+// value of "buffers" (the model holds none); the materials are made by
+// `materials` (the model holds none).
+std::string gltfJsonText(tinygltf::Model& model, const nlohmann::json& buffers, const MadeMaterials& materials,
+                         bool pretty);
 
 }  // namespace qmc

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "formats/common/writable_text.h"
 #include "formats/gltf/gltf_fingerprint.h"
@@ -240,13 +241,14 @@ public:
         // The lists grow to known lengths: room for exactly that, since a
         // list that doubles holds three times its elements while it moves
         // (20 000 materials make 160 000 accessors).
-        model_.materials.reserve(mesh_.materials.size());
         model_.textures.reserve(mesh_.materials.size());
         model_.images.reserve(mesh_.materials.size());
         const std::size_t perPrimitive = 3 + (shape_.normals ? 1 : 0) + shape_.uvSets + 2 * shape_.weightSets;
         model_.accessors.reserve(plans_.size() * perPrimitive + mesh_.textureVertexArrays.size() + kRecordAccessors);
         model_.bufferViews.reserve(model_.accessors.capacity());
-        for (const Material& m : mesh_.materials) addGltfMaterial(model_, m);
+        // The materials themselves are made as the JSON is written (gltf_json_text.h).
+        std::unordered_map<std::string, int> textureOfName;
+        for (const Material& m : mesh_.materials) textureOf_.push_back(addGltfTexture(model_, m, textureOfName));
         tinygltf::Mesh gltfMesh;
         gltfMesh.name = isUtf8(mesh_.meshName) ? mesh_.meshName : utf8FromGame(mesh_.meshName);
         for (const GltfPrimitivePlan& plan : plans_) gltfMesh.primitives.push_back(primitive(plan));
@@ -276,7 +278,12 @@ public:
         // added to the JSON here.
         nlohmann::json buffer = {{"byteLength", layout_.size()}};
         if (!binUri.empty()) buffer["uri"] = binUri;
-        return gltfJsonText(model_, nlohmann::json::array({buffer}), pretty);
+        const MadeMaterials materials{
+            mesh_.materials.size(), [this](std::size_t first, std::size_t last, std::vector<tinygltf::Material>& out) {
+                for (std::size_t i = first; i < last; ++i)
+                    out.push_back(gltfMaterial(mesh_.materials[i], textureOf_[i]));
+            }};
+        return gltfJsonText(model_, nlohmann::json::array({buffer}), materials, pretty);
     }
     std::size_t bufferBytes() const { return layout_.size(); }
     template <class Write>
@@ -501,6 +508,7 @@ private:
     tinygltf::Model model_;
     Layout layout_;
     GameRecord record_;
+    std::vector<int> textureOf_;  // of each game material, -1 for none
     std::vector<std::string> jointNames_;
     std::vector<std::string> recordedBones_;
     std::vector<uint32_t> weightLists_, weightCounts_, weightBones_, runs_;
