@@ -250,18 +250,18 @@ TEST(RobustBounds, ALibraryNamedTenThousandTimesIsReadOnce) {
 }
 
 // A skinned glTF mesh whose one primitive has `sets` JOINTS/WEIGHTS sets
-// over 4096 joints: each JOINTS set is a window one joint further into one
-// list, so that every set gives every vertex bones of its own, and all
-// share one WEIGHTS accessor. A set costs some 110 bytes of JSON.
-std::string manyWeightSets(std::size_t vertices, std::size_t sets) {
-    constexpr std::size_t kJoints = 4096;
+// over `joints` joints: each JOINTS set is a window one joint further into
+// one list, so that every set gives every vertex bones of its own (as far as
+// there are joints), and all share one WEIGHTS accessor. A set costs some
+// 110 bytes of JSON.
+std::string manyWeightSets(std::size_t vertices, std::size_t sets, std::size_t joints) {
     test::GltfBuilder b;
     std::vector<float> positions;
     for (std::size_t v = 0; v < vertices; ++v) positions.insert(positions.end(), {static_cast<float>(v), 1, 2});
     const int position = b.floats(positions, "VEC3", 3);
-    std::vector<uint16_t> joints(4 * vertices + sets);
-    for (std::size_t j = 0; j < joints.size(); ++j) joints[j] = static_cast<uint16_t>(j % kJoints);
-    const int firstJoints = b.add(joints, 5123, "VEC4", vertices);
+    std::vector<uint16_t> jointList(4 * vertices + sets);
+    for (std::size_t j = 0; j < jointList.size(); ++j) jointList[j] = static_cast<uint16_t>(j % joints);
+    const int firstJoints = b.add(jointList, 5123, "VEC4", vertices);
     const int weights = b.floats(std::vector<float>(4 * vertices, 0.25f), "VEC4", 4);
     nlohmann::json attributes = {{"POSITION", position}};
     for (std::size_t s = 0; s < sets; ++s) {
@@ -273,7 +273,7 @@ std::string manyWeightSets(std::size_t vertices, std::size_t sets) {
     }
     b.glb.json["meshes"] = {{{"primitives", {{{"attributes", attributes}, {"mode", 0}}}}}};
     nlohmann::json nodes = {{{"mesh", 0}, {"skin", 0}}}, skinJoints = nlohmann::json::array();
-    for (std::size_t j = 1; j <= kJoints; ++j) {
+    for (std::size_t j = 1; j <= joints; ++j) {
         nodes.push_back(nlohmann::json::object());
         skinJoints.push_back(j);
     }
@@ -319,9 +319,11 @@ TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
         {"weight lists of two bytes each", "lists.ams",
          "x\n{\n\tboneWeight\n\t{\n" + repeat("\t\tw\n", 4 * kMB / 4) + "\t}\n}\n", ""},
         {"a face of a million corners", "face.obj", "v 0 0 0\nf" + repeat(" 1", 1000000) + "\n", ""},
-        {"10 000 JOINTS/WEIGHTS sets on 64 vertices (1.1 MB)", "sets.glb", manyWeightSets(64, 10000), ""},
-        {"9 000 JOINTS/WEIGHTS sets on 2 000 vertices (1.1 MB)", "moresets.glb", manyWeightSets(2000, 9000),
+        {"10 000 JOINTS/WEIGHTS sets on 64 vertices (1.1 MB)", "sets.glb", manyWeightSets(64, 10000, 4096), ""},
+        {"9 000 JOINTS/WEIGHTS sets on 2 000 vertices (1.1 MB)", "moresets.glb", manyWeightSets(2000, 9000, 4096),
          "too many JOINTS/WEIGHTS sets (9000 for 2000 vertices"},
+        {"2 000 JOINTS/WEIGHTS sets of 4 joints on 20 000 vertices (0.9 MB)", "longsets.glb",
+         manyWeightSets(20000, 2000, 4), ""},
         {"20 000 textured materials written as glTF", "materials.wms", manyMaterialsWms(), "", true},
     };
     // Read whole, and for info (counted, not kept: the OBJ reader's scratch

@@ -21,10 +21,6 @@ constexpr std::size_t kUvSets = 2;
 // table, the per-primitive numbers).
 constexpr std::size_t kVertexCost = 200;
 constexpr std::size_t kTriangleCost = sizeof(Triangle) + kUvSets * sizeof(TextureTriangle);
-// Each JOINTS/WEIGHTS set may add four entries to a vertex's weight list.
-// Sets can share their accessors, so a few bytes of JSON each would
-// otherwise make every vertex's list as long as the file has sets.
-constexpr std::size_t kWeightSetCost = 4 * sizeof(BoneWeight);
 
 uint32_t bitsOf(float f) {
     uint32_t b;
@@ -310,7 +306,12 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
     if (!budget_.spend(n, kVertexCost) || !budget_.spend(triangles, kTriangleCost))
         fail("too many vertices and triangles (" + std::to_string(n) + " and " + std::to_string(triangles) + " " +
              role + ") for a file of this size");
-    if (!budget_.spend(n, weightSets.size() * kWeightSetCost))
+    // A vertex's weight list holds each bone once: up to four per JOINTS/WEIGHTS
+    // set, and no more than the skin has bones. Sets can share their data,
+    // so a hundred bytes of JSON each would otherwise make every vertex's
+    // list as long as the file has sets.
+    const std::size_t longestList = std::min(4 * weightSets.size(), slotOfBone_.size());
+    if (!budget_.spend(n, longestList * sizeof(BoneWeight)))
         fail("too many JOINTS/WEIGHTS sets (" + std::to_string(weightSets.size()) + " for " + std::to_string(n) +
              " vertices " + role + ") for a file of this size");
     requireFinite(positions, "POSITION " + role);
