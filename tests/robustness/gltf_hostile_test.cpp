@@ -250,14 +250,14 @@ TEST(GltfHostile, EachFaultFailsWithAMessageNamingTheFile) {
              g.json["nodes"][0]["matrix"] = {1e38, 0, 0, 0, 0, 1e38, 0, 0, 0, 0, 1e38, 0, 0, 0, 0, 1};
          },
          {},
-         "the transform of node 0 makes the coordinate"},
+         "the transform of node 0 makes the point ("},
         {"a scale that overflows the coordinates",
          [](test::Glb& g) {
              g.json["nodes"][0].erase("skin");
              g.json["nodes"][0]["scale"] = {1, 1e300, 1};
          },
          {},
-         "too large for its field"},
+         ") too large for its fields"},
         {"scales that overflow together",
          [](test::Glb& g) {
              g.json["nodes"][0].erase("skin");

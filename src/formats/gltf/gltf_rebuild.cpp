@@ -167,9 +167,8 @@ private:
     Vector3 placeChecked(const MeshInstance& instance, const Transform& transform, const Vector3& p) const {
         const Vector3 placed = place(transform, p);
         if (std::isfinite(placed.x) && std::isfinite(placed.y) && std::isfinite(placed.z)) return placed;
-        const float largest = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-        fail("the transform of " + nodeWhat(data_.model, instance.node) + " makes the coordinate " +
-             floatText(largest) + " too large for its field");
+        fail("the transform of " + nodeWhat(data_.model, instance.node) + " makes the point (" + floatText(p.x) + ", " +
+             floatText(p.y) + ", " + floatText(p.z) + ") too large for its fields");
     }
 
     // The weights of one glTF vertex gather in weights_, a bone's weights
