@@ -216,7 +216,7 @@ GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
     try {
         json = Json::parse(container.json);
     } catch (const std::exception& e) {
-        throw MeshError(path, "the JSON is not valid: " + jsonError(e));
+        throw MeshError(path, "the JSON is not valid: " + shownText(jsonError(e)));
     }
     if (!json.is_object()) throw MeshError(path, "the JSON is not an object, so not glTF");
 
