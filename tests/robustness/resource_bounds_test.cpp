@@ -324,6 +324,8 @@ TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
          "too many JOINTS/WEIGHTS sets (9000 for 2000 vertices"},
         {"2 000 JOINTS/WEIGHTS sets of 4 joints on 20 000 vertices (0.9 MB)", "longsets.glb",
          manyWeightSets(20000, 2000, 4), ""},
+        {"6 000 JOINTS/WEIGHTS sets of 1 024 joints on 3 000 vertices (0.8 MB)", "widesets.glb",
+         manyWeightSets(3000, 6000, 1024), ""},
         {"20 000 textured materials written as glTF", "materials.wms", manyMaterialsWms(), "", true},
     };
     // Read whole, and for info (counted, not kept: the OBJ reader's scratch
