@@ -362,6 +362,33 @@ TEST(GltfHostile, ABufferFileIsReadOnlyAsFarAsItsByteLength) {
     }
 }
 
+// A .gltf of a few kilobytes that names one 16 MB buffer file a thousand
+// times, spelled four ways, reads that file once: not 16 GB.
+TEST(GltfHostile, ABufferFileNamedAThousandTimesIsReadOnce) {
+    test::TempDir dir;
+    SilentFeedback quiet;
+    const MeshRecord mesh = test::generateCharacter({2, 3, 5, true});
+    writeGLTF(mesh, dir.file("m"), GltfForm::text, quiet);
+    const std::size_t size = 16 * kMB;
+    std::filesystem::resize_file(dir.path() / "m.bin", size);
+    Json json = Json::parse(test::readBytes(dir.file("m.gltf")));
+    const char* spellings[] = {"m.bin", "./m.bin", "m%2Ebin", ".//m.bin"};
+    json["buffers"] = Json::array();
+    for (int i = 0; i < 1000; ++i) json["buffers"].push_back({{"uri", spellings[i % 4]}, {"byteLength", size}});
+    test::writeBytes(dir.file("m.gltf"), json.dump());
+    const auto start = std::chrono::steady_clock::now();
+    test::PeakMemory peak;
+    const GltfFile file(dir.file("m.gltf"));
+    const MeshRecord back = readGLTF(file, nullptr, quiet);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(back.positionVertices, mesh.positionVertices);
+    EXPECT_EQ(file.filesRead, (std::vector<std::string>{dir.file("m.gltf"), dir.file("m.bin")}));
+    EXPECT_LT(seconds, 2.0);
+    if (peak.measurable()) {
+        EXPECT_LT(peak.growthBytes(), size + 8 * kMB);
+    }
+}
+
 // A megabyte of JSON can claim more elements than memory should hold: it
 // is measured before it is parsed.
 TEST(GltfHostile, JsonOfMillionsOfElementsFailsBeforeParsing) {

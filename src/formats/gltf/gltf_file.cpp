@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "formats/common/input_file.h"
@@ -267,7 +268,22 @@ GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
                 path, "needs the extension " + shownText(excerpt(extension)) + ", which this program cannot read");
     }
 
+    // A file that several buffers name, however they spell it, is read once,
+    // as far as the longest of them reaches: otherwise a small .gltf naming
+    // one large file a thousand times would read it a thousand times.
     const std::string folder = path.substr(0, fileNameStart(path));
+    std::vector<std::string> fileOf(bufferEntries.size());
+    std::vector<std::string> identityOf(bufferEntries.size());  // the file's number and size, else its name
+    std::map<std::string, std::size_t> longest;
+    for (std::size_t i = 0; i < bufferEntries.size(); ++i) {
+        const BufferEntry& entry = bufferEntries[i];
+        if (entry.uri.empty() || entry.uri.rfind("data:", 0) == 0) continue;
+        fileOf[i] = folder + bufferFileName(entry.uri, path, "buffer " + std::to_string(i));
+        const FileStamp stamp = stampOf(fileOf[i]);
+        identityOf[i] = stamp.file != 0 ? std::to_string(stamp.file) + ":" + std::to_string(stamp.size) : fileOf[i];
+        longest[identityOf[i]] = std::max(longest[identityOf[i]], entry.byteLength);
+    }
+    std::map<std::string, std::string_view> filesByIdentity;
     for (std::size_t i = 0; i < bufferEntries.size(); ++i) {
         const BufferEntry& entry = bufferEntries[i];
         const std::string what = "buffer " + std::to_string(i);
@@ -283,8 +299,11 @@ GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
             if (valid)
                 content = decoded_.emplace_back(base64Decoded(std::string_view(entry.uri).substr(comma + 1), valid));
             if (!valid) throw MeshError(path, what + " has a data URI that is not base64");
+        } else if (const auto known = filesByIdentity.find(identityOf[i]); known != filesByIdentity.end()) {
+            content = known->second;
         } else {
-            content = readFile(folder + bufferFileName(entry.uri, path, what), entry.byteLength);
+            content = readFile(fileOf[i], longest[identityOf[i]]);
+            filesByIdentity.emplace(identityOf[i], content);
         }
         if (content.size() < entry.byteLength)
             throw MeshError(path, what + " claims " + std::to_string(entry.byteLength) + " bytes; it has " +
