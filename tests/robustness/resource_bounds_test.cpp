@@ -8,10 +8,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "formats/ams/ams_reader.h"
 #include "formats/gltf/gltf_file.h"
+#include "formats/gltf/gltf_index_table.h"
 #include "formats/gltf/gltf_reader.h"
 #include "formats/obj/obj_reader.h"
 #include "formats/wms/wms_reader.h"
@@ -283,6 +285,57 @@ std::string manyWeightSets(std::size_t vertices, std::size_t sets, std::size_t j
     return b.bytes();
 }
 
+// The inverse of mixBits, to make hashes collide on purpose.
+uint64_t unmixBits(uint64_t h) {
+    auto unshift = [](uint64_t v, int s) {
+        uint64_t x = v;
+        for (int i = 0; i < 64 / s + 1; ++i) x = v ^ (x >> s);
+        return x;
+    };
+    constexpr uint64_t kInverse1 = [] {  // of 0x7FB5D329728EA185 modulo 2^64, by Newton's steps
+        uint64_t a = 0x7FB5D329728EA185u, x = a;
+        for (int i = 0; i < 6; ++i) x *= 2 - a * x;
+        return x;
+    }();
+    constexpr uint64_t kInverse2 = [] {
+        uint64_t a = 0x81DADEF4BC2DD44Du, x = a;
+        for (int i = 0; i < 6; ++i) x *= 2 - a * x;
+        return x;
+    }();
+    h = unshift(h, 33) * kInverse2;
+    h = unshift(h, 27) * kInverse1;
+    return unshift(h, 31);
+}
+
+// A .glb of `count` points whose positions the vertex table once hashed all
+// to the same slot: x and y are made from hashes that share their high bits
+// (z is 1).
+std::string collidingPoints(std::size_t count) {
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    };
+    const uint64_t zPart = mixBits(bits(1.0f) + 0x9E3779B97F4A7C15u);
+    std::vector<float> positions;
+    for (uint64_t n = 1; positions.size() < 3 * count; ++n) {
+        const uint64_t word = unmixBits(uint64_t{5} << 60 | n * 0x9E3779B9u) ^ zPart;
+        const auto x = static_cast<uint32_t>(word >> 32), y = static_cast<uint32_t>(word);
+        const uint32_t xExponent = (x >> 23) & 0xFF, yExponent = (y >> 23) & 0xFF;
+        if (xExponent == 0 || xExponent == 0xFF || yExponent == 0 || yExponent == 0xFF) continue;
+        float fx, fy;
+        std::memcpy(&fx, &x, 4);
+        std::memcpy(&fy, &y, 4);
+        positions.insert(positions.end(), {fx, fy, 1.0f});
+    }
+    test::GltfBuilder b;
+    const int position = b.floats(positions, "VEC3", 3);
+    b.glb.json["meshes"] = {{{"primitives", {{{"attributes", {{"POSITION", position}}}, {"mode", 0}}}}}};
+    b.glb.json["nodes"] = {{{"mesh", 0}}};
+    b.glb.json["scenes"] = {{{"nodes", {0}}}};
+    return b.bytes();
+}
+
 // A binary game mesh of 20 000 textured materials, each on a triangle of
 // its own.
 std::string manyMaterialsWms() {
@@ -326,6 +379,7 @@ TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
          manyWeightSets(20000, 2000, 4), ""},
         {"6 000 JOINTS/WEIGHTS sets of 1 024 joints on 3 000 vertices (0.8 MB)", "widesets.glb",
          manyWeightSets(3000, 6000, 1024), ""},
+        {"120 000 glTF positions made to hash alike (1.4 MB)", "colliding.glb", collidingPoints(120000), ""},
         {"20 000 textured materials written as glTF", "materials.wms", manyMaterialsWms(), "", true},
     };
     // Read whole, and for info (counted, not kept: the OBJ reader's scratch

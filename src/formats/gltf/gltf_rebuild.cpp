@@ -2,9 +2,11 @@
 #include "formats/gltf/gltf_rebuild.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 
@@ -31,38 +33,54 @@ uint32_t bitsOf(float f) {
 // node make one of the other.
 uint32_t keyBits(float f) { return f == 0 ? 0 : bitsOf(f); }
 
-uint64_t vectorHash(float x, float y, float z) {
-    return mixBits((uint64_t{keyBits(x)} << 32 | keyBits(y)) ^ mixBits(keyBits(z) + 0x9E3779B97F4A7C15u));
+// The hashes take a seed the file cannot know: the tables probe linearly,
+// and a file whose vertices all hash to one slot (easy to make, the mixing
+// being public and invertible) would make reading quadratic. Which vertices
+// are equal, and so the mesh, never depends on the seed.
+uint64_t unknowableSeed() {
+    try {
+        std::random_device device;
+        return uint64_t{device()} << 32 ^ device();
+    } catch (const std::exception&) {
+        return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+}
+
+uint64_t vectorHash(float x, float y, float z, uint64_t seed) {
+    return mixBits((uint64_t{keyBits(x)} << 32 | keyBits(y)) ^ mixBits(keyBits(z) + seed));
 }
 
 // Order-independent: split copies of one vertex list the same weights.
-uint64_t weightsHash(std::span<const BoneWeight> entries) {
+uint64_t weightsHash(std::span<const BoneWeight> entries, uint64_t seed) {
     uint64_t h = 0;
     for (const BoneWeight& e : entries)
-        h += mixBits(uint64_t{static_cast<uint32_t>(e.boneNr)} << 32 | bitsOf(e.weight));
+        h += mixBits((uint64_t{static_cast<uint32_t>(e.boneNr)} << 32 | bitsOf(e.weight)) ^ seed);
     return h;
 }
 
 struct PositionHash {
     const MeshRecord* mesh;
     bool weighted;
+    uint64_t seed;
     uint64_t operator()(uint32_t i) const {
         const Vector3& p = mesh->positionVertices[i];
-        return vectorHash(p.x, p.y, p.z) ^ (weighted ? weightsHash(mesh->boneWeights.of(i)) : 0);
+        return vectorHash(p.x, p.y, p.z, seed) ^ (weighted ? weightsHash(mesh->boneWeights.of(i), seed) : 0);
     }
 };
 struct NormalHash {
     const std::vector<Vector3>* normals;
+    uint64_t seed;
     uint64_t operator()(uint32_t i) const {
         const Vector3& n = (*normals)[i];
-        return vectorHash(n.x, n.y, n.z);
+        return vectorHash(n.x, n.y, n.z, seed);
     }
 };
 struct UvHash {
     const std::vector<TextureVertex>* uvs;
+    uint64_t seed;
     uint64_t operator()(uint32_t i) const {
         const TextureVertex& t = (*uvs)[i];
-        return vectorHash(t.u, t.v, 0);
+        return vectorHash(t.u, t.v, 0, seed);
     }
 };
 
@@ -125,8 +143,9 @@ public:
           boneOfJoint_(boneOfJoint),
           out_(out),
           budget_(budget),
-          positions_(1024, PositionHash{&out, skinned}),
-          normals_(1024, NormalHash{&out.normalVertices}) {
+          seed_(unknowableSeed()),
+          positions_(1024, PositionHash{&out, skinned, seed_}),
+          normals_(1024, NormalHash{&out.normalVertices, seed_}) {
         int32_t bones = 0;
         for (const int32_t bone : boneOfJoint) bones = std::max(bones, bone + 1);
         slotOfBone_.assign(static_cast<std::size_t>(bones), kNoSlot);
@@ -135,7 +154,8 @@ public:
     void setUvSets(std::size_t sets) {
         out_.textureVertexArrays.resize(sets);
         out_.textureTriangleArrays.resize(sets);
-        for (std::size_t s = 0; s < sets; ++s) uvs_.emplace_back(1024, UvHash{&out_.textureVertexArrays[s].entries});
+        for (std::size_t s = 0; s < sets; ++s)
+            uvs_.emplace_back(1024, UvHash{&out_.textureVertexArrays[s].entries, seed_});
     }
 
     void primitive(const MeshInstance& instance, std::size_t p);
@@ -200,7 +220,7 @@ private:
     }
 
     uint32_t position(const Vector3& p) {
-        const uint64_t hash = vectorHash(p.x, p.y, p.z) ^ (skinned_ ? weightsHash(weights_) : 0);
+        const uint64_t hash = vectorHash(p.x, p.y, p.z, seed_) ^ (skinned_ ? weightsHash(weights_, seed_) : 0);
         const uint32_t found = positions_.find(hash, [&](uint32_t i) {
             const Vector3& q = out_.positionVertices[i];
             return keyBits(q.x) == keyBits(p.x) && keyBits(q.y) == keyBits(p.y) && keyBits(q.z) == keyBits(p.z) &&
@@ -215,7 +235,7 @@ private:
     }
 
     int32_t normal(const Vector3& n) {
-        const uint32_t found = normals_.find(vectorHash(n.x, n.y, n.z), [&](uint32_t i) {
+        const uint32_t found = normals_.find(vectorHash(n.x, n.y, n.z, seed_), [&](uint32_t i) {
             const Vector3& m = out_.normalVertices[i];
             return keyBits(m.x) == keyBits(n.x) && keyBits(m.y) == keyBits(n.y) && keyBits(m.z) == keyBits(n.z);
         });
@@ -228,7 +248,7 @@ private:
 
     int32_t uv(std::size_t set, float u, float v) {
         auto& entries = out_.textureVertexArrays[set].entries;
-        const uint32_t found = uvs_[set].find(vectorHash(u, v, 0), [&](uint32_t i) {
+        const uint32_t found = uvs_[set].find(vectorHash(u, v, 0, seed_), [&](uint32_t i) {
             return keyBits(entries[i].u) == keyBits(u) && keyBits(entries[i].v) == keyBits(v);
         });
         if (found != IndexTable<UvHash>::kNone) return static_cast<int32_t>(found);
@@ -243,6 +263,7 @@ private:
     const std::vector<int32_t>& boneOfJoint_;
     MeshRecord& out_;
     ReadBudget& budget_;
+    uint64_t seed_;
     IndexTable<PositionHash> positions_;
     IndexTable<NormalHash> normals_;
     std::vector<IndexTable<UvHash>> uvs_;
