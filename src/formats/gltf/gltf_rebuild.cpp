@@ -2,11 +2,9 @@
 #include "formats/gltf/gltf_rebuild.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <span>
 #include <string>
 
@@ -33,19 +31,7 @@ uint32_t bitsOf(float f) {
 // node make one of the other.
 uint32_t keyBits(float f) { return f == 0 ? 0 : bitsOf(f); }
 
-// The hashes take a seed the file cannot know: the tables probe linearly,
-// and a file whose vertices all hash to one slot (easy to make, the mixing
-// being public and invertible) would make reading quadratic. Which vertices
-// are equal, and so the mesh, never depends on the seed.
-uint64_t unknowableSeed() {
-    try {
-        std::random_device device;
-        return uint64_t{device()} << 32 ^ device();
-    } catch (const std::exception&) {
-        return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    }
-}
-
+// The hashes take a seed the file cannot know (see IndexTable).
 uint64_t vectorHash(float x, float y, float z, uint64_t seed) {
     return mixBits((uint64_t{keyBits(x)} << 32 | keyBits(y)) ^ mixBits(keyBits(z) + seed));
 }
