@@ -392,7 +392,8 @@ TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
             const std::size_t inputSize = c.bytes.size() + (c.file == "library.obj" ? mtl.size() : 0);
             const int code = test::inChild([&] {
                 test::PeakMemory peak;
-                const auto start = std::chrono::steady_clock::now();
+                [[maybe_unused]] const auto start =
+                    std::chrono::steady_clock::now();  // timed outside the sanitizer build
                 SilentFeedback quiet;
                 std::string failure;
                 try {
