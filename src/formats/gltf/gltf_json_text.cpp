@@ -63,6 +63,7 @@ template <class Fill, class Take>
 void appendList(std::string& out, std::size_t count, const char* key, bool pretty, Fill fill, Take take) {
     tinygltf::Model part;
     out += pretty ? "[\n    " : "[";
+    bool any = false;
     for (std::size_t from = 0; from < count; from += kPart) {
         fill(from, std::min(count, from + kPart), part);
         Json tree;
@@ -74,9 +75,10 @@ void appendList(std::string& out, std::size_t count, const char* key, bool prett
         }
         take(from, part);
         const Json& elements = tree.at(key);
-        for (std::size_t i = 0; i < elements.size(); ++i) {
-            if (from + i > 0) out += pretty ? ",\n    " : ",";
-            appendAt(out, elements[i], 2, pretty);
+        for (const Json& element : elements) {
+            if (any) out += pretty ? ",\n    " : ",";
+            appendAt(out, element, 2, pretty);
+            any = true;
         }
     }
     out += pretty ? "\n  ]" : "]";
@@ -137,8 +139,8 @@ std::string gltfJsonText(tinygltf::Model& model, const Json& buffers, const Made
         if (key == "materials" && materials.count > 0) {
             appendList(
                 out, materials.count, "materials", pretty,
-                [&](std::size_t first, std::size_t last, tinygltf::Model& part) {
-                    materials.make(first, last, part.materials);
+                [&](std::size_t from, std::size_t to, tinygltf::Model& part) {
+                    materials.make(from, to, part.materials);
                 },
                 [](std::size_t, tinygltf::Model& part) { part.materials.clear(); });
         } else if (!listed) {
