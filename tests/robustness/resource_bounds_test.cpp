@@ -338,8 +338,8 @@ std::string collidingPoints(std::size_t count) {
 
 // A binary game mesh of 20 000 textured materials, each on a triangle of
 // its own.
-std::string manyMaterialsWms() {
-    return test::wmsBytes(test::withMoreMaterials(test::generateCharacter({2, 3, 5, true}), 20000));
+std::string manyMaterialsWms(int count) {
+    return test::wmsBytes(test::withMoreMaterials(test::generateCharacter({2, 3, 5, true}), count));
 }
 
 #ifndef _WIN32
@@ -353,6 +353,13 @@ std::string manyMaterialsWms() {
 // Measured in a child process per input, so that memory freed by one input
 // cannot hide the next one's.
 TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
+    // The sanitizer build, which measures neither memory nor time, checks
+    // memory safety on a tenth of the largest glTF inputs.
+#ifdef QMC_TEST_UNDER_ASAN
+    constexpr std::size_t kSanitized = 10;
+#else
+    constexpr std::size_t kSanitized = 1;
+#endif
     test::TempDir dir;
     struct Case {
         const char* what;
@@ -376,11 +383,13 @@ TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
         {"9 000 JOINTS/WEIGHTS sets on 2 000 vertices (1.1 MB)", "moresets.glb", manyWeightSets(2000, 9000, 4096),
          "too many JOINTS/WEIGHTS sets (9000 for 2000 vertices"},
         {"2 000 JOINTS/WEIGHTS sets of 4 joints on 20 000 vertices (0.9 MB)", "longsets.glb",
-         manyWeightSets(20000, 2000, 4), ""},
+         manyWeightSets(20000 / kSanitized, 2000, 4), ""},
         {"6 000 JOINTS/WEIGHTS sets of 1 024 joints on 3 000 vertices (0.8 MB)", "widesets.glb",
-         manyWeightSets(3000, 6000, 1024), ""},
-        {"120 000 glTF positions made to hash alike (1.4 MB)", "colliding.glb", collidingPoints(120000), ""},
-        {"20 000 textured materials written as glTF", "materials.wms", manyMaterialsWms(), "", true},
+         manyWeightSets(3000 / kSanitized, 6000, 1024), ""},
+        {"120 000 glTF positions made to hash alike (1.4 MB)", "colliding.glb", collidingPoints(120000 / kSanitized),
+         ""},
+        {"20 000 textured materials written as glTF", "materials.wms",
+         manyMaterialsWms(static_cast<int>(20000 / kSanitized)), "", true},
     };
     // Read whole, and for info (counted, not kept: the OBJ reader's scratch
     // room and second read buffer instead of the mesh).
