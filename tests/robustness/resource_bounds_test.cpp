@@ -316,10 +316,10 @@ std::string collidingPoints(std::size_t count) {
         std::memcpy(&b, &f, 4);
         return b;
     };
-    const uint64_t zPart = mixBits(bits(1.0f) + 0x9E3779B97F4A7C15u);
+    const uint64_t zWord = mixBits(bits(1.0f) + 0x9E3779B97F4A7C15u);
     std::vector<float> positions;
     for (uint64_t n = 1; positions.size() < 3 * count; ++n) {
-        const uint64_t word = unmixBits(uint64_t{5} << 60 | n * 0x9E3779B9u) ^ zPart;
+        const uint64_t word = unmixBits(uint64_t{5} << 60 | n * 0x9E3779B9u) ^ zWord;
         const auto x = static_cast<uint32_t>(word >> 32), y = static_cast<uint32_t>(word);
         const uint32_t xExponent = (x >> 23) & 0xFF, yExponent = (y >> 23) & 0xFF;
         if (xExponent == 0 || xExponent == 0xFF || yExponent == 0 || yExponent == 0xFF) continue;

@@ -138,9 +138,9 @@ MeshRecord withMoreMaterials(MeshRecord mesh, int count) {
     const Material first = mesh.materials.at(0);
     for (int i = 0; i < count; ++i) {
         Material m = first;
-        m.name = "Part " + std::to_string(i);
+        m.name = "Piece " + std::to_string(i);
         m.nameLength = static_cast<int32_t>(m.name.size());
-        const std::string texture = "part" + std::to_string(i);
+        const std::string texture = "piece" + std::to_string(i);
         m.texture = "..\\texture\\" + texture + ".png";
         m.textureLength = static_cast<int32_t>(texture.size());
         Triangle t = mesh.triangles.at(0);

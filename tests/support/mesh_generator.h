@@ -24,7 +24,7 @@ struct GeneratorOptions {
 MeshRecord generateCharacter(const GeneratorOptions& options);
 
 // mesh with `count` textured materials more, each on a triangle of its own
-// (a copy of triangle 0), as a mesh of many small parts has them.
+// (a copy of triangle 0), as a mesh of many small pieces has them.
 MeshRecord withMoreMaterials(MeshRecord mesh, int count);
 
 // mesh with bone names up to `count` bones, each vertex weighting one of

@@ -6,7 +6,7 @@
 // The cost follows the library's model (gltf_library.h): an object in one
 // of the top-level lists ("materials", "nodes", ...) is an element of that
 // list in the model, of its size, in a list that doubles as it grows;
-// every other object is some smaller part of an element (a primitive, an
+// every other object is some smaller piece of an element (a primitive, an
 // extras value) or a light; every other element of the JSON (a member, a
 // list entry) is a node of the parsed JSON and a field of the model, up to
 // about 240 bytes in extras, where the model keeps values of its own.

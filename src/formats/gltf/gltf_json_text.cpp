@@ -1,4 +1,4 @@
-// The glTF JSON text, made part by part (see gltf_json_text.h).
+// The glTF JSON text, made slice by slice (see gltf_json_text.h).
 #include "formats/gltf/gltf_json_text.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ namespace {
 using Json = nlohmann::json;
 
 // Elements of a list handed to the library at once.
-constexpr std::size_t kPart = 256;
+constexpr std::size_t kSlice = 256;
 
 // The library's document for model, read back as a tree.
 Json libraryTree(const tinygltf::Model& model) {
@@ -56,24 +56,24 @@ void forEachList(Visit&& visit) {
     visit("textures", &tinygltf::Model::textures);
 }
 
-// Appends the list `key` of `count` elements, part by part through a model
-// of its own: fill(first, last, part) puts elements [first, last) into
-// part, take(first, part) takes them back after.
+// Appends the list `key` of `count` elements, slice by slice through a model
+// of its own: fill(first, last, slice) puts elements [first, last) into
+// slice, take(first, slice) takes them back after.
 template <class Fill, class Take>
 void appendList(std::string& out, std::size_t count, const char* key, bool pretty, Fill fill, Take take) {
-    tinygltf::Model part;
+    tinygltf::Model slice;
     out += pretty ? "[\n    " : "[";
     bool any = false;
-    for (std::size_t from = 0; from < count; from += kPart) {
-        fill(from, std::min(count, from + kPart), part);
+    for (std::size_t from = 0; from < count; from += kSlice) {
+        fill(from, std::min(count, from + kSlice), slice);
         Json tree;
         try {
-            tree = libraryTree(part);
+            tree = libraryTree(slice);
         } catch (...) {
-            take(from, part);
+            take(from, slice);
             throw;
         }
-        take(from, part);
+        take(from, slice);
         const Json& elements = tree.at(key);
         for (const Json& element : elements) {
             if (any) out += pretty ? ",\n    " : ",";
@@ -84,7 +84,7 @@ void appendList(std::string& out, std::size_t count, const char* key, bool prett
     out += pretty ? "\n  ]" : "]";
 }
 
-// The list of model at `list`, moved into the part and back.
+// The list of model at `list`, moved into the slice and back.
 template <class T>
 void appendModelList(std::string& out, tinygltf::Model& model, std::vector<T> tinygltf::Model::*list, const char* key,
                      bool pretty) {
@@ -92,12 +92,12 @@ void appendModelList(std::string& out, tinygltf::Model& model, std::vector<T> ti
     auto at = [&](std::size_t i) { return all.begin() + static_cast<std::ptrdiff_t>(i); };
     appendList(
         out, all.size(), key, pretty,
-        [&](std::size_t first, std::size_t last, tinygltf::Model& part) {
-            (part.*list).assign(std::make_move_iterator(at(first)), std::make_move_iterator(at(last)));
+        [&](std::size_t first, std::size_t last, tinygltf::Model& slice) {
+            (slice.*list).assign(std::make_move_iterator(at(first)), std::make_move_iterator(at(last)));
         },
-        [&](std::size_t first, tinygltf::Model& part) {
-            std::move((part.*list).begin(), (part.*list).end(), at(first));
-            (part.*list).clear();
+        [&](std::size_t first, tinygltf::Model& slice) {
+            std::move((slice.*list).begin(), (slice.*list).end(), at(first));
+            (slice.*list).clear();
         });
 }
 
@@ -139,10 +139,10 @@ std::string gltfJsonText(tinygltf::Model& model, const Json& buffers, const Made
         if (key == "materials" && materials.count > 0) {
             appendList(
                 out, materials.count, "materials", pretty,
-                [&](std::size_t from, std::size_t to, tinygltf::Model& part) {
-                    materials.make(from, to, part.materials);
+                [&](std::size_t from, std::size_t to, tinygltf::Model& slice) {
+                    materials.make(from, to, slice.materials);
                 },
-                [](std::size_t, tinygltf::Model& part) { part.materials.clear(); });
+                [](std::size_t, tinygltf::Model& slice) { slice.materials.clear(); });
         } else if (!listed) {
             appendAt(out, key == "buffers" ? buffers : rest.at(key), 1, pretty);
         }

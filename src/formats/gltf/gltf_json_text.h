@@ -6,7 +6,7 @@
 // The library would build the whole document as a tree first, and the
 // tree of a mesh with 20 000 materials is some twenty times the size of its
 // text. So the lists of the model (accessors, materials, nodes, ...) are
-// handed to the library a few hundred elements at a time, and each part's
+// handed to the library a few hundred elements at a time, and each slice's
 // text joins the rest as it is made: the text comes out as one tree would
 // give it, in a fraction of the memory.
 #pragma once
@@ -21,7 +21,7 @@
 
 namespace qmc {
 
-// A list whose elements are made only as they are written, a part at a
+// A list whose elements are made only as they are written, a slice at a
 // time, and gone again after (a material with the game's fields in its
 // extras is some 8 kB in the library's model).
 struct MadeMaterials {
