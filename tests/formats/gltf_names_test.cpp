@@ -2,6 +2,7 @@
 // back, file names as URIs, and the game numbers of a skin's joints.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,20 @@ TEST(GltfBones, JointsKeepTheNumbersTheirNamesHad) {
         EXPECT_EQ(result.boneOfJoint, c.numbers);
         EXPECT_EQ(result.names, c.names);
     }
+}
+
+// A file may give every joint the same name: each still takes the lowest
+// number of that name left, without walking the numbers already taken.
+TEST(GltfBones, ManyJointsOfOneNameAreNumberedInLinearTime) {
+    const std::size_t count = 100000;
+    const std::vector<std::string> names(count, "Arm");
+    const auto start = std::chrono::steady_clock::now();
+    const BoneNumbering result = numberBones(names, &names);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(result.boneOfJoint.size(), count);
+    for (std::size_t j = 0; j < count; ++j) ASSERT_EQ(result.boneOfJoint[j], static_cast<int32_t>(j));
+    EXPECT_EQ(result.names, names);
+    EXPECT_LT(seconds, 1.0);
 }
 
 }  // namespace

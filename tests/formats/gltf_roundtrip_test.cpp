@@ -2,7 +2,8 @@
 // field and bit for bit: every array in its order, triangles with invalid
 // materials, deleted bones, weights glTF cannot hold (more than eight, not
 // summing to 1, naming no bone), material fields JSON cannot hold (INF),
-// texts in the game's code page, and arrays nothing points at.
+// texts in the game's code page, arrays nothing points at, and as many
+// materials and bones as a file can hold.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,6 +113,12 @@ TEST(GltfRoundTrip, EveryFieldComesBackExactlyInBothForms) {
         {"no bones", withoutBones()},
         {"no normals or UV sets", withoutNormalsAndUvs()},
         {"no triangles", withoutTriangles()},
+        // Many of what makes JSON elements: a primitive, accessors, a
+        // material, a texture and an image per material; a node per bone.
+        {"450 textured materials", test::withMoreMaterials(test::generateCharacter({2, 3, 5, true}), 450)},
+        {"20 000 bones", test::withManyBones(test::generateCharacter({2, 3, 5, true}), 20000)},
+        {"65 536 bones, all glTF joints can number",
+         test::withManyBones(test::generateCharacter({2, 3, 5, true}), 65536)},
     };
     test::TempDir dir;
     for (const Case& c : cases)

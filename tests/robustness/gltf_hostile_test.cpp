@@ -4,7 +4,10 @@
 // or fail, never crash (the sanitizer build shows that).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "formats/gltf/gltf_file.h"
@@ -182,6 +185,88 @@ TEST(GltfHostile, EachFaultFailsWithAMessageNamingTheFile) {
          [](test::Glb& g) { g.json["buffers"][0]["uri"] = "http://example.com/x.bin"; },
          {},
          "which is not a file name relative"},
+        {"a buffer at an absolute path, percent-encoded",
+         [](test::Glb& g) { g.json["buffers"][0]["uri"] = "%2Fetc%2Fpasswd"; },
+         {},
+         "buffer 0 names \"%2Fetc%2Fpasswd\", which is not a file name relative"},
+        {"a buffer on a Windows drive",
+         [](test::Glb& g) { g.json["buffers"][0]["uri"] = "C:\\Windows\\win.ini"; },
+         {},
+         "which is not a file name relative"},
+        {"a buffer up a folder",
+         [](test::Glb& g) { g.json["buffers"][0]["uri"] = "../outside.bin"; },
+         {},
+         "buffer 0 names \"../outside.bin\", which climbs folders with \"..\""},
+        {"a buffer up a folder, percent-encoded",
+         [](test::Glb& g) { g.json["buffers"][0]["uri"] = "%2e%2e/outside.bin"; },
+         {},
+         "which climbs folders with \"..\""},
+        {"a buffer up a folder with backslashes",
+         [](test::Glb& g) { g.json["buffers"][0]["uri"] = "sub\\..\\..\\outside.bin"; },
+         {},
+         "which climbs folders with \"..\""},
+        {"a buffer down and further up",
+         [](test::Glb& g) { g.json["buffers"][0]["uri"] = "sub/%2E%2E%2F..%5Coutside.bin"; },
+         {},
+         "which climbs folders with \"..\""},
+        {"a buffer name cut by a NUL",
+         [](test::Glb& g) { g.json["buffers"][0]["uri"] = "good.glb%00.bin"; },
+         {},
+         "buffer 0 names \"good.glb%00.bin\", which holds a NUL byte"},
+        {"a buffer name with a NUL in the JSON",
+         [](test::Glb& g) { g.json["buffers"][0]["uri"] = std::string("good.glb\0.bin", 13); },
+         {},
+         "buffer 0 names \"good.glb\\x00.bin\", which holds a NUL byte"},
+        {"a node name with a line break, reached twice",
+         [](test::Glb& g) {
+             g.json["nodes"][0]["name"] = "Body\n\x1B[2J";
+             g.json["nodes"][0]["children"] = {0};
+         },
+         {},
+         "node 0 \"Body\\n\\x1B[2J\" is reached twice"},
+        {"positions of NaN",
+         [](test::Glb& g) {
+             g.set<float>(primitive(g)["attributes"]["POSITION"].get<int>(), 4,
+                          std::numeric_limits<float>::quiet_NaN());
+         },
+         {},
+         "(POSITION of primitive 0 of mesh 0) holds NAN at element 1, which is not a finite number"},
+        {"a normal of infinity",
+         [](test::Glb& g) {
+             g.set<float>(primitive(g)["attributes"]["NORMAL"].get<int>(), 0, std::numeric_limits<float>::infinity());
+         },
+         {},
+         "(NORMAL of primitive 0 of mesh 0) holds INF at element 0, which is not a finite number"},
+        {"a weight of minus infinity",
+         [](test::Glb& g) {
+             g.set<float>(primitive(g)["attributes"]["WEIGHTS_0"].get<int>(), 1,
+                          -std::numeric_limits<float>::infinity());
+         },
+         {},
+         "(WEIGHTS_0 of primitive 0 of mesh 0) holds -INF at element 0, which is not a finite number"},
+        {"a node matrix that overflows the coordinates",
+         [](test::Glb& g) {
+             g.json["nodes"][0].erase("skin");
+             g.json["nodes"][0]["matrix"] = {1e38, 0, 0, 0, 0, 1e38, 0, 0, 0, 0, 1e38, 0, 0, 0, 0, 1};
+         },
+         {},
+         "the transform of node 0 makes the point ("},
+        {"a scale that overflows the coordinates",
+         [](test::Glb& g) {
+             g.json["nodes"][0].erase("skin");
+             g.json["nodes"][0]["scale"] = {1, 1e300, 1};
+         },
+         {},
+         ") too large for its fields"},
+        {"scales that overflow together",
+         [](test::Glb& g) {
+             g.json["nodes"][0].erase("skin");
+             g.json["nodes"][0]["scale"] = {1e300, 1e300, 1e300};
+             g.json["nodes"].push_back({{"children", {0}}, {"scale", {1e300, 1e300, 1e300}}});
+             g.json["scenes"][0]["nodes"][0] = g.json["nodes"].size() - 1;
+         },
+         {},
+         "the transform of node 0 (with those of the nodes above it) is too large to be computed"},
         {"a data URI not in base64",
          [](test::Glb& g) { g.json["buffers"][0]["uri"] = "data:application/octet-stream,abc"; },
          {},
@@ -215,7 +300,8 @@ TEST(GltfHostile, EachFaultFailsWithAMessageNamingTheFile) {
 }
 
 // The text form's buffer is a file of its own: missing, a folder, shorter
-// than it claims.
+// than it claims, or outside the glTF file's folder even where there is a
+// file of that name.
 TEST(GltfHostile, BufferFilesThatCannotServe) {
     test::TempDir dir;
     SilentFeedback quiet;
@@ -228,11 +314,17 @@ TEST(GltfHostile, BufferFilesThatCannotServe) {
         const char* says;
     };
     std::filesystem::create_directory(dir.path() / "folder.bin");
+    std::filesystem::create_directory(dir.path() / "sub");
     test::writeBytes(dir.file("short.bin"), "1234");
+    const std::string above = "../" + dir.path().filename().string() + "/m.bin";  // m.bin itself, the long way
     const Case cases[] = {
         {"missing.bin", dir.file("missing.bin"), ""},
         {"folder.bin", dir.file("folder.bin"), ""},
         {"short.bin", gltf, "buffer 0 claims"},
+        {above.c_str(), gltf, "climbs folders with \"..\""},
+        {"sub/../m.bin", gltf, "climbs folders with \"..\""},
+        {"sub/%2E%2E/m.bin", gltf, "climbs folders with \"..\""},
+        {"m.bin%00.txt", gltf, "holds a NUL byte"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uri);
@@ -243,6 +335,57 @@ TEST(GltfHostile, BufferFilesThatCannotServe) {
         EXPECT_EQ(e.path(), c.path) << e.what();
         EXPECT_NE(e.detail().find(c.says), std::string::npos) << e.detail();
         EXPECT_FALSE(e.detail().empty());
+    }
+}
+
+// A buffer file is read only as far as its byteLength: a 1 KB .gltf that
+// names a file of 3 GB reads as fast, and in as little memory, as one that
+// names a file of the right size.
+TEST(GltfHostile, ABufferFileIsReadOnlyAsFarAsItsByteLength) {
+    test::TempDir dir;
+    SilentFeedback quiet;
+    const MeshRecord mesh = test::generateCharacter({2, 3, 5, true});
+    writeGLTF(mesh, dir.file("m"), GltfForm::text, quiet);
+    const std::uintmax_t written = std::filesystem::file_size(dir.path() / "m.bin");
+    std::filesystem::resize_file(dir.path() / "m.bin", std::uintmax_t{3} << 30);  // sparse: no disk taken
+    const auto start = std::chrono::steady_clock::now();
+    test::PeakMemory peak;
+    const GltfFile file(dir.file("m.gltf"));
+    const MeshRecord back = readGLTF(file, nullptr, quiet);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(back.positionVertices, mesh.positionVertices);
+    EXPECT_EQ(back.boneWeights, mesh.boneWeights);
+    EXPECT_EQ(file.inputBytes, test::readBytes(dir.file("m.gltf")).size() + written);
+    EXPECT_LT(seconds, 2.0);
+    if (peak.measurable()) {
+        EXPECT_LT(peak.growthBytes(), 8 * kMB);
+    }
+}
+
+// A .gltf of a few kilobytes that names one 16 MB buffer file a thousand
+// times, spelled four ways, reads that file once: not 16 GB.
+TEST(GltfHostile, ABufferFileNamedAThousandTimesIsReadOnce) {
+    test::TempDir dir;
+    SilentFeedback quiet;
+    const MeshRecord mesh = test::generateCharacter({2, 3, 5, true});
+    writeGLTF(mesh, dir.file("m"), GltfForm::text, quiet);
+    const std::size_t size = 16 * kMB;
+    std::filesystem::resize_file(dir.path() / "m.bin", size);
+    Json json = Json::parse(test::readBytes(dir.file("m.gltf")));
+    const char* spellings[] = {"m.bin", "./m.bin", "m%2Ebin", ".//m.bin"};
+    json["buffers"] = Json::array();
+    for (int i = 0; i < 1000; ++i) json["buffers"].push_back({{"uri", spellings[i % 4]}, {"byteLength", size}});
+    test::writeBytes(dir.file("m.gltf"), json.dump());
+    const auto start = std::chrono::steady_clock::now();
+    test::PeakMemory peak;
+    const GltfFile file(dir.file("m.gltf"));
+    const MeshRecord back = readGLTF(file, nullptr, quiet);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(back.positionVertices, mesh.positionVertices);
+    EXPECT_EQ(file.filesRead, (std::vector<std::string>{dir.file("m.gltf"), dir.file("m.bin")}));
+    EXPECT_LT(seconds, 2.0);
+    if (peak.measurable()) {
+        EXPECT_LT(peak.growthBytes(), size + 8 * kMB);
     }
 }
 

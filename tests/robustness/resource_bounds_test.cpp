@@ -6,13 +6,20 @@
 // is measured where the platform allows it (see PeakMemory).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "formats/ams/ams_reader.h"
+#include "formats/gltf/gltf_file.h"
+#include "formats/gltf/gltf_index_table.h"
+#include "formats/gltf/gltf_reader.h"
 #include "formats/obj/obj_reader.h"
 #include "formats/wms/wms_reader.h"
+#include "gltf_glb_edit.h"
 #include "model/mesh_error.h"
+#include "operations/gltf_operations.h"
 #include "operations/mesh_files.h"
 #include "robust_support.h"
 #include "support/mesh_generator.h"
@@ -244,20 +251,122 @@ TEST(RobustBounds, ALibraryNamedTenThousandTimesIsReadOnce) {
     }
 }
 
+// A skinned glTF mesh whose one primitive has `sets` JOINTS/WEIGHTS sets
+// over `joints` joints: each JOINTS set is a window one joint further into
+// one list, so that every set gives every vertex bones of its own (as far as
+// there are joints), and all share one WEIGHTS accessor. A set costs some
+// 110 bytes of JSON.
+std::string manyWeightSets(std::size_t vertices, std::size_t sets, std::size_t joints) {
+    test::GltfBuilder b;
+    std::vector<float> positions;
+    for (std::size_t v = 0; v < vertices; ++v) positions.insert(positions.end(), {static_cast<float>(v), 1, 2});
+    const int position = b.floats(positions, "VEC3", 3);
+    std::vector<uint16_t> jointList(4 * vertices + sets);
+    for (std::size_t j = 0; j < jointList.size(); ++j) jointList[j] = static_cast<uint16_t>(j % joints);
+    const int firstJoints = b.add(jointList, 5123, "VEC4", vertices);
+    const int weights = b.floats(std::vector<float>(4 * vertices, 0.25f), "VEC4", 4);
+    nlohmann::json attributes = {{"POSITION", position}};
+    for (std::size_t s = 0; s < sets; ++s) {
+        nlohmann::json window = b.glb.json["accessors"][static_cast<std::size_t>(firstJoints)];
+        window["byteOffset"] = 2 * s;
+        b.glb.json["accessors"].push_back(window);
+        attributes["JOINTS_" + std::to_string(s)] = b.glb.json["accessors"].size() - 1;
+        attributes["WEIGHTS_" + std::to_string(s)] = weights;
+    }
+    b.glb.json["meshes"] = {{{"primitives", {{{"attributes", attributes}, {"mode", 0}}}}}};
+    nlohmann::json nodes = {{{"mesh", 0}, {"skin", 0}}}, skinJoints = nlohmann::json::array();
+    for (std::size_t j = 1; j <= joints; ++j) {
+        nodes.push_back(nlohmann::json::object());
+        skinJoints.push_back(j);
+    }
+    b.glb.json["nodes"] = nodes;
+    b.glb.json["skins"] = {{{"joints", skinJoints}}};
+    b.glb.json["scenes"] = {{{"nodes", {0}}}};
+    return b.bytes();
+}
+
+// The inverse of mixBits, to make hashes collide on purpose.
+uint64_t unmixBits(uint64_t h) {
+    auto unshift = [](uint64_t v, int s) {
+        uint64_t x = v;
+        for (int i = 0; i < 64 / s + 1; ++i) x = v ^ (x >> s);
+        return x;
+    };
+    constexpr uint64_t kInverse1 = [] {  // of 0x7FB5D329728EA185 modulo 2^64, by Newton's steps
+        uint64_t a = 0x7FB5D329728EA185u, x = a;
+        for (int i = 0; i < 6; ++i) x *= 2 - a * x;
+        return x;
+    }();
+    constexpr uint64_t kInverse2 = [] {
+        uint64_t a = 0x81DADEF4BC2DD44Du, x = a;
+        for (int i = 0; i < 6; ++i) x *= 2 - a * x;
+        return x;
+    }();
+    h = unshift(h, 33) * kInverse2;
+    h = unshift(h, 27) * kInverse1;
+    return unshift(h, 31);
+}
+
+// A .glb of `count` points whose positions the vertex table once hashed all
+// to the same slot: x and y are made from hashes that share their high bits
+// (z is 1).
+std::string collidingPoints(std::size_t count) {
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    };
+    const uint64_t zWord = mixBits(bits(1.0f) + 0x9E3779B97F4A7C15u);
+    std::vector<float> positions;
+    for (uint64_t n = 1; positions.size() < 3 * count; ++n) {
+        const uint64_t word = unmixBits(uint64_t{5} << 60 | n * 0x9E3779B9u) ^ zWord;
+        const auto x = static_cast<uint32_t>(word >> 32), y = static_cast<uint32_t>(word);
+        const uint32_t xExponent = (x >> 23) & 0xFF, yExponent = (y >> 23) & 0xFF;
+        if (xExponent == 0 || xExponent == 0xFF || yExponent == 0 || yExponent == 0xFF) continue;
+        float fx, fy;
+        std::memcpy(&fx, &x, 4);
+        std::memcpy(&fy, &y, 4);
+        positions.insert(positions.end(), {fx, fy, 1.0f});
+    }
+    test::GltfBuilder b;
+    const int position = b.floats(positions, "VEC3", 3);
+    b.glb.json["meshes"] = {{{"primitives", {{{"attributes", {{"POSITION", position}}}, {"mode", 0}}}}}};
+    b.glb.json["nodes"] = {{{"mesh", 0}}};
+    b.glb.json["scenes"] = {{{"nodes", {0}}}};
+    return b.bytes();
+}
+
+// A binary game mesh of 20 000 textured materials, each on a triangle of
+// its own.
+std::string manyMaterialsWms(int count) {
+    return test::wmsBytes(test::withMoreMaterials(test::generateCharacter({2, 3, 5, true}), count));
+}
+
 #ifndef _WIN32
 // A few bytes that each make a costly element: a two-byte material heading
 // (some 180 bytes in memory), a bare "newmtl" line, a bone numbered 999999
-// in a 28-byte file, a face of a million corners. Each input stays within 64
+// in a 28-byte file, a face of a million corners, glTF JOINTS/WEIGHTS sets
+// of a hundred bytes each that share their data; and writing glTF, whose
+// materials are each a dozen JSON objects. Each input stays within 64
 // times its size plus 64 MB, failing with a message that says what there is
-// too much of before it would go past that. Measured in a child process per
-// input, so that memory freed by one input cannot hide the next one's.
+// too much of before it would go past that, and takes under 10 seconds.
+// Measured in a child process per input, so that memory freed by one input
+// cannot hide the next one's.
 TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
+    // The sanitizer build, which measures neither memory nor time, checks
+    // memory safety on a tenth of the largest glTF inputs.
+#ifdef QMC_TEST_UNDER_ASAN
+    constexpr std::size_t kSanitized = 10;
+#else
+    constexpr std::size_t kSanitized = 1;
+#endif
     test::TempDir dir;
     struct Case {
         const char* what;
         std::string file;  // read by its extension
         std::string bytes;
-        std::string says;  // in the failure, or empty when the file reads
+        std::string says;     // in the failure, or empty when the file reads
+        bool toGltf = false;  // written as glTF (to-gltf) instead of read
     };
     const std::string mtl = repeat("newmtl\n", 4 * kMB / 7);
     test::writeBytes(dir.file("bare.mtl"), mtl);
@@ -270,22 +379,40 @@ TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
         {"weight lists of two bytes each", "lists.ams",
          "x\n{\n\tboneWeight\n\t{\n" + repeat("\t\tw\n", 4 * kMB / 4) + "\t}\n}\n", ""},
         {"a face of a million corners", "face.obj", "v 0 0 0\nf" + repeat(" 1", 1000000) + "\n", ""},
+        {"10 000 JOINTS/WEIGHTS sets on 64 vertices (1.1 MB)", "sets.glb", manyWeightSets(64, 10000, 4096), ""},
+        {"9 000 JOINTS/WEIGHTS sets on 2 000 vertices (1.1 MB)", "moresets.glb", manyWeightSets(2000, 9000, 4096),
+         "too many JOINTS/WEIGHTS sets (9000 for 2000 vertices"},
+        {"2 000 JOINTS/WEIGHTS sets of 4 joints on 20 000 vertices (0.9 MB)", "longsets.glb",
+         manyWeightSets(20000 / kSanitized, 2000, 4), ""},
+        {"6 000 JOINTS/WEIGHTS sets of 1 024 joints on 3 000 vertices (0.8 MB)", "widesets.glb",
+         manyWeightSets(3000 / kSanitized, 6000, 1024), ""},
+        {"120 000 glTF positions made to hash alike (1.4 MB)", "colliding.glb", collidingPoints(120000 / kSanitized),
+         ""},
+        {"20 000 textured materials written as glTF", "materials.wms",
+         manyMaterialsWms(static_cast<int>(20000 / kSanitized)), "", true},
     };
     // Read whole, and for info (counted, not kept: the OBJ reader's scratch
     // room and second read buffer instead of the mesh).
     for (const Case& c : cases)
         for (const bool forInfo : {false, true}) {
+            if (c.toGltf && forInfo) continue;
             SCOPED_TRACE(::testing::Message() << c.what << (forInfo ? ", for info" : ""));
             test::writeBytes(dir.file(c.file), c.bytes);
             const std::size_t inputSize = c.bytes.size() + (c.file == "library.obj" ? mtl.size() : 0);
             const int code = test::inChild([&] {
                 test::PeakMemory peak;
+                [[maybe_unused]] const auto start =
+                    std::chrono::steady_clock::now();  // timed outside the sanitizer build
                 SilentFeedback quiet;
                 std::string failure;
                 try {
                     MeshRecord mesh;
-                    if (forInfo)
+                    if (c.toGltf)
+                        convertToGLTF(dir.file(c.file), "100", quiet);
+                    else if (forInfo)
                         summarizeMeshFile(dir.file(c.file), quiet);
+                    else if (c.file.ends_with(".glb"))
+                        mesh = readGLTF(GltfFile(dir.file(c.file)), nullptr, quiet);
                     else if (c.file.ends_with(".obj"))
                         readOBJ(dir.file(c.file), mesh, quiet);
                     else
@@ -300,6 +427,13 @@ TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
                                  inputSize);
                     return 2;
                 }
+#ifndef QMC_TEST_UNDER_ASAN
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (seconds > 10) {
+                    std::fprintf(stderr, "%.1f seconds for %zu bytes of input\n", seconds, inputSize);
+                    return 3;
+                }
+#endif
                 return outcome ? 0 : 1;
             });
             EXPECT_EQ(code, 0);

@@ -23,4 +23,12 @@ struct GeneratorOptions {
 // (plus the hat's).
 MeshRecord generateCharacter(const GeneratorOptions& options);
 
+// mesh with `count` textured materials more, each on a triangle of its own
+// (a copy of triangle 0), as a mesh of many small pieces has them.
+MeshRecord withMoreMaterials(MeshRecord mesh, int count);
+
+// mesh with bone names up to `count` bones, each vertex weighting one of
+// them wholly.
+MeshRecord withManyBones(MeshRecord mesh, int count);
+
 }  // namespace qmc::test

@@ -21,7 +21,7 @@ std::string quotedForMessage(std::string_view text);
 
 // Which names a writer puts into its files.
 enum class NamesWritten {
-    gameText,   // material class names, names, textures and bone names
+    gameText,   // material class names, names, textures and bone names (also glTF's, which come back to it)
     wavefront,  // the mesh name, material names and textures
 };
 

@@ -204,6 +204,17 @@ uint32_t AccessorView::whole(std::size_t i, int c) const {
     }
 }
 
+std::size_t AccessorView::firstNonFinite() const {
+    if (componentType_ != TINYGLTF_COMPONENT_TYPE_FLOAT) return kAllFinite;
+    for (std::size_t i = 0; i < count_; ++i)
+        for (int c = 0; c < components_; ++c) {
+            uint32_t bits;
+            std::memcpy(&bits, at(i) + 4 * static_cast<std::size_t>(c), 4);
+            if ((bits & 0x7F800000u) == 0x7F800000u) return i;  // the exponent of NaN and the infinities
+        }
+    return kAllFinite;
+}
+
 void AccessorView::addTo(Fingerprint& fingerprint) const {
     if (stride_ == elementSize_) {
         fingerprint.add(data_, count_ * elementSize_);

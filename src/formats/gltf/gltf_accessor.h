@@ -73,6 +73,11 @@ public:
         std::memcpy(out, at(i), sizeof(T) * static_cast<std::size_t>(components_));
     }
 
+    // The first element with a component that is NaN or infinite, or
+    // kAllFinite (always so for integer components).
+    static constexpr std::size_t kAllFinite = SIZE_MAX;
+    std::size_t firstNonFinite() const;
+
     // Adds the bytes of every element, in order (not the gaps of a stride).
     void addTo(Fingerprint& fingerprint) const;
 

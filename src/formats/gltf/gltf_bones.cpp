@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "formats/gltf/gltf_record.h"
 
@@ -37,16 +38,19 @@ BoneNumbering numberBones(const std::vector<std::string>& jointNames, const std:
         marker[j] = true;
     }
     if (recorded) {
-        std::unordered_multimap<std::string, std::size_t> numbersOf;
-        for (std::size_t n = recorded->size(); n-- > 0;)
-            if (!(*recorded)[n].empty()) numbersOf.emplace((*recorded)[n], n);
+        // Each name's numbers in rising order, and how many of them joints
+        // took: only joints of that name take a named number (markers take
+        // only numbers without a name), so the next one is the lowest free,
+        // however many joints share a name.
+        std::unordered_map<std::string, std::pair<std::vector<std::size_t>, std::size_t>> numbersOf;
+        for (std::size_t n = 0; n < recorded->size(); ++n)
+            if (!(*recorded)[n].empty()) numbersOf[(*recorded)[n]].first.push_back(n);
         for (std::size_t j = 0; j < joints; ++j) {
             if (result.boneOfJoint[j] >= 0) continue;
-            std::size_t best = SIZE_MAX;
-            const auto [from, to] = numbersOf.equal_range(jointNames[j]);
-            for (auto it = from; it != to; ++it)
-                if (!isTaken(it->second)) best = std::min(best, it->second);
-            if (best != SIZE_MAX) take(j, best);
+            const auto it = numbersOf.find(jointNames[j]);
+            if (it == numbersOf.end()) continue;
+            auto& [numbers, used] = it->second;
+            if (used < numbers.size()) take(j, numbers[used++]);
         }
     } else {
         std::size_t free = 0;

@@ -3,10 +3,14 @@
 // the shared opener.
 #include "formats/gltf/gltf_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "formats/common/input_file.h"
+#include "formats/gltf/gltf_json_cost.h"
 #include "formats/gltf/gltf_text.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
@@ -19,19 +23,6 @@ using Json = nlohmann::json;
 
 constexpr uint32_t kJsonChunk = 0x4E4F534A;  // "JSON"
 constexpr uint32_t kBinChunk = 0x004E4942;   // "BIN\0"
-constexpr int kDeepest = 64;
-
-// What JSON elements may cost once parsed twice (here and by the library)
-// and converted into the library's model, measured: an object up to 4 kB
-// (an empty "{}" among the materials is a whole material of the model, in
-// a list that doubles as it grows), any other element (a member, a list
-// entry) up to about 230 bytes.
-// The JSON may spend 15 times the input plus 48 MB; the mesh built after
-// it (gltf_rebuild.h) and the file's bytes take the rest of the bound every
-// reader keeps, 64 times the input plus 64 MB.
-constexpr std::size_t kObjectCost = 4096;
-constexpr std::size_t kElementCost = 240;
-
 uint32_t le32(std::string_view bytes, std::size_t at) {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i)
@@ -83,51 +74,6 @@ Container splitContainer(std::string_view bytes, const std::string& path) {
     }
     if (at == 12) throw MeshError(path, "the file has no JSON chunk");
     return c;
-}
-
-// Fails on JSON nested deeper than kDeepest or with more elements than
-// the memory bound allows; one pass, strings skipped.
-void measureJson(std::string_view json, const std::string& path, std::size_t inputBytes) {
-    int depth = 0;
-    std::size_t objects = 0, elements = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '{':
-            ++objects;
-            [[fallthrough]];
-        case '[':
-            if (++depth > kDeepest)
-                throw MeshError(path, "the JSON nests deeper than " + std::to_string(kDeepest) + " levels");
-            ++elements;
-            break;
-        case ']':
-        case '}':
-            --depth;
-            break;
-        case ',':
-        case ':':
-            ++elements;
-            break;
-        default:
-            break;
-        }
-    }
-    const std::size_t limit = 15 * inputBytes + (std::size_t{48} << 20);
-    if (objects > limit / kObjectCost || elements > (limit - objects * kObjectCost) / kElementCost)
-        throw MeshError(path, "too many JSON elements (" + std::to_string(objects + elements) + ") for a file of " +
-                                  std::to_string(inputBytes) + " bytes");
 }
 
 std::string jsonError(const std::exception& e) {
@@ -183,6 +129,37 @@ bool isRelativeFile(std::string_view uri) {
     return colon == std::string_view::npos || uri.find_first_of("/\\") < colon;
 }
 
+// Whether a relative name climbs out of its folder. "\\" counts as a
+// separator too: on Windows it is one, and a file meant for one system
+// should not reach further on another.
+bool leavesFolder(std::string_view name) {
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        if (name.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The file a buffer's URI names, beside the glTF file or below it. A
+// buffer file is opened by name, so a name that a NUL byte would cut short,
+// or that reaches anywhere else on the disk, is refused before anything is
+// opened.
+std::string bufferFileName(const std::string& uri, const std::string& path, const std::string& what) {
+    const std::string name = pathFromUri(uri);
+    std::string shown = "\"";  // built step by step: GCC 12 misreads "x" + string + "y" (-Wrestrict)
+    shown.append(shownText(excerpt(uri))).append("\"");
+    if (name.find('\0') != std::string::npos)
+        throw MeshError(path, what + " names " + shown + ", which holds a NUL byte: no file has such a name");
+    if (!isRelativeFile(name))
+        throw MeshError(path, what + " names " + shown + ", which is not a file name relative to the glTF file");
+    if (leavesFolder(name))
+        throw MeshError(path, what + " names " + shown +
+                                  ", which climbs folders with \"..\"; only files in the glTF file's folder or "
+                                  "below it are read");
+    return name;
+}
+
 const Json* memberOf(const Json& object, const char* key) {
     const auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
@@ -210,9 +187,9 @@ bool refuseWrite(std::string* err, const std::string&, const std::vector<unsigne
 
 // A .glb of a million triangles is no small file: it is read into memory
 // that is neither zero-filled first nor touched page by page.
-std::string_view GltfFile::readWhole(const std::string& file) {
+std::string_view GltfFile::readFile(const std::string& file, std::size_t limit) {
     InputFile in(file);
-    const std::size_t size = in.size();
+    const std::size_t size = std::min(in.size(), limit);
     std::unique_ptr<char[]>& bytes = files_.emplace_back(new char[size > 0 ? size : 1]);
     adviseLargePages(bytes.get(), size);
     std::size_t got = 0;
@@ -227,17 +204,20 @@ std::string_view GltfFile::readWhole(const std::string& file) {
 }
 
 GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
-    const std::string_view bytes = readWhole(path);
+    const std::string_view bytes = readFile(path, SIZE_MAX);
     const Container container = splitContainer(bytes, path);
 
     // Buffers read from files count towards the bound too, but their sizes
     // are known only later; the JSON is measured against the file itself.
-    measureJson(container.json, path, inputBytes);
+    const JsonTally tally = tallyJson(container.json, path);
+    if (ReadBudget allowed = gltfReadBudget(inputBytes); !allowed.spend(tally.cost, 1))
+        throw MeshError(path, tooManyJsonElements(tally, inputBytes));
+    jsonCost = tally.cost;
     Json json;
     try {
         json = Json::parse(container.json);
     } catch (const std::exception& e) {
-        throw MeshError(path, "the JSON is not valid: " + jsonError(e));
+        throw MeshError(path, "the JSON is not valid: " + shownText(jsonError(e)));
     }
     if (!json.is_object()) throw MeshError(path, "the JSON is not an object, so not glTF");
 
@@ -273,18 +253,37 @@ GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
     if (text.size() > 0xFFFFFFFFu) throw MeshError(path, "the JSON is larger than 4 GB");
     if (!library.LoadASCIIFromString(&model, &error, &warning, text.data(), static_cast<unsigned>(text.size()), "")) {
         const std::string first = error.substr(0, error.find('\n'));
-        throw MeshError(path, "the glTF content cannot be read: " + (first.empty() ? "unknown fault" : first));
+        throw MeshError(path,
+                        "the glTF content cannot be read: " + (first.empty() ? "unknown fault" : shownText(first)));
     }
     if (model.asset.version.rfind("2.", 0) != 0)
-        throw MeshError(path, "is glTF version \"" + model.asset.version + "\"; only version 2 is read");
+        throw MeshError(path,
+                        "is glTF version \"" + shownText(excerpt(model.asset.version)) + "\"; only version 2 is read");
     for (const std::string& extension : model.extensionsRequired) {
         // These change nothing the reader takes, or only widen the number types it reads anyway.
         const bool harmless = extension == "KHR_mesh_quantization" || extension == "KHR_texture_transform" ||
                               extension.rfind("KHR_materials_", 0) == 0;
-        if (!harmless) throw MeshError(path, "needs the extension " + extension + ", which this program cannot read");
+        if (!harmless)
+            throw MeshError(
+                path, "needs the extension " + shownText(excerpt(extension)) + ", which this program cannot read");
     }
 
+    // A file that several buffers name, however they spell it, is read once,
+    // as far as the longest of them reaches: otherwise a small .gltf naming
+    // one large file a thousand times would read it a thousand times.
     const std::string folder = path.substr(0, fileNameStart(path));
+    std::vector<std::string> fileOf(bufferEntries.size());
+    std::vector<std::string> identityOf(bufferEntries.size());  // the file's number and size, else its name
+    std::map<std::string, std::size_t> longest;
+    for (std::size_t i = 0; i < bufferEntries.size(); ++i) {
+        const BufferEntry& entry = bufferEntries[i];
+        if (entry.uri.empty() || entry.uri.rfind("data:", 0) == 0) continue;
+        fileOf[i] = folder + bufferFileName(entry.uri, path, "buffer " + std::to_string(i));
+        const FileStamp stamp = stampOf(fileOf[i]);
+        identityOf[i] = stamp.file != 0 ? std::to_string(stamp.file) + ":" + std::to_string(stamp.size) : fileOf[i];
+        longest[identityOf[i]] = std::max(longest[identityOf[i]], entry.byteLength);
+    }
+    std::map<std::string, std::string_view> filesByIdentity;
     for (std::size_t i = 0; i < bufferEntries.size(); ++i) {
         const BufferEntry& entry = bufferEntries[i];
         const std::string what = "buffer " + std::to_string(i);
@@ -300,12 +299,11 @@ GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
             if (valid)
                 content = decoded_.emplace_back(base64Decoded(std::string_view(entry.uri).substr(comma + 1), valid));
             if (!valid) throw MeshError(path, what + " has a data URI that is not base64");
+        } else if (const auto known = filesByIdentity.find(identityOf[i]); known != filesByIdentity.end()) {
+            content = known->second;
         } else {
-            const std::string name = pathFromUri(entry.uri);
-            if (!isRelativeFile(name))
-                throw MeshError(path, what + " names \"" + excerpt(name) +
-                                          "\", which is not a file name relative to the glTF file");
-            content = readWhole(folder + name);
+            content = readFile(fileOf[i], longest[identityOf[i]]);
+            filesByIdentity.emplace(identityOf[i], content);
         }
         if (content.size() < entry.byteLength)
             throw MeshError(path, what + " claims " + std::to_string(entry.byteLength) + " bytes; it has " +

@@ -1,6 +1,7 @@
 // A glTF file read into memory for the reader: a ".glb" (binary container
 // of JSON and one buffer) or a ".gltf" (JSON text) with the buffers it
-// names, which are ".bin" files beside it or data URIs inside it.
+// names, which are ".bin" files in its folder (or below it) or data URIs
+// inside it. A buffer file is read only as far as its byteLength.
 //
 // The library parses the JSON into its model, but it is kept away from two
 // things it does its own way: buffers (it copies every byte of them into
@@ -10,9 +11,9 @@
 // opener, and stay where they were read; of images only the names are
 // kept, since the game names its textures and never needs their pixels.
 //
-// Before any parsing the JSON is measured: nesting deeper than 64 levels
-// fails (the library converts extras recursively), as does JSON whose
-// elements would take more memory than the bound of every reader allows.
+// Before any parsing the JSON is measured (gltf_json_cost.h): nesting
+// deeper than 64 levels fails, as does JSON whose elements would take more
+// memory than the bound of every reader allows.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +34,9 @@ public:
     // Reads path and its buffer files. Throws MeshError naming the file at
     // fault when one cannot be read, a .glb is cut short or malformed, the
     // JSON is not valid glTF 2.0, a buffer is missing or shorter than it
-    // claims, or the file needs an extension that changes how its data is
-    // read (compression).
+    // claims, a buffer's URI leads out of the file's folder, is absolute or
+    // holds a NUL byte, or the file needs an extension that changes how its
+    // data is read (compression).
     explicit GltfFile(const std::string& path);
     GltfFile(const GltfFile&) = delete;
     GltfFile& operator=(const GltfFile&) = delete;
@@ -47,9 +49,12 @@ public:
     std::vector<GltfImage> images;          // image i's name and URI
     std::vector<std::string> filesRead;     // path, then every buffer file
     std::size_t inputBytes = 0;             // everything read, for the memory bound
+    std::size_t jsonCost = 0;               // what the model of the JSON took of that bound
 
 private:
-    std::string_view readWhole(const std::string& file);
+    // The first `limit` bytes of file, or all of it when it is shorter: a
+    // buffer is read only as far as its byteLength, whatever lies after it.
+    std::string_view readFile(const std::string& file, std::size_t limit);
 
     // What buffers point into (a deque never moves its elements).
     std::deque<std::unique_ptr<char[]>> files_;

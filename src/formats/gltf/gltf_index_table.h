@@ -1,16 +1,34 @@
 // A hash set of numbered items that live elsewhere (vertices in an output
 // array): a slot holds an item's number + 1, 0 when empty, so the table
 // keeps no key twice. Open addressing; the slot comes from the high bits of
-// the hash, which must be well mixed (mixBits). Doubles at half full.
+// the hash, which must be well mixed (mixBits) and seeded (unknowableSeed).
+// Doubles at half full.
 #pragma once
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <random>
 #include <vector>
 
 namespace qmc {
+
+// A seed for the hashes of one table that no file can know. The table
+// probes linearly, and items made to hash to one slot (easy, mixBits being
+// public and invertible) would make every insertion walk all the others:
+// seeded hashes keep that to chance. Which items are equal, and so any
+// result, never depends on the seed.
+inline uint64_t unknowableSeed() {
+    try {
+        std::random_device device;
+        return uint64_t{device()} << 32 ^ device();
+    } catch (const std::exception&) {
+        return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+}
 
 inline uint64_t mixBits(uint64_t h) {
     h ^= h >> 31;

@@ -2,6 +2,7 @@
 #include "formats/gltf/gltf_materials.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "formats/gltf/gltf_record.h"
 #include "formats/gltf/gltf_text.h"
@@ -54,10 +55,9 @@ std::string textureFileName(const std::string& texture) {
     return name;
 }
 
-int textureFor(tinygltf::Model& model, const std::string& fileName) {
+int textureFor(tinygltf::Model& model, const std::string& fileName, std::unordered_map<std::string, int>& byName) {
     const std::string name = utf8FromGame(fileName);
-    for (std::size_t i = 0; i < model.images.size(); ++i)
-        if (model.images[i].name == name) return static_cast<int>(i);
+    if (const auto it = byName.find(name); it != byName.end()) return it->second;
     tinygltf::Image image;
     image.name = name;
     image.uri = gameTextureUri(uriFromPath(name));
@@ -65,7 +65,7 @@ int textureFor(tinygltf::Model& model, const std::string& fileName) {
     tinygltf::Texture texture;
     texture.source = static_cast<int>(model.images.size() - 1);
     model.textures.push_back(texture);
-    return static_cast<int>(model.textures.size() - 1);
+    return byName[name] = static_cast<int>(model.textures.size() - 1);
 }
 
 Value gameFields(const Material& m) {
@@ -120,7 +120,12 @@ std::string textureNameOf(const GltfData& data, const std::vector<GltfImage>& im
 
 }  // namespace
 
-void addGltfMaterial(tinygltf::Model& model, const Material& m) {
+int addGltfTexture(tinygltf::Model& model, const Material& m, std::unordered_map<std::string, int>& byName) {
+    const std::string file = textureFileName(m.texture);
+    return file.empty() ? -1 : textureFor(model, file, byName);
+}
+
+tinygltf::Material gltfMaterial(const Material& m, int texture) {
     tinygltf::Material g;
     g.name = utf8FromGame(m.name);
     const Colour base = shown(m.diffuse);
@@ -128,12 +133,11 @@ void addGltfMaterial(tinygltf::Model& model, const Material& m) {
     // glTF's default is metal, which editors show dark; game materials are not.
     g.pbrMetallicRoughness.metallicFactor = 0;
     g.doubleSided = (m.flags & kTwoSided) != 0;
-    const std::string file = textureFileName(m.texture);
-    if (!file.empty()) g.pbrMetallicRoughness.baseColorTexture.index = textureFor(model, file);
+    if (texture >= 0) g.pbrMetallicRoughness.baseColorTexture.index = texture;
     Value::Object extras;
     extras[kExtrasKey] = gameFields(m);
     g.extras = Value(std::move(extras));
-    model.materials.push_back(std::move(g));
+    return g;
 }
 
 bool hasGameFields(const tinygltf::Material& material) { return member(material.extras, kExtrasKey) != nullptr; }

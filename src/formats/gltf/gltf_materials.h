@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/gltf/gltf_accessor.h"
@@ -21,9 +22,13 @@
 
 namespace qmc {
 
-// Adds the glTF material of m to model, with its texture and image (one
-// image per texture name, shared by the materials that use it).
-void addGltfMaterial(tinygltf::Model& model, const Material& m);
+// The texture of m in model, added with its image unless a material before
+// named the same file (one image per texture name, shared by the materials
+// that use it; byName keeps which); -1 when m has no texture.
+int addGltfTexture(tinygltf::Model& model, const Material& m, std::unordered_map<std::string, int>& byName);
+
+// The glTF material of m, showing texture (or none when -1).
+tinygltf::Material gltfMaterial(const Material& m, int texture);
 
 // What a glTF file says of an image, kept aside from the library's model
 // (which never holds images, see gltf_file.h).

@@ -6,6 +6,7 @@
 
 #include "formats/gltf/gltf_bones.h"
 #include "formats/gltf/gltf_exact.h"
+#include "formats/gltf/gltf_json_cost.h"
 #include "formats/gltf/gltf_rebuild.h"
 #include "formats/gltf/gltf_record.h"
 #include "formats/gltf/gltf_text.h"
@@ -62,11 +63,6 @@ Matrix localMatrix(const tinygltf::Node& node, std::size_t index, const std::str
             1};
 }
 
-std::string nodeWhat(const tinygltf::Model& model, int node) {
-    const std::string& name = model.nodes[static_cast<std::size_t>(node)].name;
-    return "node " + std::to_string(node) + (name.empty() ? "" : " \"" + name + "\"");
-}
-
 // Every node of the scene with a mesh, depth first in the file's order,
 // with its world transform. A walk with a stack: a node tree a million
 // deep costs memory, not the call stack.
@@ -120,8 +116,8 @@ std::vector<MeshInstance> meshInstances(const tinygltf::Model& model, const std:
 
 std::string meshWhat(const tinygltf::Model& model, const MeshInstance& instance) {
     const std::string& name = model.meshes[static_cast<std::size_t>(instance.mesh)].name;
-    return "mesh " + std::to_string(instance.mesh) + (name.empty() ? "" : " \"" + name + "\"") + " (" +
-           nodeWhat(model, instance.node) + ")";
+    return "mesh " + std::to_string(instance.mesh) + (name.empty() ? "" : " \"" + shownText(excerpt(name)) + "\"") +
+           " (" + nodeWhat(model, instance.node) + ")";
 }
 
 // The instances whose triangles the game mesh takes: those of the first
@@ -233,7 +229,9 @@ MeshRecord readGLTF(const GltfFile& file, const MeshRecord* original, Feedback& 
         }
     }
 
-    ReadBudget budget(3 * file.inputBytes);  // arrays sized once, never doubled (see gltf_rebuild.h)
+    // The mesh may spend what the JSON left (gltf_json_cost.h).
+    ReadBudget budget = gltfReadBudget(file.inputBytes);
+    budget.spend(file.jsonCost, 1);
     if (exact) {
         takeRecord(data, instances.front().mesh, *record, out, budget);
         out.boneNames = recorded;
@@ -272,7 +270,7 @@ MeshRecord readGLTF(const GltfFile& file, const MeshRecord* original, Feedback& 
     }
     for (const std::string& text : unwritable.texts) {
         std::string line = "\"";  // built step by step: GCC 12 misreads "x" + string + "y" (-Wrestrict)
-        line.append(excerpt(text)).append("\" has characters the game's code page lacks: they become \"?\"");
+        line.append(shownText(excerpt(text))).append("\" has characters the game's code page lacks: they become \"?\"");
         feedback.warning(line);
     }
     return out;

@@ -10,6 +10,7 @@
 
 #include "formats/gltf/gltf_index_table.h"
 #include "model/mesh_error.h"
+#include "model/number_text.h"
 
 namespace qmc {
 namespace {
@@ -30,48 +31,42 @@ uint32_t bitsOf(float f) {
 // node make one of the other.
 uint32_t keyBits(float f) { return f == 0 ? 0 : bitsOf(f); }
 
-uint64_t vectorHash(float x, float y, float z) {
-    return mixBits((uint64_t{keyBits(x)} << 32 | keyBits(y)) ^ mixBits(keyBits(z) + 0x9E3779B97F4A7C15u));
+// The hashes take a seed the file cannot know (see IndexTable).
+uint64_t vectorHash(float x, float y, float z, uint64_t seed) {
+    return mixBits((uint64_t{keyBits(x)} << 32 | keyBits(y)) ^ mixBits(keyBits(z) + seed));
 }
 
 // Order-independent: split copies of one vertex list the same weights.
-uint64_t weightsHash(std::span<const BoneWeight> entries) {
+uint64_t weightsHash(std::span<const BoneWeight> entries, uint64_t seed) {
     uint64_t h = 0;
     for (const BoneWeight& e : entries)
-        h += mixBits(uint64_t{static_cast<uint32_t>(e.boneNr)} << 32 | bitsOf(e.weight));
+        h += mixBits((uint64_t{static_cast<uint32_t>(e.boneNr)} << 32 | bitsOf(e.weight)) ^ seed);
     return h;
-}
-
-bool sameWeights(std::span<const BoneWeight> a, std::span<const BoneWeight> b) {
-    if (a.size() != b.size()) return false;
-    for (const BoneWeight& e : a) {
-        bool found = false;
-        for (const BoneWeight& f : b) found = found || (f.boneNr == e.boneNr && bitsOf(f.weight) == bitsOf(e.weight));
-        if (!found) return false;
-    }
-    return true;
 }
 
 struct PositionHash {
     const MeshRecord* mesh;
     bool weighted;
+    uint64_t seed;
     uint64_t operator()(uint32_t i) const {
         const Vector3& p = mesh->positionVertices[i];
-        return vectorHash(p.x, p.y, p.z) ^ (weighted ? weightsHash(mesh->boneWeights.of(i)) : 0);
+        return vectorHash(p.x, p.y, p.z, seed) ^ (weighted ? weightsHash(mesh->boneWeights.of(i), seed) : 0);
     }
 };
 struct NormalHash {
     const std::vector<Vector3>* normals;
+    uint64_t seed;
     uint64_t operator()(uint32_t i) const {
         const Vector3& n = (*normals)[i];
-        return vectorHash(n.x, n.y, n.z);
+        return vectorHash(n.x, n.y, n.z, seed);
     }
 };
 struct UvHash {
     const std::vector<TextureVertex>* uvs;
+    uint64_t seed;
     uint64_t operator()(uint32_t i) const {
         const TextureVertex& t = (*uvs)[i];
-        return vectorHash(t.u, t.v, 0);
+        return vectorHash(t.u, t.v, 0, seed);
     }
 };
 
@@ -84,8 +79,18 @@ struct Transform {
 Transform transformOf(const MeshInstance& instance) {
     Transform t;
     t.m = instance.world;
-    const auto& m = t.m;
-    auto a = [&](int row, int col) { return m[static_cast<std::size_t>(col * 4 + row)]; };
+    // Normals are made unit length afterwards, so the cofactors may be of
+    // any scale: a power of two keeps them exact and, for a transform
+    // scaling by 1e100 or 1e-100, their products finite and above the
+    // subnormals.
+    double largest = 0;
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            largest = std::max(largest, std::fabs(t.m[static_cast<std::size_t>(col * 4 + row)]));
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    const double scale = exponent > 128 || exponent < -128 ? std::ldexp(1.0, -exponent) : 1.0;
+    auto a = [&](int row, int col) { return t.m[static_cast<std::size_t>(col * 4 + row)] * scale; };
     const std::array<double, 9> cof = {a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1), a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2),
                                        a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0), a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2),
                                        a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0), a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1),
@@ -124,13 +129,19 @@ public:
           boneOfJoint_(boneOfJoint),
           out_(out),
           budget_(budget),
-          positions_(1024, PositionHash{&out, skinned}),
-          normals_(1024, NormalHash{&out.normalVertices}) {}
+          seed_(unknowableSeed()),
+          positions_(1024, PositionHash{&out, skinned, seed_}),
+          normals_(1024, NormalHash{&out.normalVertices, seed_}) {
+        int32_t bones = 0;
+        for (const int32_t bone : boneOfJoint) bones = std::max(bones, bone + 1);
+        slotOfBone_.assign(static_cast<std::size_t>(bones), kNoSlot);
+    }
 
     void setUvSets(std::size_t sets) {
         out_.textureVertexArrays.resize(sets);
         out_.textureTriangleArrays.resize(sets);
-        for (std::size_t s = 0; s < sets; ++s) uvs_.emplace_back(1024, UvHash{&out_.textureVertexArrays[s].entries});
+        for (std::size_t s = 0; s < sets; ++s)
+            uvs_.emplace_back(1024, UvHash{&out_.textureVertexArrays[s].entries, seed_});
     }
 
     void primitive(const MeshInstance& instance, std::size_t p);
@@ -141,28 +152,76 @@ private:
     std::string roleOf(const MeshInstance& instance, std::size_t p) const {
         const tinygltf::Mesh& mesh = data_.model.meshes[static_cast<std::size_t>(instance.mesh)];
         return "of primitive " + std::to_string(p) + " of mesh " + std::to_string(instance.mesh) +
-               (mesh.name.empty() ? "" : " \"" + mesh.name + "\"");
+               (mesh.name.empty() ? "" : " \"" + shownText(excerpt(mesh.name)) + "\"");
     }
 
     [[noreturn]] void fail(const std::string& what) const { throw MeshError(data_.path, what); }
 
-    uint32_t position(const Vector3& p, const std::vector<BoneWeight>& weights) {
-        const uint64_t hash = vectorHash(p.x, p.y, p.z) ^ (skinned_ ? weightsHash(weights) : 0);
+    // glTF wants finite numbers, and the game mesh would keep a NaN or an
+    // infinity where no editor shows it.
+    void requireFinite(const AccessorView& view, const std::string& role) const {
+        const std::size_t at = view.firstNonFinite();
+        if (at == AccessorView::kAllFinite) return;
+        for (int c = 0; c < view.components(); ++c)
+            if (const float value = view.real(at, c); !std::isfinite(value))
+                fail(accessorWhat(view.index(), role) + " holds " + floatText(value) + " at element " +
+                     std::to_string(at) + ", which is not a finite number");
+    }
+
+    // Placed by its node; a transform that makes a coordinate too large for
+    // a float fails, as a percentage that does so fails at export.
+    Vector3 placeChecked(const MeshInstance& instance, const Transform& transform, const Vector3& p) const {
+        const Vector3 placed = place(transform, p);
+        if (std::isfinite(placed.x) && std::isfinite(placed.y) && std::isfinite(placed.z)) return placed;
+        fail("the transform of " + nodeWhat(data_.model, instance.node) + " makes the point (" + floatText(p.x) + ", " +
+             floatText(p.y) + ", " + floatText(p.z) + ") too large for its fields");
+    }
+
+    // The weights of one glTF vertex gather in weights_, a bone's weights
+    // added up where it appears again; slotOfBone_ says where each bone is,
+    // so that gathering stays linear in the entries however many sets there
+    // are. clearWeights() makes way for the next vertex.
+    void addWeight(int32_t bone, float w) {
+        uint32_t& slot = slotOfBone_[static_cast<std::size_t>(bone)];
+        if (slot != kNoSlot) {
+            weights_[slot].weight += w;
+            return;
+        }
+        slot = static_cast<uint32_t>(weights_.size());
+        weights_.push_back({bone, w});
+    }
+    void clearWeights() {
+        for (const BoneWeight& e : weights_) slotOfBone_[static_cast<std::size_t>(e.boneNr)] = kNoSlot;
+        weights_.clear();
+    }
+    // Whether a list made from the file (each bone once) holds the weights
+    // gathered now, in any order.
+    bool sameAsGathered(std::span<const BoneWeight> list) const {
+        if (list.size() != weights_.size()) return false;
+        for (const BoneWeight& e : list) {
+            const uint32_t slot = slotOfBone_[static_cast<std::size_t>(e.boneNr)];
+            if (slot == kNoSlot || bitsOf(weights_[slot].weight) != bitsOf(e.weight)) return false;
+        }
+        return true;
+    }
+
+    uint32_t position(const Vector3& p) {
+        const uint64_t hash = vectorHash(p.x, p.y, p.z, seed_) ^ (skinned_ ? weightsHash(weights_, seed_) : 0);
         const uint32_t found = positions_.find(hash, [&](uint32_t i) {
             const Vector3& q = out_.positionVertices[i];
             return keyBits(q.x) == keyBits(p.x) && keyBits(q.y) == keyBits(p.y) && keyBits(q.z) == keyBits(p.z) &&
-                   (!skinned_ || sameWeights(out_.boneWeights.of(i), weights));
+                   (!skinned_ || sameAsGathered(out_.boneWeights.of(i)));
         });
         if (found != IndexTable<PositionHash>::kNone) return found;
         const auto number = static_cast<uint32_t>(out_.positionVertices.size());
         out_.positionVertices.push_back(p);
-        if (skinned_) out_.boneWeights.addList(weights);
+        if (skinned_) out_.boneWeights.addList(weights_);
         positions_.insertLastFound(number);
         return number;
     }
 
     int32_t normal(const Vector3& n) {
-        const uint32_t found = normals_.find(vectorHash(n.x, n.y, n.z), [&](uint32_t i) {
+        const uint32_t found = normals_.find(vectorHash(n.x, n.y, n.z, seed_), [&](uint32_t i) {
             const Vector3& m = out_.normalVertices[i];
             return keyBits(m.x) == keyBits(n.x) && keyBits(m.y) == keyBits(n.y) && keyBits(m.z) == keyBits(n.z);
         });
@@ -175,7 +234,7 @@ private:
 
     int32_t uv(std::size_t set, float u, float v) {
         auto& entries = out_.textureVertexArrays[set].entries;
-        const uint32_t found = uvs_[set].find(vectorHash(u, v, 0), [&](uint32_t i) {
+        const uint32_t found = uvs_[set].find(vectorHash(u, v, 0, seed_), [&](uint32_t i) {
             return keyBits(entries[i].u) == keyBits(u) && keyBits(entries[i].v) == keyBits(v);
         });
         if (found != IndexTable<UvHash>::kNone) return static_cast<int32_t>(found);
@@ -190,10 +249,13 @@ private:
     const std::vector<int32_t>& boneOfJoint_;
     MeshRecord& out_;
     ReadBudget& budget_;
+    uint64_t seed_;
     IndexTable<PositionHash> positions_;
     IndexTable<NormalHash> normals_;
     std::vector<IndexTable<UvHash>> uvs_;
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
     std::vector<BoneWeight> weights_;
+    std::vector<uint32_t> slotOfBone_;  // per game bone number: its place in weights_, or kNoSlot
 };
 
 int attribute(const tinygltf::Primitive& primitive, const std::string& name) {
@@ -250,16 +312,32 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
     if (!budget_.spend(n, kVertexCost) || !budget_.spend(triangles, kTriangleCost))
         fail("too many vertices and triangles (" + std::to_string(n) + " and " + std::to_string(triangles) + " " +
              role + ") for a file of this size");
+    // A vertex's weight list holds each bone once: up to four per JOINTS/WEIGHTS
+    // set, and no more than the skin has bones. Sets can share their data,
+    // so a hundred bytes of JSON each would otherwise make every vertex's
+    // list as long as the file has sets.
+    const std::size_t longestList = std::min(4 * weightSets.size(), slotOfBone_.size());
+    if (!budget_.spend(n, longestList * sizeof(BoneWeight)))
+        fail("too many JOINTS/WEIGHTS sets (" + std::to_string(weightSets.size()) + " for " + std::to_string(n) +
+             " vertices " + role + ") for a file of this size");
+    requireFinite(positions, "POSITION " + role);
+    if (normals) requireFinite(*normals, "NORMAL " + role);
+    for (std::size_t s = 0; s < uvs.size(); ++s)
+        if (uvs[s]) requireFinite(*uvs[s], "TEXCOORD_" + std::to_string(s) + " " + role);
+    for (std::size_t s = 0; s < weightSets.size(); ++s)
+        requireFinite(weightSets[s].second, "WEIGHTS_" + std::to_string(s) + " " + role);
 
     const Transform transform = transformOf(instance);
     const bool placed = !skinned_ && !instance.identity;
+    if (placed && !std::all_of(transform.m.begin(), transform.m.end(), [](double x) { return std::isfinite(x); }))
+        fail("the transform of " + nodeWhat(data_.model, instance.node) +
+             " (with those of the nodes above it) is too large to be computed");
     std::vector<uint32_t> gamePosition(n);
     std::vector<int32_t> gameNormal(normals ? n : 0);
     std::vector<std::vector<int32_t>> gameUv(uvs.size());
     for (std::size_t v = 0; v < n; ++v) {
         Vector3 point{positions.real(v, 0), positions.real(v, 1), positions.real(v, 2)};
-        if (placed) point = place(transform, point);
-        weights_.clear();
+        if (placed) point = placeChecked(instance, transform, point);
         for (std::size_t s = 0; s < weightSets.size(); ++s) {
             const auto& [joints, weights] = weightSets[s];
             for (int c = 0; c < 4; ++c) {
@@ -269,16 +347,11 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
                 if (joint >= boneOfJoint_.size())
                     fail(accessorWhat(joints.index(), "JOINTS_" + std::to_string(s) + " " + role) + " names joint " +
                          std::to_string(joint) + "; the skin has " + std::to_string(boneOfJoint_.size()));
-                const int32_t bone = boneOfJoint_[joint];
-                auto same = std::find_if(weights_.begin(), weights_.end(),
-                                         [&](const BoneWeight& e) { return e.boneNr == bone; });
-                if (same != weights_.end())
-                    same->weight += w;
-                else
-                    weights_.push_back({bone, w});
+                addWeight(boneOfJoint_[joint], w);
             }
         }
-        gamePosition[v] = position(point, weights_);
+        gamePosition[v] = position(point);
+        clearWeights();
         if (normals) {
             Vector3 normal{normals->real(v, 0), normals->real(v, 1), normals->real(v, 2)};
             if (placed) normal = turn(transform, normal);
@@ -324,6 +397,11 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
 }
 
 }  // namespace
+
+std::string nodeWhat(const tinygltf::Model& model, int node) {
+    const std::string& name = model.nodes[static_cast<std::size_t>(node)].name;
+    return "node " + std::to_string(node) + (name.empty() ? "" : " \"" + shownText(excerpt(name)) + "\"");
+}
 
 void rebuildMesh(const GltfData& data, const std::vector<MeshInstance>& instances, bool skinned,
                  const std::vector<int32_t>& boneOfJoint, MeshRecord& out, Feedback& feedback, ReadBudget& budget) {

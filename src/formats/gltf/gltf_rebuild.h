@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "formats/common/read_budget.h"
@@ -29,6 +30,9 @@ struct MeshInstance {
     bool identity = true;
 };
 
+// "node 3" or "node 3 \"Arm\"", for messages.
+std::string nodeWhat(const tinygltf::Model& model, int node);
+
 // Fills the geometry of out from the primitives of the instances, in
 // order. A skinned mesh's vertices are taken as they are (glTF skins them
 // from where they are, and the game has no bone positions); the others are
@@ -36,8 +40,9 @@ struct MeshInstance {
 // each joint of the skin (empty without one). Triangles get their glTF
 // material's number (-1 without one) and smoothing group 0. Throws
 // MeshError naming data.path for a primitive without positions, attributes
-// of different lengths, an index or joint out of range, or more than the
-// memory bound allows. Primitives of lines, texture coordinate sets
+// of different lengths, an index or joint out of range, a number that is
+// not finite (in an accessor, or made by a node's transform), or more than
+// the memory bound allows. Primitives of lines, texture coordinate sets
 // beyond the second are left out with a warning.
 void rebuildMesh(const GltfData& data, const std::vector<MeshInstance>& instances, bool skinned,
                  const std::vector<int32_t>& boneOfJoint, MeshRecord& out, Feedback& feedback, ReadBudget& budget);

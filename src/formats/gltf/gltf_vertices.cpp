@@ -11,8 +11,8 @@
 namespace qmc {
 namespace {
 
-uint64_t hashNumbers(const int32_t* key, std::size_t width) {
-    uint64_t h = 0x9E3779B97F4A7C15u;
+uint64_t hashNumbers(const int32_t* key, std::size_t width, uint64_t seed) {
+    uint64_t h = seed;
     for (std::size_t k = 0; k < width; ++k) h = (h ^ static_cast<uint32_t>(key[k])) * 0xBF58476D1CE4E5B9u;
     return mixBits(h);
 }
@@ -21,7 +21,8 @@ uint64_t hashNumbers(const int32_t* key, std::size_t width) {
 struct VertexHash {
     const std::vector<int32_t>* numbers;
     std::size_t width;
-    uint64_t operator()(uint32_t vertex) const { return hashNumbers(numbers->data() + vertex * width, width); }
+    uint64_t seed;
+    uint64_t operator()(uint32_t vertex) const { return hashNumbers(numbers->data() + vertex * width, width, seed); }
 };
 
 void cornerNumbers(const MeshRecord& mesh, std::size_t triangle, int corner, int32_t* out) {
@@ -72,10 +73,11 @@ std::vector<GltfPrimitivePlan> planPrimitives(const MeshRecord& mesh, const std:
     }
     // A smooth mesh has about one vertex per six corners.
     const auto w = static_cast<std::size_t>(width);
+    const uint64_t seed = unknowableSeed();
     std::vector<IndexTable<VertexHash>> tables;
     tables.reserve(plans.size());
     for (const GltfPrimitivePlan& plan : plans)
-        tables.emplace_back(plan.indices.capacity() / 6, VertexHash{&plan.numbers, w});
+        tables.emplace_back(plan.indices.capacity() / 6, VertexHash{&plan.numbers, w, seed});
 
     std::vector<int32_t> key(static_cast<std::size_t>(width));
     for (std::size_t i = 0; i < mesh.triangles.size(); ++i) {
@@ -84,7 +86,7 @@ std::vector<GltfPrimitivePlan> planPrimitives(const MeshRecord& mesh, const std:
         IndexTable<VertexHash>& table = tables[static_cast<std::size_t>(p)];
         for (int k = 0; k < 3; ++k) {
             cornerNumbers(mesh, i, k, key.data());
-            const uint64_t hash = hashNumbers(key.data(), w);
+            const uint64_t hash = hashNumbers(key.data(), w, seed);
             uint32_t vertex = table.find(hash, [&](uint32_t v) {
                 return std::equal(key.begin(), key.end(), plan.numbers.begin() + static_cast<std::ptrdiff_t>(v * w));
             });

@@ -8,9 +8,12 @@
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <unordered_map>
 
+#include "formats/common/writable_text.h"
 #include "formats/gltf/gltf_fingerprint.h"
+#include "formats/gltf/gltf_json_cost.h"
+#include "formats/gltf/gltf_json_text.h"
 #include "formats/gltf/gltf_library.h"
 #include "formats/gltf/gltf_materials.h"
 #include "formats/gltf/gltf_record.h"
@@ -29,6 +32,10 @@ using tinygltf::Value;
 constexpr std::size_t kMaxJoints = 65536;
 constexpr std::size_t kMaxWeights = 8;  // two JOINTS/WEIGHTS sets
 constexpr double kSumTolerance = 1e-6;
+// Accessors besides those of the primitives and the texture vertex arrays,
+// at most: the inverse bind matrices, the normals, four of weight lists,
+// the triangle runs and the check.
+constexpr std::size_t kRecordAccessors = 8;
 
 // The buffer as a list of blocks, one per accessor, each made only when it
 // is written: the JSON, which comes first in a file, needs only their
@@ -232,7 +239,17 @@ public:
     }
 
     void build() {
-        for (const Material& m : mesh_.materials) addGltfMaterial(model_, m);
+        // The lists grow to known lengths: room for exactly that, since a
+        // list that doubles holds three times its elements while it moves
+        // (20 000 materials make 160 000 accessors).
+        model_.textures.reserve(mesh_.materials.size());
+        model_.images.reserve(mesh_.materials.size());
+        const std::size_t perPrimitive = 3 + (shape_.normals ? 1 : 0) + shape_.uvSets + 2 * shape_.weightSets;
+        model_.accessors.reserve(plans_.size() * perPrimitive + mesh_.textureVertexArrays.size() + kRecordAccessors);
+        model_.bufferViews.reserve(model_.accessors.capacity());
+        // The materials themselves are made as the JSON is written (gltf_json_text.h).
+        std::unordered_map<std::string, int> textureOfName;
+        for (const Material& m : mesh_.materials) textureOf_.push_back(addGltfTexture(model_, m, textureOfName));
         tinygltf::Mesh gltfMesh;
         gltfMesh.name = isUtf8(mesh_.meshName) ? mesh_.meshName : utf8FromGame(mesh_.meshName);
         for (const GltfPrimitivePlan& plan : plans_) gltfMesh.primitives.push_back(primitive(plan));
@@ -256,18 +273,18 @@ public:
         addStructure(fingerprint_, model_, 0, jointNames_, recordedBones_, record_);
     }
 
-    std::string json(const std::string& binUri, bool pretty) const {
-        tinygltf::TinyGLTF library;
-        std::ostringstream out;
-        library.WriteGltfSceneToStream(&model_, out, false, false);
+    std::string json(const std::string& binUri, bool pretty) {
         // The library writes a buffer's bytes itself, inline or to a file of
         // its choosing; this buffer is streamed into an AtomicFile, so it is
         // added to the JSON here.
-        nlohmann::json json = nlohmann::json::parse(out.str());
         nlohmann::json buffer = {{"byteLength", layout_.size()}};
         if (!binUri.empty()) buffer["uri"] = binUri;
-        json["buffers"] = nlohmann::json::array({buffer});
-        return json.dump(pretty ? 2 : -1);
+        const MadeMaterials materials{
+            mesh_.materials.size(), [this](std::size_t first, std::size_t last, std::vector<tinygltf::Material>& out) {
+                for (std::size_t i = first; i < last; ++i)
+                    out.push_back(gltfMaterial(mesh_.materials[i], textureOf_[i]));
+            }};
+        return gltfJsonText(model_, nlohmann::json::array({buffer}), materials, pretty);
     }
     std::size_t bufferBytes() const { return layout_.size(); }
     template <class Write>
@@ -492,6 +509,7 @@ private:
     tinygltf::Model model_;
     Layout layout_;
     GameRecord record_;
+    std::vector<int> textureOf_;  // of each game material, -1 for none
     std::vector<std::string> jointNames_;
     std::vector<std::string> recordedBones_;
     std::vector<uint32_t> weightLists_, weightCounts_, weightBones_, runs_;
@@ -499,6 +517,15 @@ private:
     Merged scratch_;
     Fingerprint fingerprint_;
 };
+
+// The reader measures a file's JSON against the file's size before it
+// parses it (gltf_json_cost.h): a file it would refuse is not written.
+void checkReadable(const std::string& json, std::size_t fileBytes, const std::string& path) {
+    const JsonTally tally = tallyJson(json, path);
+    if (ReadBudget reading = gltfReadBudget(fileBytes); !reading.spend(tally.cost, 1))
+        throw MeshError(
+            path, "the mesh makes " + tooManyJsonElements(tally, fileBytes) + ": from-gltf could not read it back");
+}
 
 void putLe32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -509,6 +536,7 @@ void putLe32(std::string& out, uint32_t v) {
 std::string writeGLTF(const MeshRecord& mesh, const std::string& basePath, GltfForm form, Feedback& feedback,
                       Replaced replaced) {
     const std::string path = basePath + (form == GltfForm::binary ? ".glb" : ".gltf");
+    checkWritableNames(mesh, path, NamesWritten::gameText);
     if (mesh.positionVertices.empty()) throw MeshError(path, "the mesh has no vertices to write");
     if (mesh.boneNames.size() > kMaxJoints)
         throw MeshError(path, "the mesh has " + std::to_string(mesh.boneNames.size()) +
@@ -523,23 +551,28 @@ std::string writeGLTF(const MeshRecord& mesh, const std::string& basePath, GltfF
         if (total > 0xFFFFFFFFu)
             throw MeshError(path, "the mesh needs " + std::to_string(total) +
                                       " bytes, more than a binary glTF file can hold (4 GB); write the text form");
+        checkReadable(json, static_cast<std::size_t>(total), path);
         std::string head = "glTF";
         putLe32(head, 2);
         putLe32(head, static_cast<uint32_t>(total));
         putLe32(head, static_cast<uint32_t>(json.size()));
         head += "JSON";
-        head += json;
-        putLe32(head, static_cast<uint32_t>(builder.bufferBytes()));
-        head += std::string("BIN\0", 4);
+        std::string binHead;
+        putLe32(binHead, static_cast<uint32_t>(builder.bufferBytes()));
+        binHead += std::string("BIN\0", 4);
         AtomicFile file(path, feedback.progress());
         file.write(head);
+        file.write(json);
+        file.write(binHead);
         builder.streamBuffer([&file](std::string_view bytes) { file.write(bytes); });
         file.commit(replaced);
     } else {
         const std::string binPath = basePath + ".bin";
+        const std::string json = builder.json(uriFromPath(binPath.substr(fileNameStart(binPath))), true);
+        checkReadable(json, json.size(), path);
         AtomicFile gltfFile(path, feedback.progress());
         AtomicFile binFile(binPath, feedback.progress());
-        gltfFile.write(builder.json(uriFromPath(binPath.substr(fileNameStart(binPath))), true));
+        gltfFile.write(json);
         builder.streamBuffer([&binFile](std::string_view bytes) { binFile.write(bytes); });
         commitTogether(gltfFile, binFile, replaced);
     }

@@ -20,10 +20,10 @@
 // how many vertices had more), divided by their sum; the record keeps it
 // whole for the way back.
 //
-// Names are not checked with isWritableText: they go into JSON strings,
-// which escape every control character, so a name with a line break cannot
-// break the file, and it comes back as it was. The .ams writer refuses such
-// a name on the way back, where a line would break.
+// Names that cannot stand on one line (material names, textures and class
+// names, bone names) are refused as the other writers refuse them: JSON
+// would escape a line break, but the name would come back from the editor
+// to a text mesh, where it breaks the line.
 #pragma once
 
 #include <string>
@@ -42,9 +42,10 @@ enum class GltfForm {
 // Writes basePath + ".glb", or basePath + ".gltf" and basePath + ".bin"
 // (both complete before either replaces a file), then sends the message
 // "<path> written". Returns the path of the .glb or .gltf. Throws MeshError
-// when the mesh cannot be written (a triangle corner at a position that
-// does not exist, more bones than glTF joints can number, a failed write),
-// leaving existing files unchanged.
+// when the mesh cannot be written (a name holding a line break or another
+// control character, a triangle corner at a position that does not exist,
+// more bones than glTF joints can number, a failed write), leaving existing
+// files unchanged.
 std::string writeGLTF(const MeshRecord& mesh, const std::string& basePath, GltfForm form, Feedback& feedback,
                       Replaced replaced = Replaced::discard);
 
