@@ -47,15 +47,6 @@ public:
                    " characters long, more than the binary form's length holds (" + std::to_string(kMostCount) + ")");
     }
 
-    // A length field beside its text: 0 when the mesh came from a form
-    // without one, else the text's own.
-    void length(int32_t stored, std::string_view text, const std::string& whose) const {
-        if (stored != 0 && static_cast<std::size_t>(stored) != text.size())
-            refuse(whose + " " + quotedForMessage(text) + " is " + std::to_string(text.size()) +
-                   " characters long, but its length is kept as " + std::to_string(stored) +
-                   ": the binary form holds one length, the text's own");
-    }
-
     std::string_view texture(const Material& m, const std::string& which) const {
         const auto name = storedTexture(m.texture);
         if (!name)
@@ -106,6 +97,7 @@ public:
     template <class T>
     void records(std::span<const T> elements) {
         static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
+        if (elements.empty()) return;  // no data() to copy from
         const auto* bytes = reinterpret_cast<const char*>(elements.data());
         if constexpr (std::endian::native == std::endian::little) {
             out_.text({bytes, elements.size_bytes()});
@@ -184,7 +176,6 @@ void writeBody(OutBuffer& buffer, const MeshRecord& mesh) {
 void checkWritableWMS(const MeshRecord& mesh, const std::string& path) {
     const Checks check(path);
     check.text(headerOf(mesh), "the mesh's header text");
-    check.length(mesh.classNameLength, headerOf(mesh), "the mesh's header text");
     check.count(mesh.positionVertices.size(), "position vertices");
     check.count(mesh.boneWeights.size(), "bone weight lists");
     for (std::size_t i = 0; i < mesh.boneWeights.size(); ++i)
@@ -213,12 +204,8 @@ void checkWritableWMS(const MeshRecord& mesh, const std::string& path) {
         const Material& m = mesh.materials[i];
         const std::string which = "material " + std::to_string(i + 1);
         check.text(m.className, "the class name of " + which);
-        check.length(m.classNameLength, m.className, "the class name of " + which);
         check.text(m.name, "the name of " + which);
-        check.length(m.nameLength, m.name, "the name of " + which);
-        const std::string_view texture = check.texture(m, which);
-        check.text(texture, "the texture name of " + which);
-        check.length(m.textureLength, texture, "the texture name of " + which);
+        check.text(check.texture(m, which), "the texture name of " + which);
     }
 }
 

@@ -7,10 +7,11 @@
 //     "..\texture\NAME.png": a texture kept in that form, or a bare map
 //     name (no folder, no extension; empty for none), can be stored, any
 //     other path cannot;
-//   - a texture vertex holds u and v only, no w;
-//   - each string carries one length: the length fields of a mesh read
-//     from the binary form equal their strings', those of one read from the
-//     text form are 0 (it has none); any other value has no place.
+//   - a texture vertex holds u and v only, no w.
+// Each string is written with its own length. The mesh's length fields
+// (classNameLength and the like) only record what a reader saw: the text
+// form leaves them 0 and no editor keeps them up to date, so they are not
+// written and not checked.
 // A mesh that does not fit is refused before anything is written, naming
 // what does not fit; nothing is dropped or cut short.
 //
