@@ -41,9 +41,11 @@ public:
                    std::to_string(kMostCount) + ")");
     }
 
-    void text(std::string_view text, const std::string& whose) const {
+    // whose() names the text; it is called only for a text that fails.
+    template <class Whose>
+    void text(std::string_view text, Whose whose) const {
         if (text.size() > kMostCount)
-            refuse(whose + " is " + std::to_string(text.size()) +
+            refuse(whose() + " is " + std::to_string(text.size()) +
                    " characters long, more than the binary form's length holds (" + std::to_string(kMostCount) + ")");
     }
 
@@ -175,14 +177,17 @@ void writeBody(OutBuffer& buffer, const MeshRecord& mesh) {
 
 void checkWritableWMS(const MeshRecord& mesh, const std::string& path) {
     const Checks check(path);
-    check.text(headerOf(mesh), "the mesh's header text");
+    check.text(headerOf(mesh), [] { return std::string("the mesh's header text"); });
     check.count(mesh.positionVertices.size(), "position vertices");
     check.count(mesh.boneWeights.size(), "bone weight lists");
-    for (std::size_t i = 0; i < mesh.boneWeights.size(); ++i)
-        check.count(mesh.boneWeights.of(i).size(), "bone weights in list " + std::to_string(i));
+    // No list can be longer than all of them together: looked at one by one
+    // only then, rather than a text made for each of a million lists.
+    if (mesh.boneWeights.allEntries().size() > kMostCount)
+        for (std::size_t i = 0; i < mesh.boneWeights.size(); ++i)
+            check.count(mesh.boneWeights.of(i).size(), "bone weights in list " + std::to_string(i));
     check.count(mesh.boneNames.size(), "bone names");
     for (std::size_t i = 0; i < mesh.boneNames.size(); ++i)
-        check.text(mesh.boneNames[i], "the name of bone " + std::to_string(i));
+        check.text(mesh.boneNames[i], [i] { return "the name of bone " + std::to_string(i); });
     check.count(mesh.textureVertexArrays.size(), "texture vertex arrays");
     for (std::size_t k = 0; k < mesh.textureVertexArrays.size(); ++k) {
         const std::vector<TextureVertex>& entries = mesh.textureVertexArrays[k].entries;
@@ -203,9 +208,9 @@ void checkWritableWMS(const MeshRecord& mesh, const std::string& path) {
     for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
         const Material& m = mesh.materials[i];
         const std::string which = "material " + std::to_string(i + 1);
-        check.text(m.className, "the class name of " + which);
-        check.text(m.name, "the name of " + which);
-        check.text(check.texture(m, which), "the texture name of " + which);
+        check.text(m.className, [&] { return "the class name of " + which; });
+        check.text(m.name, [&] { return "the name of " + which; });
+        check.text(check.texture(m, which), [&] { return "the texture name of " + which; });
     }
 }
 
