@@ -132,7 +132,7 @@ TEST_F(WavefrontCli, AStoredPercentageInUseIsSaidOnStderr) {
     const Case cases[] = {
         {"to-obj", "ScaleToObj", "50", "", true},     {"to-obj", "ScaleToObj", "50", "--scale 50", false},
         {"to-obj", "ScaleToObj", "100", "", false},   {"to-obj", "ScaleToObj", "", "", false},
-        {"to-obj", "ScaleToObj", "12.50", "", true},   {"to-gltf", "ScaleToObj", "50", "", true},
+        {"to-obj", "ScaleToObj", "12.50", "", true},  {"to-gltf", "ScaleToObj", "50", "", true},
         {"from-obj", "ScaleFromObj", "50", "", true}, {"from-obj", "ScaleFromObj", "50", "--scale 100", false},
     };
     ASSERT_EQ(runCli("to-obj --quiet --scale 100 " + quote(dir.file("character.wms")), dir).status, 0);

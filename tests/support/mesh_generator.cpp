@@ -12,7 +12,7 @@ namespace {
 // form writes both as "0", so a -0 would not survive it.
 float quantize(double x, double step) { return static_cast<float>(std::round(x / step) * step) + 0.0f; }
 
-const char* const kBones[] = {"Root", "Hips", "Spine", "Chest", "Neck", "Head",
+const char* const kBones[] = {"Root",     "Hips",      "Spine",     "Chest",      "Neck",     "Head",
                               "Left Arm", "Left Hand", "Right Arm", "Right Hand", "Left Leg", "Right Leg"};
 constexpr int kDeletedBone = 7;
 constexpr int kHeadBone = 5;
@@ -26,7 +26,8 @@ void addHat(MeshRecord& m) {
         m.positionVertices.push_back({xz[0], 22.5f, xz[1]});
         m.normalVertices.push_back({0, 1, 0});
         m.boneWeights.addList({{kHeadBone, 1}});
-        for (auto& set : m.textureVertexArrays) set.entries.push_back({quantize(0.5 + xz[0] / 6.0, 0.0001), quantize(0.5 + xz[1] / 6.0, 0.0001), 0});
+        for (auto& set : m.textureVertexArrays)
+            set.entries.push_back({quantize(0.5 + xz[0] / 6.0, 0.0001), quantize(0.5 + xz[1] / 6.0, 0.0001), 0});
     }
     for (int k = 1; k <= 4; ++k) {
         Triangle t;
@@ -56,20 +57,25 @@ MeshRecord generateCharacter(const GeneratorOptions& o) {
         const double theta = std::numbers::pi * r / o.rings;
         for (int s = 0; s < cols; ++s) {
             const double phi = 2 * std::numbers::pi * s / o.segments;
-            const double nx = std::sin(theta) * std::cos(phi), ny = std::cos(theta), nz = std::sin(theta) * std::sin(phi);
+            const double nx = std::sin(theta) * std::cos(phi), ny = std::cos(theta),
+                         nz = std::sin(theta) * std::sin(phi);
             const double radius = 10.0 * (1.0 + bump(random));
-            m.positionVertices.push_back({quantize(radius * nx, 0.001), quantize(radius * ny + 10.0, 0.001), quantize(radius * nz, 0.001)});
+            m.positionVertices.push_back(
+                {quantize(radius * nx, 0.001), quantize(radius * ny + 10.0, 0.001), quantize(radius * nz, 0.001)});
             m.normalVertices.push_back({quantize(nx, 0.0001), quantize(ny, 0.0001), quantize(nz, 0.0001)});
             const float u = quantize(static_cast<double>(s) / o.segments, 0.0001);
             const float v = quantize(static_cast<double>(r) / o.rings, 0.0001);
             m.textureVertexArrays[0].entries.push_back({u, v, 0});
-            if (o.radiosity) m.textureVertexArrays[1].entries.push_back({quantize(u * 0.5 + 0.25, 0.0001), quantize(v * 0.5, 0.0001), 0});
+            if (o.radiosity)
+                m.textureVertexArrays[1].entries.push_back(
+                    {quantize(u * 0.5 + 0.25, 0.0001), quantize(v * 0.5, 0.0001), 0});
 
             // 1-4 bones by height, never the deleted one; weights that add up to 1.
             std::vector<BoneWeight> list;
             const int count = 1 + (r + s) % 4;
             const int first = (r * 11) / rows;
-            static const float kShares[4][4] = {{1, 0, 0, 0}, {0.75f, 0.25f, 0, 0}, {0.5f, 0.25f, 0.25f, 0}, {0.4f, 0.3f, 0.2f, 0.1f}};
+            static const float kShares[4][4] = {
+                {1, 0, 0, 0}, {0.75f, 0.25f, 0, 0}, {0.5f, 0.25f, 0.25f, 0}, {0.4f, 0.3f, 0.2f, 0.1f}};
             for (int k = 0; k < count; ++k) {
                 int bone = (first + k) % 12;
                 if (bone == kDeletedBone) bone = (bone + 5) % 12;
