@@ -16,11 +16,13 @@ fi
 
 out="$(mktemp -d)"
 echo "No display: converting the examples into $out instead of opening the window."
-cp "$QMC_ROOT"/examples/* "$out/"
+cp -R "$QMC_ROOT"/examples/. "$out/"
 cli="$QMC_ROOT/build/bin/quorvex-mesh"
 set -x
 "$cli" info "$out/character.wms"
 "$cli" to-ams --quiet "$out/character.wms"
+"$cli" to-wms --quiet "$out/character.ams"
+cmp "$out/character.wms" "$out/character.wms.bak"
 "$cli" to-obj --quiet --scale 100 "$out/character.ams"
 "$cli" from-obj --quiet --scale 100 --bones "$out/character.wms" --radiosity "$out/character.wms" "$out/character_edit.obj"
 { set +x; } 2>/dev/null

@@ -12,6 +12,16 @@ echo "== Release build and tests"
 qmc_build "$QMC_ROOT/build" -DCMAKE_BUILD_TYPE=Release
 (cd "$QMC_ROOT/build" && ctest --output-on-failure -j "$(nproc)")
 
+echo "== ./run.sh without a display"
+# What a machine without a display gets: exit status 0 and the examples
+# converted into the folder it names.
+shown="$(env -u DISPLAY -u WAYLAND_DISPLAY "$QMC_ROOT/run.sh" 2>&1)" || { echo "$shown"; exit 1; }
+converted="$(sed -n 's/^No display: converting the examples into \(.*\) instead of opening the window\.$/\1/p' <<<"$shown")"
+for made in character.ams character.obj character.mtl character_edit.ams; do
+    [ -s "$converted/$made" ] || { echo "$shown"; echo "./run.sh without a display did not make $made"; exit 1; }
+done
+rm -rf -- "$converted"
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 qmc_build "$QMC_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQMC_SANITIZE=ON
 (cd "$QMC_ROOT/build-asan" && ctest --output-on-failure -j "$(nproc)")

@@ -26,6 +26,7 @@
 #include "formats/ams/ams_writer.h"
 #include "formats/obj/obj_writer.h"
 #include "formats/wms/wms_reader.h"
+#include "formats/wms/wms_writer.h"
 #include "operations/gltf_operations.h"
 #include "operations/import_operations.h"
 #include "support/mesh_generator.h"
@@ -127,6 +128,16 @@ void BM_WriteAms(benchmark::State& state) {
     const std::string out = in.folder + "/out.ams";
     const Faults faults;
     for (auto _ : state) writeAMS(out, mesh, quiet);
+    finish(state, std::filesystem::file_size(out), faults);
+}
+
+void BM_WriteWms(benchmark::State& state) {
+    const Inputs& in = inputs(static_cast<int>(state.range(0)));
+    const MeshRecord mesh = generate(static_cast<int>(state.range(0)));
+    SilentFeedback quiet;
+    const std::string out = in.folder + "/out.wms";
+    const Faults faults;
+    for (auto _ : state) writeWMS(out, mesh, quiet);
     finish(state, std::filesystem::file_size(out), faults);
 }
 
@@ -250,6 +261,7 @@ void BM_BoneTransferMisaligned(benchmark::State& state) {
 BENCHMARK(BM_ReadWms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadAms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteAms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteWms)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteObj)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteGltf)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadGltf)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -25,6 +25,7 @@
 #include "formats/obj/obj_reader.h"
 #include "formats/obj/obj_run.h"
 #include "formats/wms/wms_reader.h"
+#include "formats/wms/wms_writer.h"
 #include "model/mesh_error.h"
 #include "model/mesh_summary.h"
 #include "model/number_parse.h"
@@ -149,9 +150,36 @@ inline std::string amsInput(std::string_view bytes) {
                               });
 }
 
+// What the reader read, the writer writes, and the reader reads that back
+// as the same mesh (a header text of none comes back as the game's); and
+// written again, it is the same bytes.
+inline std::string wmsWrittenBackProblem(const MeshRecord& read, const std::string& path) {
+    MeshRecord expected = read;
+    if (expected.className.empty()) {
+        expected.className = std::string(kGameMeshClassName);
+        expected.classNameLength = static_cast<int32_t>(expected.className.size());
+    }
+    std::string bytes;
+    try {
+        bytes = wmsBytes(read, path);
+    } catch (const MeshError& e) {
+        return std::string("the writer refused what the reader read: ") + e.what();
+    }
+    MeshRecord back;
+    SilentFeedback feedback;
+    try {
+        back = readWMSBytes(bytes, path, feedback);
+    } catch (const MeshError& e) {
+        return std::string("the reader refused what the writer wrote: ") + e.what();
+    }
+    if (!sameMesh(back, expected)) return "what the writer wrote reads back as another mesh";
+    if (wmsBytes(back, path) != bytes) return "written again, the mesh gives other bytes";
+    return {};
+}
+
 // The bytes are read in memory and, written to a file in folder, streamed
 // in blocks of a few bytes: both must end alike, with the same mesh and the
-// same failure.
+// same failure. A mesh read is written back (wmsWrittenBackProblem).
 inline std::string wmsInput(std::string_view bytes, const std::filesystem::path& folder) {
     const std::string path = (folder / "in.wms").string();
     {
@@ -176,6 +204,8 @@ inline std::string wmsInput(std::string_view bytes, const std::filesystem::path&
     if (memoryEnd != streamEnd)
         return "the streamed read ended otherwise: \"" + streamEnd + "\" against \"" + memoryEnd + "\"";
     if (memoryEnd.empty() && !sameMesh(inMemory, streamed)) return "the streamed read gave another mesh";
+    if (memoryEnd.empty())
+        if (std::string problem = wmsWrittenBackProblem(inMemory, path); !problem.empty()) return problem;
     return fewerArraysProblem({MeshArrays::forBones, MeshArrays::none},
                               [&](MeshArrays arrays, MeshSummary& got, test::RecordingFeedback& said) {
                                   try {

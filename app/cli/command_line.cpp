@@ -22,6 +22,7 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"to-obj", "game mesh (.ams/.wms) -> .obj + .mtl beside it", "game meshes to convert"},
     {"to-ams", "binary game mesh (.wms) -> .ams beside it", "binary game meshes to convert"},
+    {"to-wms", "text game mesh (.ams) -> .wms beside it", "text game meshes to convert"},
     {"from-obj", "OBJ (+ its MTL) -> .ams beside it", "Wavefront OBJ files"},
     {"to-gltf", "game mesh (.ams/.wms) -> .glb beside it (with --text: .gltf + .bin)", "game meshes to convert"},
     {"from-gltf", "glTF (.glb or .gltf) -> .ams beside it", "glTF files"},
@@ -68,10 +69,10 @@ const Option kOptions[] = {
     {"edit", "--src-blend", Kind::wholeNumber, "source blend factor"},
     {"edit", "--dst-blend", Kind::wholeNumber, "destination blend factor"},
     {"edit", "--power", Kind::realNumber, "specular power"},
-    {"to-obj to-ams from-obj to-gltf from-gltf edit", "--no-backup", Kind::flag,
+    {"to-obj to-ams to-wms from-obj to-gltf from-gltf edit", "--no-backup", Kind::flag,
      "replace existing files without keeping the old ones as NAME.bak"},
-    {"to-obj to-ams from-obj to-gltf from-gltf edit", "--quiet", Kind::flag, "leave out the debug lines"},
-    {"to-obj to-ams from-obj to-gltf from-gltf edit info check", "--jobs", Kind::jobs,
+    {"to-obj to-ams to-wms from-obj to-gltf from-gltf edit", "--quiet", Kind::flag, "leave out the debug lines"},
+    {"to-obj to-ams to-wms from-obj to-gltf from-gltf edit info check", "--jobs", Kind::jobs,
      "files done at once (default: one per core); the output stays in the order of the files", "-j"},
 };
 

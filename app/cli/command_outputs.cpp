@@ -31,6 +31,7 @@ std::vector<std::string> outputsOf(const CommandLine& line, const std::string& f
     // A name the command refuses by itself writes nothing.
     const bool gameMesh = hasExtension(file, ".ams") || hasExtension(file, ".wms");
     const bool taken = command == "to-ams"      ? hasExtension(file, ".wms")
+                       : command == "to-wms"    ? hasExtension(file, ".ams")
                        : command == "from-obj"  ? hasExtension(file, ".obj")
                        : command == "from-gltf" ? hasExtension(file, ".glb") || hasExtension(file, ".gltf")
                        : command == "to-obj" || command == "to-gltf" || command == "edit" ? gameMesh
@@ -43,6 +44,7 @@ std::vector<std::string> outputsOf(const CommandLine& line, const std::string& f
     if (command == "to-obj") return {*base + ".obj", *base + ".mtl"};
     if (command == "to-gltf")
         return line.has("--text") ? std::vector{*base + ".gltf", *base + ".bin"} : std::vector{*base + ".glb"};
+    if (command == "to-wms") return {*base + ".wms"};
     if (command == "to-ams" || command == "from-obj" || command == "from-gltf" || command == "edit")
         return {*base + ".ams"};
     return {};

@@ -93,13 +93,20 @@ struct NoStoredScale : std::runtime_error {
 };
 std::string scaleOf(const CommandLine& line, const char* storedKey) {
     if (line.has("--scale")) return line.value("--scale");
+    std::string stored;
     try {
-        return qmc::settings::readScale(storedKey);
+        stored = qmc::settings::readScale(storedKey);
     } catch (const std::exception& e) {
         // Going on with 100 would convert at a size the modder did not choose.
         throw NoStoredScale(std::string("cannot read the percentage stored by the desktop program (") + e.what() +
                             "); give it with --scale");
     }
+    // A percentage set long ago in the desktop program would otherwise
+    // resize every file of a script without a word.
+    if (stored != "100")
+        std::fprintf(stderr, "quorvex-mesh: scaling to %s %% (stored by the desktop program; give --scale to choose)\n",
+                     qmc::shownText(stored).c_str());
+    return stored;
 }
 
 // A take-over source must be a game mesh by its name, before any file is read.
@@ -204,6 +211,8 @@ int run(const CommandLine& line) {
     }
     if (command == "to-ams")
         return each([&](const std::string& file, Feedback& f) { qmc::convertToAMS(file, f, replaced); });
+    if (command == "to-wms")
+        return each([&](const std::string& file, Feedback& f) { qmc::convertToWMS(file, f, replaced); });
     if (command == "from-obj") {
         const std::string scale = scaleOf(line, qmc::settings::kScaleFromObj);
         if (!sourcesAreGameMeshes(line, {"--bones", "--radiosity"})) return 1;

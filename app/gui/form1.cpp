@@ -188,7 +188,7 @@ void Form1::updateControls() {
     cmdConvertGltf_->setEnabled(exportDoc_.isOpen());
     cmdConvertMS_->setText(convertMS_ == ConvertMS::toWms ? QStringLiteral("Convert to &WMS")
                                                           : QStringLiteral("Convert to &AMS"));
-    cmdConvertMS_->setEnabled(convertMS_ == ConvertMS::toAms);
+    cmdConvertMS_->setEnabled(convertMS_ != ConvertMS::untouched);
     const bool meshLoaded = importDoc_.isOpen();
     lblFilename_->setText(importDoc_.path);
     cmdSaveToAMS_->setEnabled(meshLoaded);
@@ -400,13 +400,16 @@ void Form1::cmdConvertGltf_Click() {
         files_.written(glb);
 }
 
+// The other form of the game mesh chosen last: the caption says which.
 void Form1::cmdConvertMS_Click() {
+    const bool toWms = convertMS_ == ConvertMS::toWms;
     const QString input = exportDoc_.path;
-    const QString ams = besideInput(input, ".ams");
+    const QString output = besideInput(input, toWms ? ".wms" : ".ams");
     const std::string file = pathBytes(input);
-    if (!mayReplaceChanged({ams})) return;
-    const Replaced replaced = files_.replacing({ams});
-    if (run(input, [&](Feedback& fb) { convertToAMS(file, fb, replaced); })) files_.written(ams);
+    if (!mayReplaceChanged({output})) return;
+    const Replaced replaced = files_.replacing({output});
+    const auto convert = toWms ? &convertToWMS : &convertToAMS;
+    if (run(input, [&](Feedback& fb) { convert(file, fb, replaced); })) files_.written(output);
 }
 
 void Form1::cmdLoadObj_Click() {

@@ -1,7 +1,7 @@
 // The stored percentages for the command-line tool: the settings module is
 // loaded from beside the program only when a command needs a stored value, so
-// that the commands which never do (info, check, to-ams, edit, anything given
-// --scale) start without Qt.
+// that the commands which never do (info, check, to-ams, to-wms, edit,
+// anything given --scale) start without Qt.
 #include <dlfcn.h>
 #include <unistd.h>
 

@@ -10,6 +10,7 @@
 #include "formats/common/input_file.h"
 #include "formats/obj/obj_writer.h"
 #include "formats/wms/wms_reader.h"
+#include "formats/wms/wms_writer.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
@@ -101,6 +102,17 @@ std::string convertToAMS(const std::string& inputPath, Feedback& feedback, Repla
     const MeshRecord mesh = readWMS(inputPath, feedback);
     reportCounts(mesh, feedback);
     writeAMS(output, mesh, feedback, replaced);
+    return output;
+}
+
+std::string convertToWMS(const std::string& inputPath, Feedback& feedback, Replaced replaced) {
+    if (!hasExtension(inputPath, ".ams"))
+        throw MeshError(inputPath, "is not a text game mesh (the name must end in .ams)");
+    const std::string output = *stripExtension(inputPath) + ".wms";
+    refuseToOverwriteInput(output, {inputPath});
+    const MeshRecord mesh = readAMS(inputPath, feedback);
+    reportCounts(mesh, feedback);
+    writeWMS(output, mesh, feedback, replaced);
     return output;
 }
 

@@ -49,4 +49,8 @@ std::string convertToOBJ(const std::string& inputPath, std::string_view exportPe
 // the path written.
 std::string convertToAMS(const std::string& inputPath, Feedback& feedback, Replaced replaced = Replaced::discard);
 
+// "Convert to WMS": a ".ams" becomes a ".wms" beside it, unscaled. Returns
+// the path written.
+std::string convertToWMS(const std::string& inputPath, Feedback& feedback, Replaced replaced = Replaced::discard);
+
 }  // namespace qmc

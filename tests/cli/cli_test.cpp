@@ -42,6 +42,76 @@ TEST(Cli, ToAmsConvertsTheExampleLosslessly) {
     EXPECT_EQ(test::readBytes(dir.file("character.ams")), test::readBytes(QMC_EXAMPLES_DIR "/character.ams"));
 }
 
+// The binary form written from the text form: the example's round trip
+// through the text form gives its very bytes back, the one replaced kept.
+TEST(Cli, ToWmsGivesTheExampleBackByteForByte) {
+    test::TempDir dir;
+    const std::string wms = dir.file("character.wms");
+    std::filesystem::copy_file(QMC_EXAMPLES_DIR "/character.wms", wms);
+    const std::string example = test::readBytes(wms);
+    ASSERT_EQ(runCli("to-ams --quiet " + quote(wms), dir).status, 0);
+    const CliRun r = runCli("to-wms " + quote(dir.file("character.ams")), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("Number of vertices: 123\nNumber of polygons: 196\nVertices: 123\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(wms + " written\n"), std::string::npos) << r.out;
+    EXPECT_EQ(test::readBytes(wms), example);
+    EXPECT_EQ(test::readBytes(wms + ".bak"), example);
+}
+
+TEST(Cli, ToWmsTakesTextMeshesOfAnyLetterCaseOnly) {
+    struct Case {
+        const char* input;
+        int status;
+        const char* written;  // "" = nothing
+        const char* says;     // on stderr
+    };
+    const Case cases[] = {
+        {"m.ams", 0, "m.wms", ""},  // the one there kept as m.wms.bak
+        {"SHOUT.AMS", 0, "SHOUT.wms", ""},
+        {"m.wms", 1, "", "m.wms: is not a text game mesh (the name must end in .ams)"},
+        {"m.obj", 1, "", "m.obj: is not a text game mesh"},
+        {"missing.ams", 1, "", "missing.ams: "},
+        {"empty.ams", 1, "", "empty.ams: the file is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        test::TempDir dir;
+        SilentFeedback quiet;
+        const MeshRecord mesh = test::generateCharacter({2, 3});
+        for (const char* name : {"m.ams", "SHOUT.AMS"}) writeAMS(dir.file(name), mesh, quiet);
+        test::writeWMSFile(dir.file("m.wms"), test::generateCharacter({1, 3}));
+        const std::string oldWms = test::readBytes(dir.file("m.wms"));
+        test::writeBytes(dir.file("m.obj"), "v 0 0 0\n");
+        test::writeBytes(dir.file("empty.ams"), "");
+        auto names = [&] {
+            std::set<std::string> found;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+                if (entry.path().filename() != "stderr.txt") found.insert(entry.path().filename().string());
+            return found;
+        };
+        std::set<std::string> expected = names();
+        const CliRun r = runCli("to-wms --quiet " + quote(dir.file(c.input)), dir);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        if (*c.written) {
+            EXPECT_EQ(r.out, dir.file(c.written) + " written\n");
+            EXPECT_EQ(test::readBytes(dir.file(c.written)), test::wmsBytes(mesh));
+            expected.insert(c.written);
+        } else {
+            EXPECT_EQ(r.out, "");
+        }
+        if (std::string(c.written) == "m.wms") {
+            EXPECT_EQ(test::readBytes(dir.file("m.wms.bak")), oldWms);
+            expected.insert("m.wms.bak");
+        } else {
+            EXPECT_EQ(test::readBytes(dir.file("m.wms")), oldWms);
+        }
+        EXPECT_EQ(names(), expected);
+    }
+}
+
 TEST(Cli, QuietLeavesOutDebugLinesButNotTheMessage) {
     test::TempDir dir;
     test::writeWMSFile(dir.file("m.wms"), test::generateCharacter({}));

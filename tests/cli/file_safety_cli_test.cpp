@@ -149,6 +149,16 @@ TEST(FileSafetyCli, HostilePathsAndValuesLeaveEveryFileAsItWas) {
          1,
          "also an input",
          {}},
+        {"to-wms whose output is a second name of the input",
+         [](auto& d) {
+             fs::create_directory(d.path() / "hard");
+             fs::copy_file(d.path() / "character.ams", d.path() / "hard/x.ams");
+             fs::create_hard_link(d.path() / "hard/x.ams", d.path() / "hard/x.wms");
+         },
+         [&](auto& d) { return "to-wms " + quote(d.file("hard/x.ams")); },
+         1,
+         "also an input",
+         {}},
         {"output that is a pipe",
          none,
          [&](auto& d) { return "from-obj --output " + q(d, "fifo.ams") + " " + q(d, "character_edit.obj"); },
@@ -499,6 +509,7 @@ TEST(FileSafetyCli, EveryReplacedMeshIsKeptAsBackupUnlessTold) {
     const Case cases[] = {
         {"to-obj", "to-obj character.wms", {"character.obj", "character.mtl"}},
         {"to-ams", "to-ams character.wms", {"character.ams"}},
+        {"to-wms", "to-wms character.ams", {"character.wms"}},
         {"from-obj", "from-obj character_edit.obj", {"character_edit.ams"}},
         {"from-obj to a chosen name", "from-obj --output chosen.ams character_edit.obj", {"chosen.ams"}},
         {"to-gltf", "to-gltf character.ams", {"character.glb"}},

@@ -120,6 +120,38 @@ TEST_F(WavefrontCli, ScaleComesFromTheOptionOrTheStoredSettings) {
     }
 }
 
+// A percentage stored long ago must not resize a script's files unnoticed.
+TEST_F(WavefrontCli, AStoredPercentageInUseIsSaidOnStderr) {
+    struct Case {
+        const char* command;
+        const char* key;
+        const char* stored;  // "" = nothing stored
+        const char* option;
+        bool said;
+    };
+    const Case cases[] = {
+        {"to-obj", "ScaleToObj", "50", "", true},     {"to-obj", "ScaleToObj", "50", "--scale 50", false},
+        {"to-obj", "ScaleToObj", "100", "", false},   {"to-obj", "ScaleToObj", "", "", false},
+        {"to-obj", "ScaleToObj", "12.50", "", true},  {"to-gltf", "ScaleToObj", "50", "", true},
+        {"from-obj", "ScaleFromObj", "50", "", true}, {"from-obj", "ScaleFromObj", "50", "--scale 100", false},
+    };
+    ASSERT_EQ(runCli("to-obj --quiet --scale 100 " + quote(dir.file("character.wms")), dir).status, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.option + " stored \"" + c.stored + "\"");
+        std::filesystem::remove_all(dir.path() / "config");
+        if (*c.stored) storeSetting(c.key, c.stored);
+        const std::string input = dir.file(std::string(c.command) == "from-obj" ? "character.obj" : "character.wms");
+        const CliRun r =
+            runCli(std::string(c.command) + " --quiet " + c.option + " " + quote(input) +
+                       (std::string(c.command) == "from-obj" ? " --output " + quote(dir.file("o.ams")) : ""),
+                   dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.said ? "quorvex-mesh: scaling to " + std::string(c.stored) +
+                                      " % (stored by the desktop program; give --scale to choose)\n"
+                                : "");
+    }
+}
+
 // The stored percentage comes from a module beside the program; a copy of the
 // program without it must not quietly convert at 100 %.
 TEST_F(WavefrontCli, AToolAwayFromItsSettingsModuleAsksForTheScale) {

@@ -36,7 +36,8 @@ private slots:
     void manyDebugLinesStayFast();
     void failuresAreReportedAndTheWindowGoesOn_data();
     void failuresAreReportedAndTheWindowGoesOn();
-    void convertToAmsWritesBesideTheInput();
+    void convertMSWritesTheOtherFormBesideTheInput_data();
+    void convertMSWritesTheOtherFormBesideTheInput();
     void gltfGoesOutAndComesBackWithItsBones();
     void failedLoadKeepsThePreviousMesh();
     void droppedFiles();
@@ -114,18 +115,18 @@ void MainWindowTest::browseSetsConvertMSCaption_data() {
     QTest::addColumn<bool>("convertObjEnabled");
     QTest::addColumn<QString>("pathShown");
 
-    QTest::newRow(".ams") << QStringList{"mesh.ams"} << "Convert to WMS" << false << true << "mesh.ams";
+    QTest::newRow(".ams") << QStringList{"mesh.ams"} << "Convert to WMS" << true << true << "mesh.ams";
     QTest::newRow(".ams then .WMS") << QStringList{"mesh.ams", "mesh.WMS"} << "Convert to AMS" << true << true
                                     << "mesh.WMS";
     QTest::newRow(".wms then .cms keeps it")
         << QStringList{"mesh.wms", "mesh.cms"} << "Convert to AMS" << true << true << "mesh.cms";
     QTest::newRow(".ams then .cms keeps it")
-        << QStringList{"mesh.ams", "mesh.cms"} << "Convert to WMS" << false << true << "mesh.cms";
+        << QStringList{"mesh.ams", "mesh.cms"} << "Convert to WMS" << true << true << "mesh.cms";
     QTest::newRow(".cms alone") << QStringList{"mesh.cms"} << "Convert to AMS" << false << true << "mesh.cms";
     QTest::newRow("cancel changes nothing")
         << QStringList{"mesh.wms", ""} << "Convert to AMS" << true << true << "mesh.wms";
     QTest::newRow("cancel at first") << QStringList{""} << "Convert to AMS" << false << false << "";
-    QTest::newRow("folder with a dot") << QStringList{"my.wms/mesh.ams"} << "Convert to WMS" << false << true
+    QTest::newRow("folder with a dot") << QStringList{"my.wms/mesh.ams"} << "Convert to WMS" << true << true
                                        << "my.wms/mesh.ams";
 }
 
@@ -206,6 +207,7 @@ void MainWindowTest::failuresAreReportedAndTheWindowGoesOn_data() {
     QTest::newRow("binary mesh cut short") << "short.wms" << QByteArray("\x05\x00\x00\x00", 4) << "cmdConvertObj";
     QTest::newRow("binary mesh cut short, to AMS")
         << "short.wms" << QByteArray("\x05\x00\x00\x00", 4) << "cmdConvertMS";
+    QTest::newRow("text mesh that is empty, to WMS") << "empty.ams" << QByteArray() << "cmdConvertMS";
 }
 
 void MainWindowTest::failuresAreReportedAndTheWindowGoesOn() {
@@ -239,11 +241,27 @@ void MainWindowTest::failuresAreReportedAndTheWindowGoesOn() {
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
-void MainWindowTest::convertToAmsWritesBesideTheInput() {
+void MainWindowTest::convertMSWritesTheOtherFormBesideTheInput_data() {
+    QTest::addColumn<QString>("input");    // an example, copied into a folder with a dot
+    QTest::addColumn<QString>("caption");  // of cmdConvertMS
+    QTest::addColumn<QString>("written");  // beside it, the example of that name byte for byte
+
+    QTest::newRow("binary to text") << "character.wms"
+                                    << "Convert to AMS"
+                                    << "character.ams";
+    QTest::newRow("text to binary") << "character.ams"
+                                    << "Convert to WMS"
+                                    << "character.wms";
+}
+
+void MainWindowTest::convertMSWritesTheOtherFormBesideTheInput() {
+    QFETCH(QString, input);
+    QFETCH(QString, caption);
+    QFETCH(QString, written);
+
     QTemporaryDir dir;
-    const QString wms = copyExample(dir, QStringLiteral("a.b"), QStringLiteral("character.wms"));
     ScriptedDesktop desktop;
-    desktop.files << wms;
+    desktop.files << copyExample(dir, QStringLiteral("a.b"), input);
     Form1 form(desktop);
     form.show();
     QMC_FIND(QTabWidget, tabs, &form, "SSTab1");
@@ -251,12 +269,18 @@ void MainWindowTest::convertToAmsWritesBesideTheInput() {
     QMC_FIND(QPushButton, browse, &form, "cmdBrowse");
     click(browse);
     QMC_FIND(QPushButton, convertMS, &form, "cmdConvertMS");
+    QCOMPARE(shownText(convertMS), caption);
     click(convertMS);
-    const QString written = dir.filePath(QStringLiteral("a.b/character.ams"));
-    QVERIFY(QFile::exists(written));
-    QCOMPARE(desktop.messageTexts(), QStringList({written + " written"}));
+    const QString path = dir.filePath(QStringLiteral("a.b/") + written);
+    QCOMPARE(desktop.messageTexts(), QStringList({path + " written"}));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QFile example(examplePath(written));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == example.readAll());
     QMC_FIND(QPlainTextEdit, debugBox, &form, "Text1");
     QVERIFY(boxLines(debugBox->toPlainText()).first().startsWith(QStringLiteral("Bone Weights: ")));
+    QCOMPARE(desktop.unexpected, QString());
 }
 
 // Convert to glTF on the Export tab, the .glb loaded on the Import tab (its

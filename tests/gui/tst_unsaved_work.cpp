@@ -446,6 +446,8 @@ void UnsavedWorkTest::aFileChangedOnDiskSinceItsWriteIsAskedAboutAndKept_data() 
                                              << "character.glb" << true;
     QTest::newRow("Convert to AMS, edited") << "cmdConvertMS"
                                             << "character.ams" << true;
+    QTest::newRow("Convert to WMS, edited") << "cmdConvertMS"
+                                            << "character.wms" << true;
     QTest::newRow("import Convert, edited") << "cmdSaveToAMS"
                                             << "character_edit.ams" << true;
 }
@@ -458,8 +460,11 @@ void UnsavedWorkTest::aFileChangedOnDiskSinceItsWriteIsAskedAboutAndKept() {
     QFETCH(bool, replace);
 
     Window w;
-    const QString wms = copyExample(w.dir, QStringLiteral("game"), QStringLiteral("character.wms"));
-    const QString folder = QFileInfo(wms).path() + QLatin1Char('/');
+    // Convert to WMS starts from the text form, with no binary one beside it.
+    const bool toWms = changed.endsWith(QLatin1String(".wms"));
+    const QString input = copyExample(w.dir, QStringLiteral("game"),
+                                      toWms ? QStringLiteral("character.ams") : QStringLiteral("character.wms"));
+    const QString folder = QFileInfo(input).path() + QLatin1Char('/');
     if (button == QLatin1String("cmdSaveToAMS")) {
         QFile::copy(QStringLiteral(QMC_EXAMPLES_DIR "/character_edit.obj"), folder + "character_edit.obj");
         QFile::copy(QStringLiteral(QMC_EXAMPLES_DIR "/character_edit.mtl"), folder + "character_edit.mtl");
@@ -467,7 +472,7 @@ void UnsavedWorkTest::aFileChangedOnDiskSinceItsWriteIsAskedAboutAndKept() {
         w.choose("cmdLoadObj", folder + "character_edit.obj");
     } else {
         w.tab(kExportTab);
-        w.choose("cmdBrowse", wms);
+        w.choose("cmdBrowse", input);
     }
     w.press(button.toLatin1().constData());
     QCOMPARE(w.desktop.questions.size(), 0);

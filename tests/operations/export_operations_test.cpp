@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "formats/ams/ams_reader.h"
+#include "formats/ams/ams_writer.h"
+#include "formats/wms/wms_reader.h"
 #include "model/mesh_error.h"
 #include "support/mesh_generator.h"
 #include "support/recording_feedback.h"
@@ -16,7 +18,8 @@ TEST(ReportCounts, FiveLinesInOrder) {
     MeshRecord m = test::generateCharacter({2, 3, 1, true});
     test::RecordingFeedback feedback;
     reportCounts(m, feedback);
-    const std::vector<std::string> expected = {"Vertices: 12", "Polygons: 12", "Materials: 3", "Bone Names: 12", "Bone Weights: 12"};
+    const std::vector<std::string> expected = {"Vertices: 12", "Polygons: 12", "Materials: 3", "Bone Names: 12",
+                                               "Bone Weights: 12"};
     EXPECT_EQ(feedback.lines, expected);
 }
 
@@ -25,7 +28,8 @@ TEST(ScalePositions, PercentTexts) {
         const char* percent;
         float factor;
     };
-    const Case cases[] = {{"100", 1}, {"100.0", 1}, {"100 ", 1}, {"50", 0.5f}, {"", 0}, {"abc", 0}, {"-100", -1}, {"200", 2}};
+    const Case cases[] = {{"100", 1}, {"100.0", 1}, {"100 ", 1},  {"50", 0.5f},
+                          {"", 0},    {"abc", 0},   {"-100", -1}, {"200", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.percent);
         MeshRecord m;
@@ -76,6 +80,45 @@ TEST(ConvertToAMS, LargeMeshHasNoSixteenBitLimit) {
     EXPECT_EQ(back.numPositionVertices(), mesh.numPositionVertices());
     EXPECT_EQ(back.numTriangles(), mesh.numTriangles());
     EXPECT_EQ(back.triangles.back(), mesh.triangles.back());
+}
+
+// Meshes bigger than the writer's buffer go through its other path: their
+// big arrays straight to the file.
+TEST(ConvertToWMS, WritesTheWholeMeshBesideTheInputAtAnySize) {
+    struct Case {
+        const char* name;
+        test::GeneratorOptions options;
+    };
+    const Case cases[] = {{"a small mesh", {3, 4, 2, true}}, {"201 201 vertices", {200, 1000, 9, true}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::filesystem::create_directory(dir.path() / "my.meshes");
+        const std::string input = dir.file("my.meshes/Car.AMS");
+        MeshRecord mesh = test::generateCharacter(c.options);
+        SilentFeedback quiet;
+        writeAMS(input, mesh, quiet);
+        const std::string text = test::readBytes(input);
+        test::RecordingFeedback feedback;
+        const std::string written = convertToWMS(input, feedback);
+        EXPECT_EQ(written, dir.file("my.meshes/Car.wms"));
+        EXPECT_EQ(feedback.messages, std::vector<std::string>{written + " written"});
+        ASSERT_GE(feedback.lines.size(), 5u);
+        EXPECT_EQ(feedback.lines[feedback.lines.size() - 5], "Vertices: " + std::to_string(mesh.numPositionVertices()));
+        mesh.meshName = "Car";
+        EXPECT_EQ(readWMS(written, quiet), mesh);
+        EXPECT_EQ(test::readBytes(input), text);
+    }
+}
+
+TEST(ConvertToWMS, RefusesWhatIsNotATextMesh) {
+    test::TempDir dir;
+    test::RecordingFeedback feedback;
+    test::writeWMSFile(dir.file("a.wms"), test::generateCharacter({}));
+    EXPECT_THROW(convertToWMS(dir.file("a.wms"), feedback), MeshError);
+    EXPECT_THROW(convertToWMS(dir.file("missing.ams"), feedback), MeshError);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.wms"));
+    EXPECT_TRUE(feedback.messages.empty());
 }
 
 }  // namespace

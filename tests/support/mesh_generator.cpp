@@ -8,7 +8,9 @@
 namespace qmc::test {
 namespace {
 
-float quantize(double x, double step) { return static_cast<float>(std::round(x / step) * step); }
+// Adding 0 turns the -0 a small negative value rounds to into 0: the text
+// form writes both as "0", so a -0 would not survive it.
+float quantize(double x, double step) { return static_cast<float>(std::round(x / step) * step) + 0.0f; }
 
 const char* const kBones[] = {"Root",     "Hips",      "Spine",     "Chest",      "Neck",     "Head",
                               "Left Arm", "Left Hand", "Right Arm", "Right Hand", "Left Leg", "Right Leg"};

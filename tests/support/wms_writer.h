@@ -1,5 +1,6 @@
-// Writes the binary game mesh layout. The program only reads this form; the
-// tests, the example generator and the benchmarks need to make such files.
+// The binary game mesh layout for test data, through the program's own
+// writer (formats/wms/wms_writer.h): the tests, the example generator and
+// the benchmarks make such files without a file's safety steps.
 #pragma once
 
 #include <string>
@@ -8,8 +9,8 @@
 
 namespace qmc::test {
 
-// The bytes of mesh in the binary layout. A texture kept as
-// "..\texture\<name>.png" is stored as <name>, the way the game stores it.
+// The bytes of mesh in the binary layout; throws MeshError for a mesh the
+// binary form cannot hold.
 std::string wmsBytes(const MeshRecord& mesh);
 
 void writeWMSFile(const std::string& path, const MeshRecord& mesh);
