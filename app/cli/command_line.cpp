@@ -7,6 +7,7 @@
 
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
+#include "model/shown_text.h"
 #include "operations/mesh_edit.h"
 #include "runtime/ascii.h"
 
@@ -134,7 +135,8 @@ void refuseFlagValues(const std::vector<std::string>& given) {
         const std::string name = arg.substr(0, equals);
         for (const Option& o : kOptions)
             if (o.kind == Kind::flag && name == o.name)
-                throw CLI::ValidationError(name, "takes no value (\"" + arg + "\"): give it alone, or leave it out");
+                throw CLI::ValidationError(
+                    name, "takes no value (\"" + shownText(arg) + "\"): give it alone, or leave it out");
     }
 }
 
@@ -150,7 +152,7 @@ void checkOutputForm(const std::string& output) {
     };
     for (const auto& other : kOtherForms)
         if (hasExtension(output, other.extension))
-            throw CLI::ValidationError("--output", "\"" + output + "\" names " + other.form +
+            throw CLI::ValidationError("--output", "\"" + shownText(output) + "\" names " + other.form +
                                                        ", but the text form of a game mesh (.ams) is written");
 }
 

@@ -226,7 +226,7 @@ TEST(WriteWMS, WhatTheBinaryFormCannotHoldIsRefusedAndNothingIsWritten) {
         {"a texture name with a folder", [](MeshRecord& m) { m.materials[0].texture = "maps\\stone"; },
          "the texture of material 1 \"maps\\stone\""},
         {"a texture vertex's third value", [](MeshRecord& m) { m.textureVertexArrays[1].entries[4].w = 3; },
-         "texture vertex 4 of UV set 2 holds a third value (w = 3), which the binary form has no field for"},
+         "texture vertex 5 of UV set 2 holds a third value (w = 3), which the binary form has no field for"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

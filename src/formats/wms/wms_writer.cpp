@@ -11,6 +11,7 @@
 #include "formats/common/out_buffer.h"
 #include "formats/common/writable_text.h"
 #include "model/mesh_error.h"
+#include "model/number_text.h"
 #include "model/shown_text.h"
 #include "model/texture_path.h"
 
@@ -184,7 +185,7 @@ void checkWritableWMS(const MeshRecord& mesh, const std::string& path) {
     // only then, rather than a text made for each of a million lists.
     if (mesh.boneWeights.allEntries().size() > kMostCount)
         for (std::size_t i = 0; i < mesh.boneWeights.size(); ++i)
-            check.count(mesh.boneWeights.of(i).size(), "bone weights in list " + std::to_string(i));
+            check.count(mesh.boneWeights.of(i).size(), "bone weights for vertex " + std::to_string(i + 1));
     check.count(mesh.boneNames.size(), "bone names");
     for (std::size_t i = 0; i < mesh.boneNames.size(); ++i)
         check.text(mesh.boneNames[i], [i] { return "the name of bone " + std::to_string(i); });
@@ -195,8 +196,8 @@ void checkWritableWMS(const MeshRecord& mesh, const std::string& path) {
         check.count(entries.size(), "texture vertices in " + set);
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (entries[i].w != 0)
-                check.refuse("texture vertex " + std::to_string(i) + " of " + set + " holds a third value (w = " +
-                             std::to_string(entries[i].w) + "), which the binary form has no field for");
+                check.refuse("texture vertex " + std::to_string(i + 1) + " of " + set + " holds a third value (w = " +
+                             floatText(entries[i].w) + "), which the binary form has no field for");
     }
     check.count(mesh.normalVertices.size(), "normals");
     check.count(mesh.triangles.size(), "triangles");
