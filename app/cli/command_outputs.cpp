@@ -1,8 +1,10 @@
 #include "command_outputs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <system_error>
 
 #include "formats/common/input_file.h"
@@ -24,30 +26,44 @@ std::string placeOf(const std::string& path) {
     return (folder / p.filename()).string();
 }
 
+// What each writing command takes (by extension) and writes beside it; a
+// name the command refuses by itself writes nothing.
+struct Writes {
+    std::string_view command;
+    std::vector<std::string_view> takes;
+    std::vector<std::string_view> writes;
+    bool takesOutput = false;  // --output names the one file written instead
+};
+
+const Writes* writesOf(const CommandLine& line) {
+    static const Writes kWrites[] = {
+        {"to-obj", {".ams", ".wms"}, {".obj", ".mtl"}},
+        {"to-ams", {".wms"}, {".ams"}},
+        {"to-wms", {".ams"}, {".wms"}},
+        {"to-gltf", {".ams", ".wms"}, {".glb"}},
+        {"from-obj", {".obj"}, {".ams"}, true},
+        {"from-gltf", {".glb", ".gltf"}, {".ams"}, true},
+        {"edit", {".ams", ".wms"}, {".ams"}, true},
+    };
+    static const Writes kGltfText = {"to-gltf", {".ams", ".wms"}, {".gltf", ".bin"}};
+    if (line.subcommand == "to-gltf" && line.has("--text")) return &kGltfText;
+    for (const Writes& w : kWrites)
+        if (w.command == line.subcommand) return &w;
+    return nullptr;
+}
+
 }  // namespace
 
 std::vector<std::string> outputsOf(const CommandLine& line, const std::string& file) {
-    const std::string& command = line.subcommand;
-    // A name the command refuses by itself writes nothing.
-    const bool gameMesh = hasExtension(file, ".ams") || hasExtension(file, ".wms");
-    const bool taken = command == "to-ams"      ? hasExtension(file, ".wms")
-                       : command == "to-wms"    ? hasExtension(file, ".ams")
-                       : command == "from-obj"  ? hasExtension(file, ".obj")
-                       : command == "from-gltf" ? hasExtension(file, ".glb") || hasExtension(file, ".gltf")
-                       : command == "to-obj" || command == "to-gltf" || command == "edit" ? gameMesh
-                                                                                          : false;
-    if (!taken) return {};
-    const std::string output = line.value("--output");
-    if ((command == "from-obj" || command == "from-gltf" || command == "edit") && !output.empty()) return {output};
+    const Writes* w = writesOf(line);
+    if (!w || std::none_of(w->takes.begin(), w->takes.end(), [&](auto ext) { return hasExtension(file, ext); }))
+        return {};
+    if (w->takesOutput && line.has("--output")) return {line.value("--output")};
     const auto base = stripExtension(file);
     if (!base) return {};
-    if (command == "to-obj") return {*base + ".obj", *base + ".mtl"};
-    if (command == "to-gltf")
-        return line.has("--text") ? std::vector{*base + ".gltf", *base + ".bin"} : std::vector{*base + ".glb"};
-    if (command == "to-wms") return {*base + ".wms"};
-    if (command == "to-ams" || command == "from-obj" || command == "from-gltf" || command == "edit")
-        return {*base + ".ams"};
-    return {};
+    std::vector<std::string> outputs;
+    for (const std::string_view extension : w->writes) outputs.push_back(*base + std::string(extension));
+    return outputs;
 }
 
 bool outputsAreDistinct(const CommandLine& line) {
