@@ -111,8 +111,7 @@ std::string fewerArraysProblem(std::initializer_list<MeshArrays> modes, Read rea
 
 // Lines of the usual shapes are read straight from their bytes; read word
 // by word instead, the file must give the same mesh or the same failure.
-inline std::string amsInput(std::string_view bytes) {
-    static const std::string path = "fuzz.ams";
+inline std::string amsWordsProblem(std::string_view bytes, const std::string& path) {
     MeshRecord shaped, byWords;
     std::string shapedEnd, byWordsEnd;
     auto read = [&](MeshRecord& mesh, std::string& end, bool shapedLines) {
@@ -132,6 +131,15 @@ inline std::string amsInput(std::string_view bytes) {
     if (shapedEnd != byWordsEnd)
         return "reading word by word ended otherwise: \"" + byWordsEnd + "\" against \"" + shapedEnd + "\"";
     if (shapedEnd.empty() && !sameMesh(shaped, byWords)) return "reading word by word gave another mesh";
+    return {};
+}
+
+// Both meshes of the word-by-word reading are gone before the readings
+// keeping fewer arrays start: a file may make 16 MB of bone names, and the
+// replay holds a target to what a reader may spend, not five times it.
+inline std::string amsInput(std::string_view bytes) {
+    static const std::string path = "fuzz.ams";
+    if (std::string problem = amsWordsProblem(bytes, path); !problem.empty()) return problem;
     // The readings keeping fewer arrays cut the text in halves too, where
     // what a half read ahead holds is counted rather than kept.
     return fewerArraysProblem({MeshArrays::forBones, MeshArrays::none},

@@ -8,7 +8,7 @@
 # fuzz/corpus/TARGET and the kept findings in tests/robustness/inputs/TARGET
 # (both left as they are); what the fuzzer learns is kept in
 # build-fuzz/corpus/TARGET, so that later runs go on from there. A crash, a
-# leak, an input that takes more than 1 s or more than 512 MB is saved under
+# leak, an input that takes more than 3 s or more than 512 MB is saved under
 # build-fuzz/artifacts/TARGET/ and the script fails; make it a regression
 # test under tests/robustness/ before deleting it.
 set -euo pipefail
@@ -52,10 +52,13 @@ for t in "${targets[@]}"; do
     echo "== fuzz $t for $seconds s"
     # A small quarantine, so that the memory limit measures what the readers
     # hold and not the freed blocks the address sanitizer keeps watching; the
-    # outer timeout ends a run whose exit hangs.
+    # outer timeout ends a run whose exit hangs. An input is read five ways
+    # under the sanitizers: one that makes the most a reader may (half a
+    # million bone names from one line) takes 0.8 s on a quiet machine, so
+    # 3 s leaves room for a busy one and still ends a loop.
     if ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
         timeout -k 10 $((seconds + 300)) nice -n 10 "$build/fuzz/fuzz_$t" \
-        -max_total_time="$seconds" -rss_limit_mb=512 -timeout=1 -max_len="$max_len" \
+        -max_total_time="$seconds" -rss_limit_mb=512 -timeout=3 -max_len="$max_len" \
         -dict="$root/fuzz/dict/$t.dict" -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 \
         "$build/corpus/$t" "${seeds[@]}" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)

@@ -241,7 +241,12 @@ private:
         if (!budget_.spend(names - mesh_.boneNames.size(), sizeof(std::string)))
             throw LineFailure{"the bone number " + excerpt(word1) + " is too large for a file of " +
                               std::to_string(inputBytes_) + " bytes"};
-        if (n > mesh_.numBoneNames()) mesh_.boneNames.resize(static_cast<std::size_t>(n));
+        // A jump is made once, at its size: growing by doubling would move
+        // every empty name and touch twice the memory.
+        if (n > mesh_.numBoneNames()) {
+            mesh_.boneNames.reserve(names);
+            mesh_.boneNames.resize(static_cast<std::size_t>(n));
+        }
         mesh_.boneNames.emplace_back(valueAfterEquals(line, true));
     }
 
