@@ -97,7 +97,10 @@ TEST_P(CancelledWork, EndsWithCancelledAndChangesNothing) {
     const Row& row = GetParam();
     ASSERT_GT(fs::file_size(inputs_->file("text.ams")), kTextBlockBytes) << "the text mesh must take several blocks";
     test::TempDir dir;
-    fs::copy(inputs_->path(), dir.path(), fs::copy_options::recursive);
+    // File by file: the Windows library refuses a folder copied onto one
+    // that exists, even an empty one.
+    for (const auto& entry : fs::directory_iterator(inputs_->path()))
+        fs::copy_file(entry.path(), dir.path() / entry.path().filename());
     // What earlier runs wrote: it must survive.
     for (const char* old : {"text.obj", "text.mtl", "binary.obj", "binary.mtl", "binary.ams", "binary.glb"})
         test::writeBytes(dir.file(old), std::string("from before: ") + old);
