@@ -115,6 +115,9 @@ void MaterialPanel::buildControls() {
         {"vRepeat", vRepeat}, {"texture", txtTexture},
     };
     for (const auto& [field, box] : boxes) boxes_[materialFieldRow(field)] = box;
+    // A field with a label but no box would be applied as an empty box.
+    for (std::size_t row = 0; row < kMaterialFieldCount; ++row)
+        Q_ASSERT_X(!boxed(kMaterialFields[row]) || boxes_[row], "MaterialPanel", "a material field has no box");
     auto* colourRow = new QHBoxLayout;
     for (std::size_t i = 0; i < kColourFields.size(); ++i) {
         QPushButton* b = button(kColourFields[i].name, QString::fromLatin1(kColourFields[i].caption));
