@@ -298,8 +298,8 @@ inline std::string objInput(std::string_view bytes, const std::filesystem::path&
                                           return std::string();
                                       }
                                       const ObjCounts made = countOBJ(objPath, got.rest, said, {512, 1});
-                                      got.positionVertices = static_cast<int32_t>(made.positions);
-                                      got.triangles = static_cast<int32_t>(made.triangles);
+                                      got.positionVertices = static_cast<int32_t>(made[ObjElement::position]);
+                                      got.triangles = static_cast<int32_t>(made[ObjElement::triangle]);
                                   } catch (const MeshError& e) {
                                       return std::string(e.what());
                                   }

@@ -146,11 +146,8 @@ void info(const std::string& file, Output& output, bool sharesCores) {
     qmc::reportCounts(summary, counts);
     for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
         const qmc::Material& m = mesh.materials[i];
-        const std::string texture = m.texture.empty() ? "(none)" : std::string(qmc::textTextureName(m.texture));
         output.line("Material " + std::to_string(i + 1) + ": " + m.name);
-        output.line("  flags " + qmc::intText(m.flags) + " (" + qmc::flagNames(m.flags) + "), srcBlend " +
-                    qmc::intText(m.srcBlend) + ", dstBlend " + qmc::intText(m.dstBlend) + ", power " +
-                    qmc::floatText(m.power) + ", texture " + texture);
+        output.line("  " + qmc::materialSummary(m));
     }
     for (std::size_t i = 0; i < mesh.boneNames.size(); ++i)
         if (!mesh.boneNames[i].empty()) output.line("Bone " + std::to_string(i) + ": " + mesh.boneNames[i]);

@@ -32,19 +32,41 @@ QLineEdit* numberBox(const char* name) {
     return box;
 }
 
-std::string boxText(const QLineEdit* box) { return box->text().toStdString(); }
-
 // The three colour buttons, in the order of MaterialPanel::colours_.
 struct ColourField {
     const char* name;
     const char* caption;
-    Colour MaterialPanelText::*field;
+    std::string_view field;
 };
 constexpr std::array<ColourField, 3> kColourFields = {{
-    {"cmdAmbient", "A&mbient", &MaterialPanelText::ambient},
-    {"cmdDiffuse", "&Diffuse", &MaterialPanelText::diffuse},
-    {"cmdSpecular", "&Specular", &MaterialPanelText::specular},
+    {"cmdAmbient", "A&mbient", "ambient"},
+    {"cmdDiffuse", "&Diffuse", "diffuse"},
+    {"cmdSpecular", "&Specular", "specular"},
 }};
+
+// A field's box: a line to type in, or the flag word's label, which the
+// flags dialog sets. Text fields hold the game's bytes, numbers plain text.
+QString shownText(const MaterialField& f, const std::string& text) {
+    const bool bytes = f.kind == MaterialFieldKind::text || f.kind == MaterialFieldKind::texture;
+    return bytes ? meshText(text) : QString::fromStdString(text);
+}
+
+std::string typedText(const MaterialField& f, const QString& text) {
+    const bool bytes = f.kind == MaterialFieldKind::text || f.kind == MaterialFieldKind::texture;
+    return bytes ? meshBytes(text) : text.toStdString();
+}
+
+QString boxText(const QWidget* box) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(box)) return line->text();
+    return static_cast<const QLabel*>(box)->text();
+}
+
+void setBoxText(QWidget* box, const QString& text) {
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        line->setText(text);
+    else
+        static_cast<QLabel*>(box)->setText(text);
+}
 
 QColor swatchColour(const Colour& colour) {
     const ColourBytes rgb = colourBytes(colour);
@@ -78,15 +100,24 @@ void MaterialPanel::buildControls() {
     txtName_->setObjectName(QStringLiteral("txtName"));
     lblFlags_ = new QLabel;
     lblFlags_->setObjectName(QStringLiteral("lblFlags"));
-    txtSrcBlend_ = numberBox("txtSrcBlend");
-    txtDstBlend_ = numberBox("txtDstBlend");
-    txtPower_ = numberBox("txtPower");
-    uOffset_ = numberBox("uOffset");
-    vOffset_ = numberBox("vOffset");
-    uRepeat_ = numberBox("uRepeat");
-    vRepeat_ = numberBox("vRepeat");
-    txtTexture_ = new QLineEdit;
-    txtTexture_->setObjectName(QStringLiteral("txtTexture"));
+    QLineEdit* const txtSrcBlend = numberBox("txtSrcBlend");
+    QLineEdit* const txtDstBlend = numberBox("txtDstBlend");
+    QLineEdit* const txtPower = numberBox("txtPower");
+    QLineEdit* const uOffset = numberBox("uOffset");
+    QLineEdit* const vOffset = numberBox("vOffset");
+    QLineEdit* const uRepeat = numberBox("uRepeat");
+    QLineEdit* const vRepeat = numberBox("vRepeat");
+    QLineEdit* const txtTexture = new QLineEdit;
+    txtTexture->setObjectName(QStringLiteral("txtTexture"));
+    const std::pair<std::string_view, QWidget*> boxes[] = {
+        {"name", txtName_},   {"flags", lblFlags_},    {"srcBlend", txtSrcBlend}, {"dstBlend", txtDstBlend},
+        {"power", txtPower},  {"uOffset", uOffset},    {"vOffset", vOffset},      {"uRepeat", uRepeat},
+        {"vRepeat", vRepeat}, {"texture", txtTexture},
+    };
+    for (const auto& [field, box] : boxes) boxes_[materialFieldRow(field)] = box;
+    // A field with a label but no box would be applied as an empty box.
+    for (std::size_t row = 0; row < kMaterialFieldCount; ++row)
+        Q_ASSERT_X(!boxed(kMaterialFields[row]) || boxes_[row], "MaterialPanel", "a material field has no box");
     auto* colourRow = new QHBoxLayout;
     for (std::size_t i = 0; i < kColourFields.size(); ++i) {
         QPushButton* b = button(kColourFields[i].name, QString::fromLatin1(kColourFields[i].caption));
@@ -110,21 +141,21 @@ void MaterialPanel::buildControls() {
     grid->addWidget(new QLabel(QStringLiteral("Flags:")), 1, 0);
     grid->addWidget(lblFlags_, 1, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("srcBlend:")), 2, 0);
-    grid->addWidget(txtSrcBlend_, 2, 1);
+    grid->addWidget(txtSrcBlend, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("dstBlend:")), 3, 0);
-    grid->addWidget(txtDstBlend_, 3, 1);
+    grid->addWidget(txtDstBlend, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("Power:")), 4, 0);
-    grid->addWidget(txtPower_, 4, 1);
+    grid->addWidget(txtPower, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral("U")), 2, 3, Qt::AlignHCenter | Qt::AlignBottom);
     grid->addWidget(new QLabel(QStringLiteral("V")), 2, 4, Qt::AlignHCenter | Qt::AlignBottom);
     grid->addWidget(new QLabel(QStringLiteral("Offset:")), 3, 2, Qt::AlignRight);
-    grid->addWidget(uOffset_, 3, 3);
-    grid->addWidget(vOffset_, 3, 4);
+    grid->addWidget(uOffset, 3, 3);
+    grid->addWidget(vOffset, 3, 4);
     grid->addWidget(new QLabel(QStringLiteral("Repeat:")), 4, 2, Qt::AlignRight);
-    grid->addWidget(uRepeat_, 4, 3);
-    grid->addWidget(vRepeat_, 4, 4);
+    grid->addWidget(uRepeat, 4, 3);
+    grid->addWidget(vRepeat, 4, 4);
     grid->addWidget(new QLabel(QStringLiteral("Texture:")), 5, 0);
-    grid->addWidget(txtTexture_, 5, 1, 1, 3);
+    grid->addWidget(txtTexture, 5, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Colours:")), 6, 0);
     grid->addLayout(colourRow, 6, 1, 1, 3);
     grid->setRowStretch(7, 1);
@@ -162,10 +193,8 @@ void MaterialPanel::fill(int row) {
     for (const Material& m : mesh_->materials) materialList_->addItem(meshText(m.name));
     // A mesh without materials leaves nothing behind from the one before.
     if (mesh_->materials.empty()) {
-        for (QLineEdit* box :
-             {txtName_, txtSrcBlend_, txtDstBlend_, txtPower_, uOffset_, vOffset_, uRepeat_, vRepeat_, txtTexture_})
-            box->clear();
-        lblFlags_->clear();
+        for (QWidget* box : boxes_)
+            if (box) setBoxText(box, {});
         colours_ = {};
         for (QPushButton* b : colourButtons_) b->setIcon({});
         return;
@@ -178,17 +207,9 @@ void MaterialPanel::fill(int row) {
 void MaterialPanel::showMaterial(int row) {
     if (row < 0 || row >= mesh_->numMaterials()) return;
     const MaterialPanelText text = materialPanelText(mesh_->materials[static_cast<std::size_t>(row)]);
-    txtName_->setText(meshText(text.name));
-    lblFlags_->setText(QString::fromStdString(text.flags));
-    txtSrcBlend_->setText(QString::fromStdString(text.srcBlend));
-    txtDstBlend_->setText(QString::fromStdString(text.dstBlend));
-    txtPower_->setText(QString::fromStdString(text.power));
-    uOffset_->setText(QString::fromStdString(text.uOffset));
-    vOffset_->setText(QString::fromStdString(text.vOffset));
-    uRepeat_->setText(QString::fromStdString(text.uRepeat));
-    vRepeat_->setText(QString::fromStdString(text.vRepeat));
-    txtTexture_->setText(meshText(text.texture));
-    for (std::size_t i = 0; i < kColourFields.size(); ++i) colours_[i] = text.*kColourFields[i].field;
+    for (std::size_t field = 0; field < kMaterialFieldCount; ++field)
+        if (boxes_[field]) setBoxText(boxes_[field], shownText(kMaterialFields[field], text.texts[field]));
+    for (std::size_t i = 0; i < kColourFields.size(); ++i) colours_[i] = text.colour(kColourFields[i].field);
     showColours();
 }
 
@@ -198,14 +219,10 @@ void MaterialPanel::showColours() {
 }
 
 MaterialPanelText MaterialPanel::panelText() const {
-    MaterialPanelText text{
-        meshBytes(txtName_->text()), lblFlags_->text().toStdString(),
-        boxText(txtSrcBlend_),       boxText(txtDstBlend_),
-        boxText(txtPower_),          boxText(uOffset_),
-        boxText(vOffset_),           boxText(uRepeat_),
-        boxText(vRepeat_),           meshBytes(txtTexture_->text()),
-    };
-    for (std::size_t i = 0; i < kColourFields.size(); ++i) text.*kColourFields[i].field = colours_[i];
+    MaterialPanelText text;
+    for (std::size_t field = 0; field < kMaterialFieldCount; ++field)
+        if (boxes_[field]) text.texts[field] = typedText(kMaterialFields[field], boxText(boxes_[field]));
+    for (std::size_t i = 0; i < kColourFields.size(); ++i) text.colour(kColourFields[i].field) = colours_[i];
     return text;
 }
 

@@ -88,14 +88,9 @@ private:
     QLineEdit* txtName_ = nullptr;
     QPushButton* cmdShowFlags_ = nullptr;
     QLabel* lblFlags_ = nullptr;
-    QLineEdit* txtSrcBlend_ = nullptr;
-    QLineEdit* txtDstBlend_ = nullptr;
-    QLineEdit* txtPower_ = nullptr;
-    QLineEdit* uOffset_ = nullptr;
-    QLineEdit* vOffset_ = nullptr;
-    QLineEdit* uRepeat_ = nullptr;
-    QLineEdit* vRepeat_ = nullptr;
-    QLineEdit* txtTexture_ = nullptr;
+    // The box of each field the panel shows as text, by its row in
+    // kMaterialFields (nullptr for the others).
+    std::array<QWidget*, kMaterialFieldCount> boxes_{};
     std::array<QPushButton*, 3> colourButtons_{};
     QPushButton* cmdMatApply_ = nullptr;
 };

@@ -85,33 +85,47 @@ int32_t reCalcFlags(const FlagBoxes& boxes) {
 }
 
 MaterialPanelText materialPanelText(const Material& m) {
-    return {m.name,
-            intText(m.flags),
-            intText(m.srcBlend),
-            intText(m.dstBlend),
-            floatText(m.power),
-            floatText(m.uOffset),
-            floatText(m.vOffset),
-            floatText(m.uRepeat),
-            floatText(m.vRepeat),
-            std::string(textTextureName(m.texture)),
-            m.ambient,
-            m.diffuse,
-            m.specular};
+    MaterialPanelText text;
+    for (std::size_t row = 0; row < kMaterialFieldCount; ++row) {
+        const MaterialField& f = kMaterialFields[row];
+        if (!onPanel(f)) continue;
+        std::string& box = text.texts[row];
+        switch (f.kind) {
+        case MaterialFieldKind::whole:
+            box = intText(m.*f.whole);
+            break;
+        case MaterialFieldKind::real:
+            box = floatText(m.*f.real);
+            break;
+        case MaterialFieldKind::colour:
+            text.colours[row] = m.*f.colour;
+            break;
+        case MaterialFieldKind::text:
+            box = m.*f.text;
+            break;
+        case MaterialFieldKind::texture:
+            box = std::string(textTextureName(m.*f.text));
+            break;
+        case MaterialFieldKind::length:
+        case MaterialFieldKind::unkept:
+            break;
+        }
+    }
+    return text;
 }
 
 namespace {
 
 // A box whose text is still the one shown keeps the stored value exactly:
 // the shown text has only 7 significant digits.
-float floatField(const char* field, const std::string& text, float current) {
+float floatField(std::string_view field, const std::string& text, float current) {
     if (text == floatText(current)) return current;
     if (const std::optional<float> v = parseFloat32(text)) return *v;
     throw MeshError({}, std::string(field) + " \"" + text +
                             "\" is beyond the range of a single-precision number; the material was not changed");
 }
 
-int32_t intField(const char* field, std::string_view text) {
+int32_t intField(std::string_view field, std::string_view text) {
     if (const std::optional<int32_t> v = parseInt32(text)) return *v;
     throw MeshError({}, std::string(field) + " \"" + std::string(text) +
                             "\" is not a whole number from -2147483648 to 2147483647; the material was not changed");
@@ -140,19 +154,31 @@ bool applyMaterialPanel(MeshRecord& mesh, int32_t row, const MaterialPanelText& 
     Material* target = materialAt(mesh, row);
     if (!target) return false;
     Material m = *target;
-    m.name = text.name;
-    m.uOffset = floatField("Offset U", text.uOffset, m.uOffset);
-    m.vOffset = floatField("Offset V", text.vOffset, m.vOffset);
-    m.uRepeat = floatField("Repeat U", text.uRepeat, m.uRepeat);
-    m.vRepeat = floatField("Repeat V", text.vRepeat, m.vRepeat);
-    m.srcBlend = intField("srcBlend", text.srcBlend);
-    m.dstBlend = intField("dstBlend", text.dstBlend);
-    m.power = floatField("Power", text.power, m.power);
-    m.flags = intField("The flag word", text.flags);
-    m.texture = textureField(text.texture, m.texture);
-    m.ambient = text.ambient;
-    m.diffuse = text.diffuse;
-    m.specular = text.specular;
+    for (std::size_t field = 0; field < kMaterialFieldCount; ++field) {
+        const MaterialField& f = kMaterialFields[field];
+        if (!onPanel(f)) continue;
+        const std::string& box = text.texts[field];
+        switch (f.kind) {
+        case MaterialFieldKind::whole:
+            m.*f.whole = intField(f.label, box);
+            break;
+        case MaterialFieldKind::real:
+            m.*f.real = floatField(f.label, box, m.*f.real);
+            break;
+        case MaterialFieldKind::colour:
+            m.*f.colour = text.colours[field];
+            break;
+        case MaterialFieldKind::text:
+            m.*f.text = box;
+            break;
+        case MaterialFieldKind::texture:
+            m.*f.text = textureField(box, m.*f.text);
+            break;
+        case MaterialFieldKind::length:
+        case MaterialFieldKind::unkept:
+            break;
+        }
+    }
     *target = std::move(m);
     return true;
 }
@@ -176,7 +202,7 @@ Colour chosenColour(const Colour& current, const ColourBytes& rgb) {
 bool applyFlagWord(MeshRecord& mesh, int32_t row, std::string_view valueText) {
     Material* target = materialAt(mesh, row);
     if (!target) return false;
-    target->flags = intField("The flag word", valueText);
+    target->flags = intField(kMaterialFields[materialFieldRow("flags")].label, valueText);
     return true;
 }
 

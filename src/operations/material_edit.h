@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/material_fields.h"
 #include "model/mesh_record.h"
 
 namespace qmc {
@@ -54,26 +55,27 @@ std::optional<FlagBoxes> flagBoxes(int32_t value);
 // The flag word of the checked boxes: 0 to 2^30 - 1.
 int32_t reCalcFlags(const FlagBoxes& boxes);
 
-// What the panel shows for a material: its boxes as text, and the colours
-// its three colour buttons stand for (kept as Float32, so that a colour the
-// user left alone is stored back exactly).
+// What the panel shows for a material: a box of text for each field that
+// has a label (kMaterialFields), and the colours its colour buttons stand
+// for (kept as Float32, so that a colour the user left alone is stored back
+// exactly). Both are indexed by the field's row; t["srcBlend"] and
+// t.colour("ambient") find them by member name. The texture's box holds the
+// bare name the game uses ("wood"), whatever form the mesh keeps.
 struct MaterialPanelText {
-    std::string name;
-    std::string flags;
-    std::string srcBlend;
-    std::string dstBlend;
-    std::string power;
-    std::string uOffset;
-    std::string vOffset;
-    std::string uRepeat;
-    std::string vRepeat;
-    // The bare name the game uses ("wood"), whatever form the mesh keeps.
-    std::string texture{};
-    Colour ambient{};
-    Colour diffuse{};
-    Colour specular{};
+    std::array<std::string, kMaterialFieldCount> texts{};
+    std::array<Colour, kMaterialFieldCount> colours{};
+
+    std::string& operator[](std::string_view name) { return texts.at(materialFieldRow(name)); }
+    const std::string& operator[](std::string_view name) const { return texts.at(materialFieldRow(name)); }
+    Colour& colour(std::string_view name) { return colours.at(materialFieldRow(name)); }
+    const Colour& colour(std::string_view name) const { return colours.at(materialFieldRow(name)); }
     friend bool operator==(const MaterialPanelText&, const MaterialPanelText&) = default;
 };
+
+// Whether the panel shows the field of that row, as a box of text (boxed)
+// or a colour button.
+constexpr bool onPanel(const MaterialField& f) { return !f.label.empty(); }
+constexpr bool boxed(const MaterialField& f) { return onPanel(f) && f.kind != MaterialFieldKind::colour; }
 
 MaterialPanelText materialPanelText(const Material& material);
 

@@ -1,8 +1,12 @@
 #include "operations/mesh_edit.h"
 
+#include <algorithm>
+
 #include "formats/ams/ams_writer.h"
+#include "model/material_fields.h"
 #include "model/mesh_error.h"
 #include "model/number_parse.h"
+#include "model/number_text.h"
 #include "model/texture_path.h"
 #include "model/words.h"
 #include "operations/material_edit.h"
@@ -25,6 +29,37 @@ std::string flagNames(int32_t flags) {
         names += kMaterialFlags[static_cast<std::size_t>(bit)].caption;
     }
     return names;
+}
+
+std::string materialSummary(const Material& m) {
+    std::string summary;
+    for (int place = 1;; ++place) {
+        const auto f = std::find_if(kMaterialFields.begin(), kMaterialFields.end(),
+                                    [place](const MaterialField& field) { return field.summaryPlace == place; });
+        if (f == kMaterialFields.end()) return summary;
+        if (place > 1) summary += ", ";
+        summary += std::string(f->name) + " ";
+        switch (f->kind) {
+        case MaterialFieldKind::whole:
+        case MaterialFieldKind::length:
+            summary += intText(m.*f->whole);
+            // The flag word is read by its captions too.
+            if (f->whole == &Material::flags) summary += " (" + flagNames(m.flags) + ")";
+            break;
+        case MaterialFieldKind::real:
+            summary += floatText(m.*f->real);
+            break;
+        case MaterialFieldKind::text:
+            summary += m.*f->text;
+            break;
+        case MaterialFieldKind::texture:
+            summary += (m.*f->text).empty() ? "(none)" : std::string(textTextureName(m.*f->text));
+            break;
+        case MaterialFieldKind::colour:
+        case MaterialFieldKind::unkept:
+            break;
+        }
+    }
 }
 
 std::vector<std::size_t> selectMaterials(const MeshRecord& mesh, const std::string& selector, const std::string& path) {

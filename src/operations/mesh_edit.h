@@ -34,6 +34,10 @@ int flagBitByName(std::string_view name);
 // The captions of the flags set in a flag word, joined by ", ".
 std::string flagNames(int32_t flags);
 
+// The numbers and texture of a material as `info` shows them under its name:
+// "flags 5 (Textured, Transparency Map), srcBlend 2, ..., texture wood".
+std::string materialSummary(const Material& material);
+
 // Which materials an edit applies to: all of them (empty selector), the one
 // numbered from 1, or every one with exactly that name. Throws MeshError
 // naming path when the selector matches no material.

@@ -26,8 +26,8 @@ MeshSummary summarizeMeshFile(const std::string& path, Feedback& feedback) {
     if (hasExtension(path, ".obj")) {
         MeshSummary summary;
         const ObjCounts made = countOBJ(path, summary.rest, feedback);
-        summary.positionVertices = static_cast<int32_t>(made.positions);
-        summary.triangles = static_cast<int32_t>(made.triangles);
+        summary.positionVertices = static_cast<int32_t>(made[ObjElement::position]);
+        summary.triangles = static_cast<int32_t>(made[ObjElement::triangle]);
         reportCounts(summary, feedback);
         checkCancel(feedback.progress());
         return summary;

@@ -13,6 +13,7 @@
 #include "formats/ams/ams_reader.h"
 #include "formats/wms/wms_reader.h"
 #include "robustness/gltf_glb_edit.h"
+#include "support/cli_fixture.h"
 #include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
@@ -23,25 +24,7 @@ using test::CliRun;
 using test::quote;
 using test::runCli;
 
-class GltfCli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The desktop program's settings live under XDG_CONFIG_HOME: keep them in the test's folder.
-        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-        std::filesystem::copy_file(QMC_EXAMPLES_DIR "/character.wms", dir.file("character.wms"));
-    }
-    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
-
-    void storeSetting(const std::string& key, const std::string& value) {
-        std::filesystem::create_directories(dir.path() / "config" / "quorvex-mesh-convertor");
-        std::ofstream(dir.file("config/quorvex-mesh-convertor/quorvex-mesh-convertor.conf"))
-            << "[Settings]\n"
-            << key << "=" << value << "\n";
-    }
-
-    test::TempDir dir;
-    SilentFeedback quiet;
-};
+class GltfCli : public test::CharacterCliTest {};
 
 TEST_F(GltfCli, BothFormsComeBackAsTheSameAmsAsToAms) {
     ASSERT_EQ(runCli("to-ams --quiet " + quote(dir.file("character.wms")), dir).status, 0);

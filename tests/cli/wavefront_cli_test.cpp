@@ -9,6 +9,7 @@
 #include "formats/wms/wms_reader.h"
 #include "model/number_parse.h"
 #include "model/number_text.h"
+#include "support/cli_fixture.h"
 #include "support/cli_runner.h"
 #include "support/mesh_generator.h"
 #include "support/temp_dir.h"
@@ -21,25 +22,7 @@ using test::CliRun;
 using test::quote;
 using test::runCli;
 
-class WavefrontCli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // The desktop program's settings live under XDG_CONFIG_HOME: keep them in the test's folder.
-        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-        std::filesystem::copy_file(QMC_EXAMPLES_DIR "/character.wms", dir.file("character.wms"));
-    }
-    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
-
-    void storeSetting(const std::string& key, const std::string& value) {
-        std::filesystem::create_directories(dir.path() / "config" / "quorvex-mesh-convertor");
-        std::ofstream(dir.file("config/quorvex-mesh-convertor/quorvex-mesh-convertor.conf"))
-            << "[Settings]\n"
-            << key << "=" << value << "\n";
-    }
-
-    test::TempDir dir;
-    SilentFeedback quiet;
-};
+class WavefrontCli : public test::CharacterCliTest {};
 
 TEST_F(WavefrontCli, RoundTripKeepsGeometryBonesAndRadiosity) {
     const CliRun toObj = runCli("to-obj --scale 100 " + quote(dir.file("character.wms")), dir);

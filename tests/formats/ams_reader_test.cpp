@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "formats/ams/ams_writer.h"
@@ -167,6 +168,38 @@ TEST(ReadAMS, MaterialValuesAndKeys) {
     EXPECT_EQ(m.materials[0].ambient, (Colour{0, 0, 0, 0}));  // keys are case-sensitive
     EXPECT_EQ(m.materials[1].texture, "..\\texture\\.png");
     EXPECT_EQ(m.materials[1].name, "");
+}
+
+// A key line with no material to go to: a text or a colour fails, a number
+// is echoed and dropped, "bumpmap" and unknown keys are passed over quietly.
+TEST(ReadAMS, MaterialKeysBeforeAnyMaterial) {
+    enum Then { fails, echoed, quiet };
+    const std::pair<const char*, Then> cases[] = {
+        {"ambient = 1 1 1 1", fails}, {"diffuse = 1 1 1 1", fails}, {"specular = 1 1 1 1", fails},
+        {"name = Skin", fails},       {"texture = wood", fails},    {"type = 3", echoed},
+        {"power = 2", echoed},        {"srcBlend = 4", echoed},     {"dstBlend = 5", echoed},
+        {"uOffset = 1", echoed},      {"uRepeat = 1", echoed},      {"vOffset = 1", echoed},
+        {"vRepeat = 1", echoed},      {"bumpmap = x", quiet},       {"Type = 3", quiet},
+    };
+    for (const auto& [line, then] : cases) {
+        SCOPED_TRACE(line);
+        const std::string text =
+            file(crlf({"\tmaterial", "\t{", "\t\t{", ("\t\t\t" + std::string(line)).c_str(), "\t\t}", "\t}"}));
+        test::RecordingFeedback feedback;
+        try {
+            const MeshRecord m = readText(text, feedback);
+            EXPECT_NE(then, fails) << "no failure";
+            EXPECT_TRUE(m.materials.empty());
+            const bool shown = std::find(feedback.lines.begin(), feedback.lines.end(), line) != feedback.lines.end();
+            EXPECT_EQ(shown, then == echoed);
+        } catch (const MeshError& e) {
+            EXPECT_EQ(then, fails) << e.detail();
+            const std::string key = std::string(line).substr(0, std::string(line).find(' '));
+            EXPECT_NE(e.detail().find("line 7: the material key \"" + key + "\" comes before any material"),
+                      std::string::npos)
+                << e.detail();
+        }
+    }
 }
 
 TEST(ReadAMS, EntryFormsAndNumbers) {

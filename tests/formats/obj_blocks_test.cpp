@@ -83,10 +83,10 @@ TEST(ReadOBJBlocks, EveryCutGivesTheSameMesh) {
             test::RecordingFeedback countsFeedback;
             const ObjCounts made = countOBJ(dir.file("m.obj"), rest, countsFeedback, cut);
             EXPECT_EQ(rest, keptArrays(whole, MeshArrays::none));
-            EXPECT_EQ(made.positions, whole.positionVertices.size());
-            EXPECT_EQ(made.textureVertices, whole.textureVertexArrays[0].entries.size());
-            EXPECT_EQ(made.normals, whole.normalVertices.size());
-            EXPECT_EQ(made.triangles, whole.triangles.size());
+            EXPECT_EQ(made[ObjElement::position], whole.positionVertices.size());
+            EXPECT_EQ(made[ObjElement::textureVertex], whole.textureVertexArrays[0].entries.size());
+            EXPECT_EQ(made[ObjElement::normal], whole.normalVertices.size());
+            EXPECT_EQ(made[ObjElement::triangle], whole.triangles.size());
             EXPECT_EQ(countsFeedback.messages, piecesFeedback.messages);
             EXPECT_EQ(countsFeedback.lines, piecesFeedback.lines);
         }

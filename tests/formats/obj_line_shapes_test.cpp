@@ -171,19 +171,22 @@ TEST(ReadOBJShapes, TheRoomRunsOutAtTheSameElementBothWays) {
         SCOPED_TRACE(line);
         const std::string text = "v 0 0 0\nf 1 1 1\n" + line + "f 1 2 3\n";
         const ObjCounts full = countObjElements(text, false);
-        for (ObjCounts room : {ObjCounts{full.positions - 1, full.textureVertices, full.normals, full.triangles},
-                               ObjCounts{full.positions, full.textureVertices, full.normals, full.triangles - 1},
-                               ObjCounts{full.positions, full.textureVertices, full.normals, full.triangles - 2},
-                               ObjCounts{full.positions, full.textureVertices, full.normals, 1}}) {
+        const auto less = [&full](ObjElement kind, std::size_t room) {
+            ObjCounts counts = full;
+            counts[kind] = room;
+            return counts;
+        };
+        const std::size_t triangles = full[ObjElement::triangle];
+        for (ObjCounts room :
+             {less(ObjElement::position, full[ObjElement::position] - 1), less(ObjElement::triangle, triangles - 1),
+              less(ObjElement::triangle, triangles - 2), less(ObjElement::triangle, 1)}) {
             expectSameBothWays(text, &room);
         }
-        if (full.textureVertices > 0) {
-            const ObjCounts room{full.positions, 0, full.normals, full.triangles};
-            expectSameBothWays(text, &room);
-        }
-        if (full.normals > 0) {
-            const ObjCounts room{full.positions, full.textureVertices, 0, full.triangles};
-            expectSameBothWays(text, &room);
+        for (ObjElement kind : {ObjElement::textureVertex, ObjElement::normal}) {
+            if (full[kind] > 0) {
+                const ObjCounts room = less(kind, 0);
+                expectSameBothWays(text, &room);
+            }
         }
     }
 }

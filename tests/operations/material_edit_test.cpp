@@ -114,8 +114,13 @@ Material sampleMaterial() {
 
 TEST(MaterialPanel, ShowsNumbersWithAPointInACommaLocale) {
     test::CommaLocale comma;
-    const MaterialPanelText expected{"Red Metal", "5",   "2",  "-7", "12.5", "0.1", "-0.25",
-                                     "1.5",       "1E-07", "rust", {},  {0.8f, 0.1f, 0.1f, 1.0f}, {}};
+    MaterialPanelText expected;
+    const std::pair<const char*, const char*> boxes[] = {
+        {"name", "Red Metal"}, {"flags", "5"},       {"srcBlend", "2"},  {"dstBlend", "-7"},   {"power", "12.5"},
+        {"uOffset", "0.1"},    {"vOffset", "-0.25"}, {"uRepeat", "1.5"}, {"vRepeat", "1E-07"}, {"texture", "rust"},
+    };
+    for (const auto& [field, text] : boxes) expected[field] = text;
+    expected.colour("diffuse") = {0.8f, 0.1f, 0.1f, 1.0f};
     EXPECT_EQ(materialPanelText(sampleMaterial()), expected);
 }
 
@@ -143,21 +148,27 @@ TEST(MaterialPanel, ApplyReadsEachBoxByNumberParsing) {
         void (*expect)(Material&);
     };
     const Case cases[] = {
-        {"srcBlend 2.5 stores 2 (half to even)", [](MaterialPanelText& t) { t.srcBlend = "2.5"; },
+        {"srcBlend 2.5 stores 2 (half to even)", [](MaterialPanelText& t) { t["srcBlend"] = "2.5"; },
          [](Material& m) { m.srcBlend = 2; }},
-        {"srcBlend 3.5 stores 4", [](MaterialPanelText& t) { t.srcBlend = "3.5"; }, [](Material& m) { m.srcBlend = 4; }},
-        {"empty power stores 0", [](MaterialPanelText& t) { t.power = ""; }, [](Material& m) { m.power = 0; }},
-        {"text without a number reads 0", [](MaterialPanelText& t) { t.dstBlend = "one"; },
+        {"srcBlend 3.5 stores 4", [](MaterialPanelText& t) { t["srcBlend"] = "3.5"; },
+         [](Material& m) { m.srcBlend = 4; }},
+        {"empty power stores 0", [](MaterialPanelText& t) { t["power"] = ""; }, [](Material& m) { m.power = 0; }},
+        {"text without a number reads 0", [](MaterialPanelText& t) { t["dstBlend"] = "one"; },
          [](Material& m) { m.dstBlend = 0; }},
-        {"hexadecimal", [](MaterialPanelText& t) { t.dstBlend = "&H10"; }, [](Material& m) { m.dstBlend = 16; }},
-        {"blanks inside are ignored", [](MaterialPanelText& t) { t.uRepeat = " 2 .5 "; },
+        {"hexadecimal", [](MaterialPanelText& t) { t["dstBlend"] = "&H10"; }, [](Material& m) { m.dstBlend = 16; }},
+        {"blanks inside are ignored", [](MaterialPanelText& t) { t["uRepeat"] = " 2 .5 "; },
          [](Material& m) { m.uRepeat = 2.5f; }},
-        {"name as typed, blanks kept", [](MaterialPanelText& t) { t.name = " Blue  Glass "; },
+        {"name as typed, blanks kept", [](MaterialPanelText& t) { t["name"] = " Blue  Glass "; },
          [](Material& m) { m.name = " Blue  Glass "; }},
-        {"flag word from the label", [](MaterialPanelText& t) { t.flags = "1073741825"; },
+        {"flag word from the label", [](MaterialPanelText& t) { t["flags"] = "1073741825"; },
          [](Material& m) { m.flags = 1073741825; }},
-        {"colours as the buttons hold them", [](MaterialPanelText& t) { t.specular = {1, 0.2f, 0, 0.5f}; },
-         [](Material& m) { m.specular = {1, 0.2f, 0, 0.5f}; }},
+        {"colours as the buttons hold them",
+         [](MaterialPanelText& t) {
+             t.colour("specular") = {1, 0.2f, 0, 0.5f};
+         },
+         [](Material& m) {
+             m.specular = {1, 0.2f, 0, 0.5f};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -175,13 +186,13 @@ TEST(MaterialPanel, ApplyReadsEachBoxByNumberParsing) {
 
 TEST(MaterialPanel, NumberOutOfRangeChangesNothing) {
     const std::pair<const char*, void (*)(MaterialPanelText&)> cases[] = {
-        {"srcBlend", [](MaterialPanelText& t) { t.srcBlend = "2147483648"; }},
-        {"dstBlend", [](MaterialPanelText& t) { t.dstBlend = "-2147483649"; }},
-        {"Power", [](MaterialPanelText& t) { t.power = "1E39"; }},
-        {"Repeat V", [](MaterialPanelText& t) { t.vRepeat = "-4e38"; }},
-        {"flag word", [](MaterialPanelText& t) { t.flags = "3e9"; }},
-        {"texture", [](MaterialPanelText& t) { t.texture = "oak.png"; }},
-        {"texture", [](MaterialPanelText& t) { t.texture = "..\\texture\\oak"; }},
+        {"srcBlend", [](MaterialPanelText& t) { t["srcBlend"] = "2147483648"; }},
+        {"dstBlend", [](MaterialPanelText& t) { t["dstBlend"] = "-2147483649"; }},
+        {"Power", [](MaterialPanelText& t) { t["power"] = "1E39"; }},
+        {"Repeat V", [](MaterialPanelText& t) { t["vRepeat"] = "-4e38"; }},
+        {"flag word", [](MaterialPanelText& t) { t["flags"] = "3e9"; }},
+        {"texture", [](MaterialPanelText& t) { t["texture"] = "oak.png"; }},
+        {"texture", [](MaterialPanelText& t) { t["texture"] = "..\\texture\\oak"; }},
     };
     for (const auto& [field, edit] : cases) {
         SCOPED_TRACE(field);
@@ -189,10 +200,10 @@ TEST(MaterialPanel, NumberOutOfRangeChangesNothing) {
         mesh.materials = {sampleMaterial()};
         MaterialPanelText text = materialPanelText(mesh.materials[0]);
         // Fields before and after the bad one in the panel's order.
-        text.name = "Renamed";
-        text.uOffset = "9";
-        text.power = "99";
-        text.diffuse = {1, 1, 1, 1};
+        text["name"] = "Renamed";
+        text["uOffset"] = "9";
+        text["power"] = "99";
+        text.colour("diffuse") = {1, 1, 1, 1};
         edit(text);
         try {
             applyMaterialPanel(mesh, 0, text);
@@ -230,7 +241,7 @@ TEST(MaterialPanel, ANewTextureNameTakesTheFormItsMeshKeeps) {
         mesh.materials = {sampleMaterial()};
         mesh.materials[0].texture = c.stored;
         MaterialPanelText text = materialPanelText(mesh.materials[0]);
-        text.texture = c.typed;
+        text["texture"] = c.typed;
         ASSERT_TRUE(applyMaterialPanel(mesh, 0, text));
         EXPECT_EQ(mesh.materials[0].texture, c.expected);
     }
@@ -264,7 +275,7 @@ TEST(MaterialPanel, NoSelectedRowChangesNoMaterial) {
     mesh.materials = {sampleMaterial()};
     const MeshRecord before = mesh;
     MaterialPanelText text = materialPanelText(mesh.materials[0]);
-    text.name = "Other";
+    text["name"] = "Other";
     for (int32_t row : {-1, 1}) {
         SCOPED_TRACE(row);
         EXPECT_FALSE(applyMaterialPanel(mesh, row, text));

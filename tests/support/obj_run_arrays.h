@@ -12,13 +12,19 @@ namespace qmc::test {
 
 struct RunArrays {
     explicit RunArrays(const ObjCounts& room, const ObjCounts& before = {})
-        : positions(room.positions),
-          normals(room.normals),
-          uvs(room.textureVertices),
-          triangles(room.triangles),
-          uvTriangles(room.triangles) {
-        target = {positions.data(),   uvs.data(), normals.data(), triangles.data(),
-                  uvTriangles.data(), room,       before,         "run.obj"};
+        : positions(room[ObjElement::position]),
+          normals(room[ObjElement::normal]),
+          uvs(room[ObjElement::textureVertex]),
+          triangles(room[ObjElement::triangle]),
+          uvTriangles(room[ObjElement::triangle]) {
+        target.positions.at = positions.data();
+        target.textureVertices.at = uvs.data();
+        target.normals.at = normals.data();
+        target.triangles.at = triangles.data();
+        target.textureTriangles.at = uvTriangles.data();
+        target.room = room;
+        target.before = before;
+        target.path = "run.obj";
     }
     std::vector<Vector3> positions, normals;
     std::vector<TextureVertex> uvs;

@@ -8,6 +8,10 @@
 // which also makes every failure's message; so a line means the same either
 // way. Float32 values are those of number parsing: correctly rounded, bit
 // for bit, whichever way they were read.
+//
+// The shapes are a shortcut, never needed: a new key or section starts with
+// the general way alone, and gets a shape here only once its lines fill
+// files big enough for the reading to show it.
 #pragma once
 
 #include <array>

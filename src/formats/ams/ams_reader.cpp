@@ -14,6 +14,7 @@
 #include "formats/ams/ams_read_ahead.h"
 #include "formats/common/chunked_lines.h"
 #include "formats/common/read_budget.h"
+#include "model/material_fields.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
@@ -266,38 +267,32 @@ private:
     }
 
     // Keys match exactly, case included. Every key but "bumpmap" and unknown
-    // ones is echoed to the debug output.
+    // ones is echoed to the debug output. A colour or a text needs a
+    // material to go to; a number before any material is echoed and dropped.
     void materialKey(std::string_view line, std::string_view key) {
         using ams::integer;
         using ams::real;
+        const MaterialField* f = materialFieldByKey(key);
+        if (!f || f->kind == MaterialFieldKind::unkept) return;
         Material* m = mesh_.materials.empty() ? nullptr : &mesh_.materials.back();
-        if (key == "ambient") {
-            colour(lastMaterial(key).ambient, line);
-        } else if (key == "diffuse") {
-            colour(lastMaterial(key).diffuse, line);
-        } else if (key == "specular") {
-            colour(lastMaterial(key).specular, line);
-        } else if (key == "name") {
-            lastMaterial(key).name = std::string(valueAfterEquals(line, false));
-        } else if (key == "texture") {
-            lastMaterial(key).texture = gameTexturePath(valueAfterEquals(line, false));
-        } else if (key == "type") {
-            if (m) m->flags = integer(line, 3);
-        } else if (key == "power") {
-            if (m) m->power = real(line, 3);
-        } else if (key == "srcBlend") {
-            if (m) m->srcBlend = integer(line, 3);
-        } else if (key == "dstBlend") {
-            if (m) m->dstBlend = integer(line, 3);
-        } else if (key == "uOffset") {
-            if (m) m->uOffset = real(line, 3);
-        } else if (key == "uRepeat") {
-            if (m) m->uRepeat = real(line, 3);
-        } else if (key == "vOffset") {
-            if (m) m->vOffset = real(line, 3);
-        } else if (key == "vRepeat") {
-            if (m) m->vRepeat = real(line, 3);
-        } else {
+        switch (f->kind) {
+        case MaterialFieldKind::colour:
+            colour(lastMaterial(key).*f->colour, line);
+            break;
+        case MaterialFieldKind::text:
+            lastMaterial(key).*f->text = std::string(valueAfterEquals(line, false));
+            break;
+        case MaterialFieldKind::texture:
+            lastMaterial(key).*f->text = gameTexturePath(valueAfterEquals(line, false));
+            break;
+        case MaterialFieldKind::whole:
+        case MaterialFieldKind::length:
+            if (m) m->*f->whole = integer(line, 3);
+            break;
+        case MaterialFieldKind::real:
+            if (m) m->*f->real = real(line, 3);
+            break;
+        case MaterialFieldKind::unkept:
             return;
         }
         feedback_.debugLine(line);

@@ -7,6 +7,7 @@
 #include "formats/common/format_in_order.h"
 #include "formats/common/out_buffer.h"
 #include "formats/common/writable_text.h"
+#include "model/material_fields.h"
 #include "model/shown_text.h"
 #include "model/texture_path.h"
 
@@ -45,25 +46,36 @@ void vectorLine(OutBuffer& out, std::size_t i, const Vector3& v) {
         .endLine();
 }
 
-void colourLine(OutBuffer& out, std::string_view key, const Colour& c) {
-    out.tabs(3).text(key).real(c[0]).text(" ").real(c[1]).text(" ").real(c[2]).text(" ").real(c[3]).endLine();
-}
-
+// Every key of the text form, in byte order, each line "key = value".
 void writeMaterial(OutBuffer& out, const Material& m) {
-    colourLine(out, "ambient = ", m.ambient);
-    out.tabs(3).text("bumpmap = ").endLine();
-    colourLine(out, "diffuse = ", m.diffuse);
-    out.tabs(3).text("dstBlend = ").integer(m.dstBlend).endLine();
-    out.tabs(3).text("name = ").text(m.name).endLine();
-    out.tabs(3).text("power = ").real(m.power).endLine();
-    colourLine(out, "specular = ", m.specular);
-    out.tabs(3).text("srcBlend = ").integer(m.srcBlend).endLine();
-    out.tabs(3).text("texture = ").text(textTextureName(m.texture)).endLine();
-    out.tabs(3).text("type = ").integer(m.flags).endLine();
-    out.tabs(3).text("uOffset = ").real(m.uOffset).endLine();
-    out.tabs(3).text("uRepeat = ").real(m.uRepeat).endLine();
-    out.tabs(3).text("vOffset = ").real(m.vOffset).endLine();
-    out.tabs(3).text("vRepeat = ").real(m.vRepeat).endLine();
+    for (const std::size_t row : kMaterialKeyOrder) {
+        const MaterialField& f = kMaterialFields[row];
+        out.tabs(3).text(f.key).text(" = ");
+        switch (f.kind) {
+        case MaterialFieldKind::colour: {
+            const Colour& c = m.*f.colour;
+            out.real(c[0]);
+            for (std::size_t i = 1; i < c.size(); ++i) out.text(" ").real(c[i]);
+            break;
+        }
+        case MaterialFieldKind::whole:
+        case MaterialFieldKind::length:
+            out.integer(m.*f.whole);
+            break;
+        case MaterialFieldKind::real:
+            out.real(m.*f.real);
+            break;
+        case MaterialFieldKind::text:
+            out.text(m.*f.text);
+            break;
+        case MaterialFieldKind::texture:
+            out.text(textTextureName(m.*f.text));
+            break;
+        case MaterialFieldKind::unkept:
+            break;
+        }
+        out.endLine();
+    }
 }
 
 void writeTriangle(OutBuffer& out, const Triangle& t) {

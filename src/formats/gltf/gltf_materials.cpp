@@ -6,6 +6,7 @@
 
 #include "formats/gltf/gltf_record.h"
 #include "formats/gltf/gltf_text.h"
+#include "model/material_fields.h"
 #include "model/mesh_error.h"
 #include "model/texture_path.h"
 
@@ -17,29 +18,9 @@ using tinygltf::Value;
 // Bit 4 of the flag word, "2 Sided" in the flags dialog.
 constexpr int32_t kTwoSided = 1 << 4;
 
-constexpr std::pair<const char*, int32_t Material::*> kWholeFields[] = {
-    {"classNameLength", &Material::classNameLength},
-    {"unknown1", &Material::unknown1},
-    {"nameLength", &Material::nameLength},
-    {"flags", &Material::flags},
-    {"textureLength", &Material::textureLength},
-    {"unknown2", &Material::unknown2},
-    {"srcBlend", &Material::srcBlend},
-    {"dstBlend", &Material::dstBlend},
-};
-constexpr std::pair<const char*, float Material::*> kRealFields[] = {
-    {"power", &Material::power},     {"uRepeat", &Material::uRepeat}, {"vRepeat", &Material::vRepeat},
-    {"uOffset", &Material::uOffset}, {"vOffset", &Material::vOffset},
-};
-constexpr std::pair<const char*, Colour Material::*> kColourFields[] = {
-    {"ambient", &Material::ambient},
-    {"diffuse", &Material::diffuse},
-    {"specular", &Material::specular},
-};
-constexpr std::pair<const char*, std::string Material::*> kTextFields[] = {
-    {"className", &Material::className},
-    {"texture", &Material::texture},
-};
+// The extras hold every member of the game material but its name, which is
+// the glTF material's own.
+bool inExtras(const MaterialField& f) { return f.kind != MaterialFieldKind::unkept && f.text != &Material::name; }
 
 // A colour as glTF can show it: every component a number from 0 to 1.
 Colour shown(const Colour& c) {
@@ -70,30 +51,38 @@ int textureFor(tinygltf::Model& model, const std::string& fileName, std::unorder
 
 Value gameFields(const Material& m) {
     Value::Object o;
-    for (const auto& [key, field] : kWholeFields) o[key] = Value(static_cast<int>(m.*field));
-    for (const auto& [key, field] : kRealFields) o[key] = floatValue(m.*field);
-    for (const auto& [key, field] : kColourFields) o[key] = colourValue(m.*field);
-    for (const auto& [key, field] : kTextFields) o[key] = Value(utf8FromGame(m.*field));
+    for (const MaterialField& f : kMaterialFields) {
+        if (!inExtras(f)) continue;
+        const std::string key(f.name);
+        if (f.whole)
+            o[key] = Value(static_cast<int>(m.*f.whole));
+        else if (f.real)
+            o[key] = floatValue(m.*f.real);
+        else if (f.colour)
+            o[key] = colourValue(m.*f.colour);
+        else
+            o[key] = Value(utf8FromGame(m.*f.text));
+    }
     return Value(std::move(o));
 }
 
 // Each field the extras hold (and hold as a value of the field's kind).
 void applyGameFields(const Value& fields, Material& m, std::vector<std::string>& unwritable) {
-    for (const auto& [key, field] : kWholeFields)
-        if (const Value* v = member(fields, key))
-            if (const auto n = int32From(*v)) m.*field = *n;
-    for (const auto& [key, field] : kRealFields)
-        if (const Value* v = member(fields, key))
-            if (const auto f = floatFrom(*v)) m.*field = *f;
-    for (const auto& [key, field] : kColourFields)
-        if (const Value* v = member(fields, key))
-            if (const auto c = colourFrom(*v)) m.*field = *c;
-    for (const auto& [key, field] : kTextFields)
-        if (const Value* v = member(fields, key); v && v->IsString()) {
+    for (const MaterialField& f : kMaterialFields) {
+        const Value* v = inExtras(f) ? member(fields, std::string(f.name)) : nullptr;
+        if (!v) continue;
+        if (f.whole) {
+            if (const auto n = int32From(*v)) m.*f.whole = *n;
+        } else if (f.real) {
+            if (const auto x = floatFrom(*v)) m.*f.real = *x;
+        } else if (f.colour) {
+            if (const auto c = colourFrom(*v)) m.*f.colour = *c;
+        } else if (v->IsString()) {
             bool lossless = true;
-            m.*field = gameFromUtf8(v->Get<std::string>(), lossless);
+            m.*f.text = gameFromUtf8(v->Get<std::string>(), lossless);
             if (!lossless) unwritable.push_back(v->Get<std::string>());
         }
+    }
 }
 
 // The texture's file name without folder and extension, or "" when the

@@ -33,8 +33,9 @@ constexpr std::array<KeywordName, 6> kKeywords{{
 using obj::isBlank;
 
 // Claims the next element of a kind: false when the run's room is used up.
-bool claim(std::size_t& made, std::size_t room, ObjRun& run) {
-    if (made == room) {
+bool claim(ObjElement kind, const ObjRunTarget& to, ObjRun& run) {
+    std::size_t& made = run.made[kind];
+    if (made == to.room[kind]) {
         run.overflow = true;
         return false;
     }
@@ -56,19 +57,19 @@ Vector3 vector(std::string_view rest, const ObjRunTarget& to) {
 }
 
 // Where the values of a "v", "vt" or "vn" line go, whichever way they were read.
-void putPosition(const Vector3& v, const ObjRunTarget& to, ObjRun& run) {
-    if (claim(run.made.positions, to.room.positions, run)) to.positions[run.made.positions - 1] = v;
+template <class Array>
+void put(const Array& array, const typename Array::Element& e, const ObjRunTarget& to, ObjRun& run) {
+    if (claim(Array::kind, to, run)) array[run.made[Array::kind] - 1] = e;
 }
 
+void putPosition(const Vector3& v, const ObjRunTarget& to, ObjRun& run) { put(to.positions, v, to, run); }
+
+// v is kept in the game's orientation, the reverse of OBJ's.
 void putTextureVertex(float u, float v, const ObjRunTarget& to, ObjRun& run) {
-    // v is kept in the game's orientation, the reverse of OBJ's.
-    if (claim(run.made.textureVertices, to.room.textureVertices, run))
-        to.textureVertices[run.made.textureVertices - 1] = {u, -v, 0};
+    put(to.textureVertices, {u, -v, 0}, to, run);
 }
 
-void putNormal(const Vector3& n, const ObjRunTarget& to, ObjRun& run) {
-    if (claim(run.made.normals, to.room.normals, run)) to.normals[run.made.normals - 1] = n;
-}
+void putNormal(const Vector3& n, const ObjRunTarget& to, ObjRun& run) { put(to.normals, n, to, run); }
 
 void position(std::string_view rest, const ObjRunTarget& to, ObjRun& run) { putPosition(vector(rest, to), to, run); }
 
@@ -101,9 +102,9 @@ int32_t index(const char* p, const char* end, std::size_t madeSoFar, const ObjRu
 
 // "p", "p/t", "p//n", "p/t/n"; parts after a third "/" are ignored.
 Corner corner(std::string_view token, const ObjRunTarget& to, const ObjRun& run) {
-    const std::size_t made[3] = {to.before.positions + run.made.positions,
-                                 to.before.textureVertices + run.made.textureVertices,
-                                 to.before.normals + run.made.normals};
+    constexpr ObjElement kinds[3] = {ObjElement::position, ObjElement::textureVertex, ObjElement::normal};
+    std::size_t made[3];
+    for (int i = 0; i < 3; ++i) made[i] = to.before[kinds[i]] + run.made[kinds[i]];
     Corner c;
     const char* p = token.data();
     const char* end = p + token.size();
@@ -118,8 +119,8 @@ Corner corner(std::string_view token, const ObjRunTarget& to, const ObjRun& run)
 }
 
 void triangle(const Corner& a, const Corner& b, const Corner& c, const ObjRunTarget& to, ObjRun& run) {
-    if (!claim(run.made.triangles, to.room.triangles, run)) return;
-    const std::size_t at = run.made.triangles - 1;
+    if (!claim(ObjElement::triangle, to, run)) return;
+    const std::size_t at = run.made[ObjElement::triangle] - 1;
     Triangle& t = to.triangles[at];
     TextureTriangle& uv = to.textureTriangles[at];
     const Corner* corners[3] = {&a, &b, &c};
@@ -156,12 +157,12 @@ void face(std::string_view rest, const ObjRunTarget& to, ObjRun& run) {
 // corner of another shape sends the whole line the general way: the
 // triangles claimed before it are given back, so that it claims them again.
 const char* shapedFace(const char* p, const char* end, const ObjRunTarget& to, ObjRun& run) {
-    const std::size_t claimed = run.made.triangles;
+    const std::size_t claimed = run.made[ObjElement::triangle];
     Fan fan;
     for (p = obj::skipBlanks(p, end); !obj::endsLine(p, end) && !run.overflow; p = obj::skipBlanks(p, end)) {
         Corner c;
         if (!obj::corner(p, end, c.number)) {
-            run.made.triangles = claimed;
+            run.made[ObjElement::triangle] = claimed;
             return nullptr;
         }
         fan.add(c, to, run);
@@ -180,7 +181,7 @@ const char* shapedReals(const char* p, const char* end, float (&values)[N]) {
 
 // Names may hold inner blanks: the whole rest of the line, trimmed.
 void event(std::string_view rest, bool library, ObjRun& run) {
-    run.events.push_back({run.made.triangles, library, std::string(trimBlanks(rest))});
+    run.events.push_back({run.made[ObjElement::triangle], library, std::string(trimBlanks(rest))});
 }
 
 }  // namespace
@@ -201,16 +202,16 @@ ObjLine classifyObjLine(std::string_view line) {
 void countObjLine(const ObjLine& line, ObjCounts& counts) {
     switch (line.keyword) {
     case ObjKeyword::position:
-        ++counts.positions;
+        ++counts[ObjElement::position];
         return;
     case ObjKeyword::textureVertex:
-        ++counts.textureVertices;
+        ++counts[ObjElement::textureVertex];
         return;
     case ObjKeyword::normal:
-        ++counts.normals;
+        ++counts[ObjElement::normal];
         return;
     case ObjKeyword::face:
-        if (const std::size_t corners = countWords(line.rest); corners > 2) counts.triangles += corners - 2;
+        if (const std::size_t corners = countWords(line.rest); corners > 2) counts[ObjElement::triangle] += corners - 2;
         return;
     case ObjKeyword::ignored:
     case ObjKeyword::useMaterial:
@@ -241,18 +242,18 @@ void parseObjLine(const ObjLine& line, const ObjRunTarget& target, ObjRun& run) 
 const char* countShapedObjLine(const char* p, const char* end, ObjCounts& counts) {
     switch (obj::shapedKeyword(p, end)) {
     case ObjKeyword::position:
-        ++counts.positions;
+        ++counts[ObjElement::position];
         return findLineEnd(p, end);
     case ObjKeyword::textureVertex:
-        ++counts.textureVertices;
+        ++counts[ObjElement::textureVertex];
         return findLineEnd(p, end);
     case ObjKeyword::normal:
-        ++counts.normals;
+        ++counts[ObjElement::normal];
         return findLineEnd(p, end);
     case ObjKeyword::face: {
         std::size_t corners = 0;
         p = obj::countWordsToLineEnd(p, end, corners);
-        if (corners > 2) counts.triangles += corners - 2;
+        if (corners > 2) counts[ObjElement::triangle] += corners - 2;
         return p;
     }
     default:

@@ -1,11 +1,13 @@
 // What an OBJ line means, in one place for both passes of the reader: which
 // keyword it has (classifyObjLine), what it makes (countObjLine: the first
 // pass, no number parsed) and what it writes (parseObjLine: the second
-// pass). Adding a keyword is an edit of this file and obj_keywords.cpp only:
+// pass). Adding a keyword is an edit of this file and obj_keywords.cpp:
 // its ObjKeyword, its entry in the keyword table, its count and its parse
-// rule (docs/architecture.md shows one). The lines that fill big files also
-// have a way straight from their bytes (obj_line_shapes.h) that means the
-// same as the general one.
+// rule; one that makes a new kind of element adds that kind and its array
+// in obj_run.h as well, and the reader follows (docs/architecture.md shows
+// both). The lines that fill big files also have a way straight from their
+// bytes (obj_line_shapes.h) that means the same as the general one; a new
+// keyword needs none.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,10 @@
 // (classifyObjLine, parseObjLine), which also makes every failure's
 // message; so a line means the same either way. Nothing here reads past the
 // line's end, so the line need not be found first.
+//
+// The shapes are a shortcut, never needed: a new keyword starts with the
+// general way alone (obj_keywords.cpp), and gets a shape here only once its
+// lines fill files big enough for the reading to show it.
 #pragma once
 
 #include <bit>

@@ -142,20 +142,27 @@ private:
 
     // This load's UV set, and room for everything the file makes. When the
     // file is big enough to be read on two threads, the two threads each
-    // take their share of the fresh memory too.
+    // take their share of the fresh memory too: each array goes to the
+    // thread with fewer bytes so far, since the page faults cost by the byte.
     void makeRoom() {
         ObjCounts total;
         for (const Run& r : runs_) total += r.counts;
         addUvSet();
-        auto first = [&] {
-            to_.triangles = extendBy(mesh_.triangles, total.triangles);
-            to_.positions = extendBy(mesh_.positionVertices, total.positions);
+        std::size_t bytes[2] = {0, 0};
+        std::vector<int> threadOf;
+        to_.forEachArray([&]<class Array>(Array&) {
+            const int thread = bytes[1] < bytes[0] ? 1 : 0;
+            bytes[thread] += total[Array::kind] * sizeof(typename Array::Element);
+            threadOf.push_back(thread);
+        });
+        auto share = [&](int thread) {
+            std::size_t i = 0;
+            to_.forEachArray([&]<class Array>(Array& array) {
+                if (threadOf[i++] == thread) array.at = extendBy(Array::inMesh(mesh_, uvSet_), total[Array::kind]);
+            });
         };
-        auto second = [&] {
-            to_.textureTriangles = extendBy(mesh_.textureTriangleArrays[uvSet_].entries, total.triangles);
-            to_.textureVertices = extendBy(mesh_.textureVertexArrays[uvSet_].entries, total.textureVertices);
-            to_.normals = extendBy(mesh_.normalVertices, total.normals);
-        };
+        auto first = [&] { share(0); };
+        auto second = [&] { share(1); };
         if (runs_.size() > blocks_.size()) {
             inParallel(first, second);
         } else {
@@ -177,26 +184,23 @@ private:
         ObjCounts block;
         for (const Run& r : runs_) block += r.counts;
         ObjCounts& room = scratchRoom_;
-        if (block.positions > room.positions || block.textureVertices > room.textureVertices ||
-            block.normals > room.normals || block.triangles > room.triangles) {
-            room = {std::max(room.positions, block.positions), std::max(room.textureVertices, block.textureVertices),
-                    std::max(room.normals, block.normals), std::max(room.triangles, block.triangles)};
-            std::size_t bytes = room.triangles * (sizeof(Triangle) + sizeof(TextureTriangle)) +
-                                room.positions * sizeof(Vector3) + room.textureVertices * sizeof(TextureVertex) +
-                                room.normals * sizeof(Vector3);
+        bool grows = false;
+        for (std::size_t k = 0; k < kObjElementKinds; ++k) {
+            grows = grows || block.of[k] > room.of[k];
+            room.of[k] = std::max(room.of[k], block.of[k]);
+        }
+        if (grows) {
+            std::size_t bytes = 0;
+            to_.forEachArray(
+                [&]<class Array>(Array&) { bytes += room[Array::kind] * sizeof(typename Array::Element); });
             scratch_.reset();  // before, not beside, the new one
             scratch_ = allocateLargeBytes(bytes);
         }
         char* at = scratch_.get();
-        auto carve = [&at]<class T>(T*& to, std::size_t n) {
-            to = reinterpret_cast<T*>(at);
-            at += n * sizeof(T);
-        };
-        carve(to_.triangles, room.triangles);
-        carve(to_.textureTriangles, room.triangles);
-        carve(to_.positions, room.positions);
-        carve(to_.textureVertices, room.textureVertices);
-        carve(to_.normals, room.normals);
+        to_.forEachArray([&]<class Array>(Array& array) {
+            array.at = reinterpret_cast<typename Array::Element*>(at);
+            at += room[Array::kind] * sizeof(typename Array::Element);
+        });
     }
 
     void parse(LineLoader& in) {
@@ -215,32 +219,28 @@ private:
     void parseBlock(std::string_view chunk, const Block& block, std::size_t run) {
         const ObjRunTarget first = target(runs_[run]);
         if (block.runs == 1) {
-            settle(parseObjRun(chunk, first), runs_[run], first.triangles);
+            settle(parseObjRun(chunk, first), runs_[run], first.triangles.at);
             return;
         }
         const ObjRunTarget second = target(runs_[run + 1], runs_[run].counts);
         ObjRun a, b;
         inParallel([&] { a = parseObjRun(chunk.substr(0, runs_[run].bytes), first); },
                    [&] { b = parseObjRun(chunk.substr(runs_[run].bytes), second); });
-        settle(a, runs_[run], first.triangles);
-        settle(b, runs_[run + 1], second.triangles);
+        settle(a, runs_[run], first.triangles.at);
+        settle(b, runs_[run + 1], second.triangles.at);
     }
 
     // Where a run writes: after everything the runs before it made (and
     // after `also`, made by a run parsed alongside it); into the scratch
     // room, after `also` only, when nothing is kept.
     ObjRunTarget target(const Run& run, const ObjCounts& also = {}) const {
-        ObjRunTarget t;
+        ObjRunTarget t = to_;
         t.path = path_;
         t.before = made_;
         t.before += also;
         t.room = run.counts;
         const ObjCounts& at = keep_ ? t.before : also;
-        t.positions = to_.positions + at.positions;
-        t.textureVertices = to_.textureVertices + at.textureVertices;
-        t.normals = to_.normals + at.normals;
-        t.triangles = to_.triangles + at.triangles;
-        t.textureTriangles = to_.textureTriangles + at.triangles;
+        t.forEachArray([&]<class Array>(Array& array) { array.at += at[Array::kind]; });
         return t;
     }
 
@@ -259,7 +259,7 @@ private:
             else
                 material_ = materials_.find(mesh_, e.text);
         }
-        assignMaterial(run.made.triangles);
+        assignMaterial(run.made[ObjElement::triangle]);
         if (run.failure)
             throw MeshError(path_,
                             "line " + std::to_string(linesBefore_ + run.failure->first) + ": " + run.failure->second);
@@ -316,7 +316,7 @@ private:
     std::unordered_set<std::string> librariesRead_;
     std::vector<Run> runs_;
     std::vector<Block> blocks_;
-    ObjRunTarget to_;  // the first new element of each array; room and before unused
+    ObjRunTarget to_;  // the first new element of each array; room, before and path unused
     std::size_t uvSet_ = 0;
     ObjCounts made_;  // by the runs settled so far
     std::size_t linesBefore_ = 0;

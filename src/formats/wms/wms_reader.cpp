@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "formats/wms/wms_cursor.h"
+#include "model/material_fields.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_text.h"
@@ -134,41 +135,42 @@ private:
         return c;
     }
 
+    // The fields in the file's order, each with its debug line; a text's
+    // length comes before it. The class name's line heads the material.
     void material(Material& m, std::size_t number) {
-        m.classNameLength = in_.readCount("material class name length", 2);
-        line("Material name length: " + intText(m.classNameLength));
-        m.className = in_.readFixedString(m.classNameLength, "a material class name");
-        line("Material " + intText(static_cast<int64_t>(number)) + ": " + m.className);
-        m.unknown1 = in_.readInt32("a material");
-        line(" ?: " + intText(m.unknown1));
-        m.nameLength = in_.readCount("material name length", 2);
-        m.name = in_.readFixedString(m.nameLength, "a material name");
-        line(" Name: " + m.name);
-        m.flags = in_.readInt32("a material");
-        line(" Type: " + intText(m.flags));
-        m.ambient = colour();
-        m.diffuse = colour();
-        m.specular = colour();
-        m.power = in_.readFloat32("a material");
-        line(" Power: " + floatText(m.power));
-        m.textureLength = in_.readCount("texture name length", 2);
-        line(" Name length: " + intText(m.textureLength));
-        m.texture = gameTexturePath(in_.readFixedString(m.textureLength, "a texture name"));
-        line(" Texture: " + m.texture);
-        m.unknown2 = in_.readInt32("a material");
-        line(" Unknown: " + intText(m.unknown2));
-        m.srcBlend = in_.readInt32("a material");
-        line(" srcBlend: " + intText(m.srcBlend));
-        m.dstBlend = in_.readInt32("a material");
-        line(" dstBlend: " + intText(m.dstBlend));
-        m.uRepeat = in_.readFloat32("a material");
-        line(" uRepeat: " + floatText(m.uRepeat));
-        m.vRepeat = in_.readFloat32("a material");
-        line(" vRepeat: " + floatText(m.vRepeat));
-        m.uOffset = in_.readFloat32("a material");
-        line(" uOffset: " + floatText(m.uOffset));
-        m.vOffset = in_.readFloat32("a material");
-        line(" vOffset: " + floatText(m.vOffset));
+        int32_t length = 0;
+        for (const MaterialField& f : kMaterialFields) {
+            const std::string what(f.binaryName);
+            switch (f.kind) {
+            case MaterialFieldKind::length:
+                length = m.*f.whole = in_.readCount((what + " length").c_str(), 2);
+                if (!f.debugLabel.empty()) line(std::string(f.debugLabel) + intText(m.*f.whole));
+                break;
+            case MaterialFieldKind::whole:
+                m.*f.whole = in_.readInt32("a material");
+                if (!f.debugLabel.empty()) line(std::string(f.debugLabel) + intText(m.*f.whole));
+                break;
+            case MaterialFieldKind::real:
+                m.*f.real = in_.readFloat32("a material");
+                if (!f.debugLabel.empty()) line(std::string(f.debugLabel) + floatText(m.*f.real));
+                break;
+            case MaterialFieldKind::colour:
+                m.*f.colour = colour();
+                break;
+            case MaterialFieldKind::text:
+            case MaterialFieldKind::texture: {
+                std::string text = in_.readFixedString(length, ("a " + what).c_str());
+                m.*f.text = f.kind == MaterialFieldKind::texture ? gameTexturePath(text) : std::move(text);
+                if (f.text == &Material::className)
+                    line("Material " + intText(static_cast<int64_t>(number)) + ": " + m.className);
+                else if (!f.debugLabel.empty())
+                    line(std::string(f.debugLabel) + m.*f.text);
+                break;
+            }
+            case MaterialFieldKind::unkept:
+                break;
+            }
+        }
     }
 
     WmsCursor& in_;

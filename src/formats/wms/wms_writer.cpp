@@ -10,6 +10,7 @@
 
 #include "formats/common/out_buffer.h"
 #include "formats/common/writable_text.h"
+#include "model/material_fields.h"
 #include "model/mesh_error.h"
 #include "model/number_text.h"
 #include "model/shown_text.h"
@@ -126,23 +127,30 @@ private:
     OutBuffer& out_;
 };
 
+// In the file's order; a text writes its own length.
 void writeMaterial(WmsOut& out, const Material& m) {
-    out.text(m.className);
-    out.int32(m.unknown1);
-    out.text(m.name);
-    out.int32(m.flags);
-    out.colour(m.ambient);
-    out.colour(m.diffuse);
-    out.colour(m.specular);
-    out.float32(m.power);
-    out.text(*storedTexture(m.texture));
-    out.int32(m.unknown2);
-    out.int32(m.srcBlend);
-    out.int32(m.dstBlend);
-    out.float32(m.uRepeat);
-    out.float32(m.vRepeat);
-    out.float32(m.uOffset);
-    out.float32(m.vOffset);
+    for (const MaterialField& f : kMaterialFields) {
+        switch (f.kind) {
+        case MaterialFieldKind::whole:
+            out.int32(m.*f.whole);
+            break;
+        case MaterialFieldKind::real:
+            out.float32(m.*f.real);
+            break;
+        case MaterialFieldKind::colour:
+            out.colour(m.*f.colour);
+            break;
+        case MaterialFieldKind::text:
+            out.text(m.*f.text);
+            break;
+        case MaterialFieldKind::texture:
+            out.text(*storedTexture(m.*f.text));
+            break;
+        case MaterialFieldKind::length:
+        case MaterialFieldKind::unkept:
+            break;
+        }
+    }
 }
 
 // In the order readWMS reads.
