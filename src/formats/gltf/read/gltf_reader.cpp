@@ -1,15 +1,15 @@
 // From a glTF file to a game mesh (see gltf_reader.h): the node tree
 // walked, the meshes chosen, then the exact way back or the rebuild.
-#include "formats/gltf/gltf_reader.h"
+#include "formats/gltf/read/gltf_reader.h"
 
 #include <cmath>
 
-#include "formats/gltf/gltf_bones.h"
-#include "formats/gltf/gltf_exact.h"
-#include "formats/gltf/gltf_json_cost.h"
-#include "formats/gltf/gltf_rebuild.h"
-#include "formats/gltf/gltf_record.h"
-#include "formats/gltf/gltf_text.h"
+#include "formats/gltf/read/gltf_bones.h"
+#include "formats/gltf/read/gltf_exact.h"
+#include "formats/gltf/core/gltf_json_cost.h"
+#include "formats/gltf/read/gltf_rebuild.h"
+#include "formats/gltf/core/gltf_record.h"
+#include "formats/gltf/core/gltf_text.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_text.h"

@@ -10,7 +10,7 @@
 // taken from their extras (gltf_materials.h).
 #pragma once
 
-#include "formats/gltf/gltf_file.h"
+#include "formats/gltf/read/gltf_file.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 

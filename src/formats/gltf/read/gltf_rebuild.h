@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "formats/common/read_budget.h"
-#include "formats/gltf/gltf_accessor.h"
+#include "formats/gltf/core/gltf_accessor.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 

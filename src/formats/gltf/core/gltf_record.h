@@ -31,8 +31,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/gltf/gltf_accessor.h"
-#include "formats/gltf/gltf_library.h"
+#include "formats/gltf/core/gltf_accessor.h"
+#include "formats/gltf/core/gltf_library.h"
 
 namespace qmc {
 

@@ -1,5 +1,5 @@
 // The game mesh from an editor's glTF content (see gltf_rebuild.h).
-#include "formats/gltf/gltf_rebuild.h"
+#include "formats/gltf/read/gltf_rebuild.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "formats/gltf/gltf_index_table.h"
+#include "formats/gltf/core/gltf_index_table.h"
 #include "model/mesh_error.h"
 #include "model/number_text.h"
 

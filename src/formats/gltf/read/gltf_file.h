@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/gltf/gltf_accessor.h"
-#include "formats/gltf/gltf_library.h"
-#include "formats/gltf/gltf_materials.h"
+#include "formats/gltf/core/gltf_accessor.h"
+#include "formats/gltf/core/gltf_library.h"
+#include "formats/gltf/core/gltf_materials.h"
 
 namespace qmc {
 

@@ -1,6 +1,6 @@
 // Writes a game mesh as glTF (see gltf_writer.h): the JSON first, from
 // sizes alone, then the buffer made block by block as it is written.
-#include "formats/gltf/gltf_writer.h"
+#include "formats/gltf/write/gltf_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -11,14 +11,14 @@
 #include <unordered_map>
 
 #include "formats/common/writable_text.h"
-#include "formats/gltf/gltf_fingerprint.h"
-#include "formats/gltf/gltf_json_cost.h"
-#include "formats/gltf/gltf_json_text.h"
-#include "formats/gltf/gltf_library.h"
-#include "formats/gltf/gltf_materials.h"
-#include "formats/gltf/gltf_record.h"
-#include "formats/gltf/gltf_text.h"
-#include "formats/gltf/gltf_vertices.h"
+#include "formats/gltf/core/gltf_fingerprint.h"
+#include "formats/gltf/core/gltf_json_cost.h"
+#include "formats/gltf/write/gltf_json_text.h"
+#include "formats/gltf/core/gltf_library.h"
+#include "formats/gltf/core/gltf_materials.h"
+#include "formats/gltf/core/gltf_record.h"
+#include "formats/gltf/core/gltf_text.h"
+#include "formats/gltf/write/gltf_vertices.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/shown_text.h"

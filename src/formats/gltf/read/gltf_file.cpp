@@ -1,7 +1,7 @@
 // Reading a glTF file and its buffers into memory (see gltf_file.h): the
 // .glb container, the JSON measured before it is parsed, buffers through
 // the shared opener.
-#include "formats/gltf/gltf_file.h"
+#include "formats/gltf/read/gltf_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/common/input_file.h"
-#include "formats/gltf/gltf_json_cost.h"
-#include "formats/gltf/gltf_text.h"
+#include "formats/gltf/core/gltf_json_cost.h"
+#include "formats/gltf/core/gltf_text.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "runtime/bulk_array.h"

@@ -1,5 +1,5 @@
 // The exact way back from a file as to-gltf wrote it (see gltf_exact.h).
-#include "formats/gltf/gltf_exact.h"
+#include "formats/gltf/read/gltf_exact.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The record's layout in extras and its fingerprint (see gltf_record.h).
-#include "formats/gltf/gltf_record.h"
+#include "formats/gltf/core/gltf_record.h"
 
 #include <cmath>
 #include <limits>
