@@ -68,7 +68,7 @@ tinygltf::Value recordValue(const GameRecord& record);
 std::optional<GameRecord> recordFromValue(const tinygltf::Value& value);
 
 // What a glTF mesh's extras hold under kExtrasKey, texts as the file spells
-// them (UTF-8). A part the extras lack, or hold in another shape, is absent.
+// them (UTF-8). What the extras lack, or hold in another shape, is absent.
 struct GameExtras {
     std::optional<std::string> className;    // only a text counts
     std::optional<int32_t> classNameLength;  // 0 when there but no whole number

@@ -4,13 +4,13 @@
 // its bones.
 //
 // Reading goes down the layers once: the scene's meshes (gltf_scene.h),
-// the game's part of their extras (core/gltf_record.h), then a file as
+// what the game keeps in their extras (core/gltf_record.h), then a file as
 // to-gltf wrote it gives the game mesh back exactly (gltf_exact.h), and a
 // file from an editor is rebuilt from its content (gltf_rebuild.h), its
 // joints numbered by name against the bone numbers recorded at export
 // (gltf_bones.h); last, the materials, their game fields taken from their
 // extras (core/gltf_materials.h). Below them all, the shared core: checked
-// accessors, the record, text and names.
+// accessors, the record and text.
 #pragma once
 
 #include "formats/gltf/read/gltf_file.h"
