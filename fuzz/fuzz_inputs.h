@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "formats/ams/ams_reader.h"
-#include "formats/gltf/gltf_file.h"
-#include "formats/gltf/gltf_reader.h"
+#include "formats/gltf/read/gltf_file.h"
+#include "formats/gltf/read/gltf_reader.h"
 #include "formats/obj/obj_reader.h"
 #include "formats/obj/obj_run.h"
 #include "formats/wms/wms_reader.h"

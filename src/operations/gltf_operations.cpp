@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "formats/gltf/gltf_file.h"
-#include "formats/gltf/gltf_reader.h"
+#include "formats/gltf/read/gltf_file.h"
+#include "formats/gltf/read/gltf_reader.h"
 #include "model/mesh_paths.h"
 #include "operations/export_operations.h"
 #include "runtime/progress.h"

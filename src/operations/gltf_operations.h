@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/common/atomic_file.h"
-#include "formats/gltf/gltf_writer.h"
+#include "formats/gltf/write/gltf_writer.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 

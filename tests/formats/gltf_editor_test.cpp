@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "formats/gltf/gltf_writer.h"
+#include "formats/gltf/write/gltf_writer.h"
 #include "formats/wms/wms_reader.h"
 #include "model/mesh_error.h"
 #include "model/texture_path.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/gltf/gltf_bones.h"
-#include "formats/gltf/gltf_record.h"
-#include "formats/gltf/gltf_text.h"
+#include "formats/gltf/core/gltf_record.h"
+#include "formats/gltf/core/gltf_text.h"
+#include "formats/gltf/read/gltf_bones.h"
 
 namespace qmc {
 namespace {

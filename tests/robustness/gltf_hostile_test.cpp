@@ -10,9 +10,9 @@
 #include <limits>
 #include <string>
 
-#include "formats/gltf/gltf_file.h"
-#include "formats/gltf/gltf_reader.h"
-#include "formats/gltf/gltf_writer.h"
+#include "formats/gltf/read/gltf_file.h"
+#include "formats/gltf/read/gltf_reader.h"
+#include "formats/gltf/write/gltf_writer.h"
 #include "gltf_glb_edit.h"
 #include "model/mesh_error.h"
 #include "robust_support.h"

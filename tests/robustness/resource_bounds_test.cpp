@@ -12,9 +12,9 @@
 #include <string>
 
 #include "formats/ams/ams_reader.h"
-#include "formats/gltf/gltf_file.h"
-#include "formats/gltf/gltf_index_table.h"
-#include "formats/gltf/gltf_reader.h"
+#include "formats/gltf/core/gltf_index_table.h"
+#include "formats/gltf/read/gltf_file.h"
+#include "formats/gltf/read/gltf_reader.h"
 #include "formats/obj/obj_reader.h"
 #include "formats/wms/wms_reader.h"
 #include "gltf_glb_edit.h"

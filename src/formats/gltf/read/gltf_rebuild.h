@@ -9,29 +9,17 @@
 // become entries of their own arrays, one per different value.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "formats/common/read_budget.h"
-#include "formats/gltf/gltf_accessor.h"
+#include "formats/gltf/core/gltf_accessor.h"
+#include "formats/gltf/read/gltf_scene.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 
 namespace qmc {
-
-// A mesh placed in the scene by a node.
-struct MeshInstance {
-    int node = -1;
-    int mesh = -1;
-    int skin = -1;
-    std::array<double, 16> world{};  // column-major, as glTF writes matrices
-    bool identity = true;
-};
-
-// "node 3" or "node 3 \"Arm\"", for messages.
-std::string nodeWhat(const tinygltf::Model& model, int node);
 
 // Fills the geometry of out from the primitives of the instances, in
 // order. A skinned mesh's vertices are taken as they are (glTF skins them
@@ -43,7 +31,8 @@ std::string nodeWhat(const tinygltf::Model& model, int node);
 // of different lengths, an index or joint out of range, a number that is
 // not finite (in an accessor, or made by a node's transform), or more than
 // the memory bound allows. Primitives of lines, texture coordinate sets
-// beyond the second are left out with a warning.
+// beyond the second are left out with a warning. Ends with the debug line
+// that says how many glTF vertices became how many positions.
 void rebuildMesh(const GltfData& data, const std::vector<MeshInstance>& instances, bool skinned,
                  const std::vector<int32_t>& boneOfJoint, MeshRecord& out, Feedback& feedback, ReadBudget& budget);
 

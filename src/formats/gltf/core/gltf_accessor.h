@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/gltf/gltf_fingerprint.h"
-#include "formats/gltf/gltf_library.h"
+#include "formats/gltf/core/gltf_fingerprint.h"
+#include "formats/gltf/core/gltf_library.h"
 
 namespace qmc {
 

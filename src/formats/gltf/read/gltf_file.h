@@ -19,13 +19,14 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "formats/gltf/gltf_accessor.h"
-#include "formats/gltf/gltf_library.h"
-#include "formats/gltf/gltf_materials.h"
+#include "formats/gltf/core/gltf_accessor.h"
+#include "formats/gltf/core/gltf_library.h"
+#include "formats/gltf/core/gltf_materials.h"
 
 namespace qmc {
 
@@ -52,6 +53,18 @@ public:
     std::size_t jsonCost = 0;               // what the model of the JSON took of that bound
 
 private:
+    struct BufferEntry {
+        std::size_t byteLength = 0;
+        std::string uri;
+    };
+
+    // The JSON measured and parsed, its buffers and images taken out (into
+    // `entries` and `images`), and written again for the library.
+    std::string libraryJson(std::string_view json, std::vector<BufferEntry>& entries);
+    // Each buffer's bytes: the .glb's binary chunk (`bin`, when it has one),
+    // a data URI or a file.
+    void readBuffers(const std::vector<BufferEntry>& entries, std::optional<std::string_view> bin);
+
     // The first `limit` bytes of file, or all of it when it is shorter: a
     // buffer is read only as far as its byteLength, whatever lies after it.
     std::string_view readFile(const std::string& file, std::size_t limit);

@@ -1,11 +1,11 @@
 // Game materials to glTF materials and back (see gltf_materials.h).
-#include "formats/gltf/gltf_materials.h"
+#include "formats/gltf/core/gltf_materials.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "formats/gltf/gltf_record.h"
-#include "formats/gltf/gltf_text.h"
+#include "formats/gltf/core/gltf_record.h"
+#include "formats/gltf/core/gltf_text.h"
 #include "model/material_fields.h"
 #include "model/mesh_error.h"
 #include "model/texture_path.h"

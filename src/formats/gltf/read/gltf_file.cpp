@@ -1,7 +1,7 @@
 // Reading a glTF file and its buffers into memory (see gltf_file.h): the
 // .glb container, the JSON measured before it is parsed, buffers through
 // the shared opener.
-#include "formats/gltf/gltf_file.h"
+#include "formats/gltf/read/gltf_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/common/input_file.h"
-#include "formats/gltf/gltf_json_cost.h"
-#include "formats/gltf/gltf_text.h"
+#include "formats/gltf/core/gltf_json_cost.h"
+#include "formats/gltf/core/gltf_text.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "runtime/bulk_array.h"
@@ -183,6 +183,30 @@ bool refuseWrite(std::string* err, const std::string&, const std::vector<unsigne
     return false;
 }
 
+// The library's model of the JSON text (buffers and images taken out).
+void loadModel(tinygltf::Model& model, const std::string& text, const std::string& path) {
+    tinygltf::TinyGLTF library;
+    library.SetFsCallbacks({&refuseExists, &refuseExpand, &refuseRead, &refuseWrite, nullptr});
+    std::string error, warning;
+    if (text.size() > 0xFFFFFFFFu) throw MeshError(path, "the JSON is larger than 4 GB");
+    if (!library.LoadASCIIFromString(&model, &error, &warning, text.data(), static_cast<unsigned>(text.size()), "")) {
+        const std::string first = error.substr(0, error.find('\n'));
+        throw MeshError(path,
+                        "the glTF content cannot be read: " + (first.empty() ? "unknown fault" : shownText(first)));
+    }
+    if (model.asset.version.rfind("2.", 0) != 0)
+        throw MeshError(path,
+                        "is glTF version \"" + shownText(excerpt(model.asset.version)) + "\"; only version 2 is read");
+    for (const std::string& extension : model.extensionsRequired) {
+        // These change nothing the reader takes, or only widen the number types it reads anyway.
+        const bool harmless = extension == "KHR_mesh_quantization" || extension == "KHR_texture_transform" ||
+                              extension.rfind("KHR_materials_", 0) == 0;
+        if (!harmless)
+            throw MeshError(
+                path, "needs the extension " + shownText(excerpt(extension)) + ", which this program cannot read");
+    }
+}
+
 }  // namespace
 
 // A .glb of a million triangles is no small file: it is read into memory
@@ -206,26 +230,27 @@ std::string_view GltfFile::readFile(const std::string& file, std::size_t limit) 
 GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
     const std::string_view bytes = readFile(path, SIZE_MAX);
     const Container container = splitContainer(bytes, path);
+    std::vector<BufferEntry> entries;
+    const std::string text = libraryJson(container.json, entries);
+    loadModel(model, text, path);
+    readBuffers(entries, container.hasBin ? std::optional<std::string_view>(container.bin) : std::nullopt);
+}
 
+std::string GltfFile::libraryJson(std::string_view jsonText, std::vector<BufferEntry>& entries) {
     // Buffers read from files count towards the bound too, but their sizes
     // are known only later; the JSON is measured against the file itself.
-    const JsonTally tally = tallyJson(container.json, path);
+    const JsonTally tally = tallyJson(jsonText, path);
     if (ReadBudget allowed = gltfReadBudget(inputBytes); !allowed.spend(tally.cost, 1))
         throw MeshError(path, tooManyJsonElements(tally, inputBytes));
     jsonCost = tally.cost;
     Json json;
     try {
-        json = Json::parse(container.json);
+        json = Json::parse(jsonText);
     } catch (const std::exception& e) {
         throw MeshError(path, "the JSON is not valid: " + shownText(jsonError(e)));
     }
     if (!json.is_object()) throw MeshError(path, "the JSON is not an object, so not glTF");
 
-    struct BufferEntry {
-        std::size_t byteLength = 0;
-        std::string uri;
-    };
-    std::vector<BufferEntry> bufferEntries;
     if (const Json* list = memberOf(json, "buffers")) {
         if (!list->is_array()) throw MeshError(path, "\"buffers\" is not a list");
         for (std::size_t i = 0; i < list->size(); ++i) {
@@ -233,7 +258,7 @@ GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
             const Json* length = b.is_object() ? memberOf(b, "byteLength") : nullptr;
             if (!length || !length->is_number_unsigned())
                 throw MeshError(path, "buffer " + std::to_string(i) + " has no byteLength");
-            bufferEntries.push_back({length->get<std::size_t>(), stringMember(b, "uri")});
+            entries.push_back({length->get<std::size_t>(), stringMember(b, "uri")});
         }
         json.erase("buffers");
     }
@@ -244,39 +269,19 @@ GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
                                                : GltfImage{});
         json.erase("images");
     }
-    std::string text = json.dump();
-    json = Json();
+    return json.dump();
+}
 
-    tinygltf::TinyGLTF library;
-    library.SetFsCallbacks({&refuseExists, &refuseExpand, &refuseRead, &refuseWrite, nullptr});
-    std::string error, warning;
-    if (text.size() > 0xFFFFFFFFu) throw MeshError(path, "the JSON is larger than 4 GB");
-    if (!library.LoadASCIIFromString(&model, &error, &warning, text.data(), static_cast<unsigned>(text.size()), "")) {
-        const std::string first = error.substr(0, error.find('\n'));
-        throw MeshError(path,
-                        "the glTF content cannot be read: " + (first.empty() ? "unknown fault" : shownText(first)));
-    }
-    if (model.asset.version.rfind("2.", 0) != 0)
-        throw MeshError(path,
-                        "is glTF version \"" + shownText(excerpt(model.asset.version)) + "\"; only version 2 is read");
-    for (const std::string& extension : model.extensionsRequired) {
-        // These change nothing the reader takes, or only widen the number types it reads anyway.
-        const bool harmless = extension == "KHR_mesh_quantization" || extension == "KHR_texture_transform" ||
-                              extension.rfind("KHR_materials_", 0) == 0;
-        if (!harmless)
-            throw MeshError(
-                path, "needs the extension " + shownText(excerpt(extension)) + ", which this program cannot read");
-    }
-
+void GltfFile::readBuffers(const std::vector<BufferEntry>& entries, std::optional<std::string_view> bin) {
     // A file that several buffers name, however they spell it, is read once,
     // as far as the longest of them reaches: otherwise a small .gltf naming
     // one large file a thousand times would read it a thousand times.
     const std::string folder = path.substr(0, fileNameStart(path));
-    std::vector<std::string> fileOf(bufferEntries.size());
-    std::vector<std::string> identityOf(bufferEntries.size());  // the file's number and size, else its name
+    std::vector<std::string> fileOf(entries.size());
+    std::vector<std::string> identityOf(entries.size());  // the file's number and size, else its name
     std::map<std::string, std::size_t> longest;
-    for (std::size_t i = 0; i < bufferEntries.size(); ++i) {
-        const BufferEntry& entry = bufferEntries[i];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const BufferEntry& entry = entries[i];
         if (entry.uri.empty() || entry.uri.rfind("data:", 0) == 0) continue;
         fileOf[i] = folder + bufferFileName(entry.uri, path, "buffer " + std::to_string(i));
         const FileStamp stamp = stampOf(fileOf[i]);
@@ -284,14 +289,13 @@ GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
         longest[identityOf[i]] = std::max(longest[identityOf[i]], entry.byteLength);
     }
     std::map<std::string, std::string_view> filesByIdentity;
-    for (std::size_t i = 0; i < bufferEntries.size(); ++i) {
-        const BufferEntry& entry = bufferEntries[i];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const BufferEntry& entry = entries[i];
         const std::string what = "buffer " + std::to_string(i);
         std::string_view content;
         if (entry.uri.empty()) {
-            if (i != 0 || !container.hasBin)
-                throw MeshError(path, what + " has no URI and the file has no binary chunk for it");
-            content = container.bin;
+            if (i != 0 || !bin) throw MeshError(path, what + " has no URI and the file has no binary chunk for it");
+            content = *bin;
         } else if (entry.uri.rfind("data:", 0) == 0) {
             const std::size_t comma = entry.uri.find(',');
             const std::string_view head = std::string_view(entry.uri).substr(0, comma);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/gltf/gltf_library.h"
+#include "formats/gltf/core/gltf_library.h"
 
 namespace qmc {
 

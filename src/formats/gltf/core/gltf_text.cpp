@@ -1,5 +1,5 @@
 // The game's code page and URIs as glTF needs them (see gltf_text.h).
-#include "formats/gltf/gltf_text.h"
+#include "formats/gltf/core/gltf_text.h"
 
 #include <array>
 #include <cstdint>

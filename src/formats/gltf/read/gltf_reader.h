@@ -3,14 +3,17 @@
 // when nothing is skinned, every mesh placed by its node; its materials and
 // its bones.
 //
-// A file as to-gltf wrote it gives the game mesh back exactly
-// (gltf_record.h, gltf_exact.h). A file from an editor is rebuilt from its
-// content (gltf_rebuild.h), its joints numbered by name against the bone
-// numbers recorded at export (gltf_bones.h), its materials' game fields
-// taken from their extras (gltf_materials.h).
+// Reading goes down the layers once: the scene's meshes (gltf_scene.h),
+// what the game keeps in their extras (core/gltf_record.h), then a file as
+// to-gltf wrote it gives the game mesh back exactly (gltf_exact.h), and a
+// file from an editor is rebuilt from its content (gltf_rebuild.h), its
+// joints numbered by name against the bone numbers recorded at export
+// (gltf_bones.h); last, the materials, their game fields taken from their
+// extras (core/gltf_materials.h). Below them all, the shared core: checked
+// accessors, the record and text.
 #pragma once
 
-#include "formats/gltf/gltf_file.h"
+#include "formats/gltf/read/gltf_file.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 

@@ -1,11 +1,11 @@
 // Measuring glTF JSON against the memory it takes once read (see
 // gltf_json_cost.h).
-#include "formats/gltf/gltf_json_cost.h"
+#include "formats/gltf/core/gltf_json_cost.h"
 
 #include <algorithm>
 #include <array>
 
-#include "formats/gltf/gltf_library.h"
+#include "formats/gltf/core/gltf_library.h"
 #include "model/mesh_error.h"
 
 namespace qmc {

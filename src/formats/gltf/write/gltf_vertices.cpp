@@ -1,10 +1,10 @@
 // Planning the glTF vertices and primitives of a game mesh (see
 // gltf_vertices.h).
-#include "formats/gltf/gltf_vertices.h"
+#include "formats/gltf/write/gltf_vertices.h"
 
 #include <algorithm>
 
-#include "formats/gltf/gltf_index_table.h"
+#include "formats/gltf/core/gltf_index_table.h"
 #include "model/mesh_error.h"
 #include "runtime/bulk_array.h"
 

@@ -1,5 +1,5 @@
 // The game mesh from an editor's glTF content (see gltf_rebuild.h).
-#include "formats/gltf/gltf_rebuild.h"
+#include "formats/gltf/read/gltf_rebuild.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,8 @@
 #include <span>
 #include <string>
 
-#include "formats/gltf/gltf_index_table.h"
+#include "formats/gltf/core/gltf_index_table.h"
+#include "formats/gltf/read/gltf_placement.h"
 #include "model/mesh_error.h"
 #include "model/number_text.h"
 
@@ -70,55 +71,24 @@ struct UvHash {
     }
 };
 
-struct Transform {
-    std::array<double, 16> m{};
-    std::array<double, 9> normal{};  // cofactors of the upper 3 x 3, sign of its determinant applied
-    bool mirrors = false;
+// The accessors of one primitive, each checked against its role.
+struct PrimitiveViews {
+    explicit PrimitiveViews(const AccessorView& p) : positions(p), n(p.count()) {}
+    AccessorView positions;
+    std::size_t n;  // vertices
+    std::optional<AccessorView> normals;
+    std::vector<std::optional<AccessorView>> uvs;  // one per texture vertex array of the game mesh
+    std::vector<std::pair<AccessorView, AccessorView>> weightSets;
+    std::optional<AccessorView> indices;
+    std::size_t triangles = 0;
 };
 
-Transform transformOf(const MeshInstance& instance) {
-    Transform t;
-    t.m = instance.world;
-    // Normals are made unit length afterwards, so the cofactors may be of
-    // any scale: a power of two keeps them exact and, for a transform
-    // scaling by 1e100 or 1e-100, their products finite and above the
-    // subnormals.
-    double largest = 0;
-    for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row)
-            largest = std::max(largest, std::fabs(t.m[static_cast<std::size_t>(col * 4 + row)]));
-    int exponent = 0;
-    std::frexp(largest, &exponent);
-    const double scale = exponent > 128 || exponent < -128 ? std::ldexp(1.0, -exponent) : 1.0;
-    auto a = [&](int row, int col) { return t.m[static_cast<std::size_t>(col * 4 + row)] * scale; };
-    const std::array<double, 9> cof = {a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1), a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2),
-                                       a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0), a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2),
-                                       a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0), a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1),
-                                       a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1), a(0, 2) * a(1, 0) - a(0, 0) * a(1, 2),
-                                       a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0)};
-    const double det = a(0, 0) * cof[0] + a(0, 1) * cof[1] + a(0, 2) * cof[2];
-    t.mirrors = det < 0;
-    for (std::size_t i = 0; i < 9; ++i) t.normal[i] = t.mirrors ? -cof[i] : cof[i];
-    return t;
-}
-
-Vector3 place(const Transform& t, const Vector3& p) {
-    const auto& m = t.m;
-    return {static_cast<float>(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]),
-            static_cast<float>(m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]),
-            static_cast<float>(m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14])};
-}
-
-Vector3 turn(const Transform& t, const Vector3& n) {
-    // Row r of the cofactor matrix times n is row r of the inverse transpose, up to the determinant.
-    const auto& c = t.normal;
-    const double x = c[0] * n.x + c[1] * n.y + c[2] * n.z;
-    const double y = c[3] * n.x + c[4] * n.y + c[5] * n.z;
-    const double z = c[6] * n.x + c[7] * n.y + c[8] * n.z;
-    const double length = std::sqrt(x * x + y * y + z * z);
-    if (!(length > 0)) return n;
-    return {static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(z / length)};
-}
+// The game numbers each glTF vertex of a primitive became.
+struct VertexNumbers {
+    std::vector<uint32_t> position;
+    std::vector<int32_t> normal;           // empty without normals
+    std::vector<std::vector<int32_t>> uv;  // per set, empty without it
+};
 
 class Builder {
 public:
@@ -157,6 +127,13 @@ private:
 
     [[noreturn]] void fail(const std::string& what) const { throw MeshError(data_.path, what); }
 
+    PrimitiveViews viewsOf(const tinygltf::Primitive& prim, const std::string& role) const;
+    void checkViews(const PrimitiveViews& views, const std::string& role);
+    VertexNumbers takeVertices(const PrimitiveViews& views, const MeshInstance& instance, const Transform& transform,
+                               bool placed, const std::string& role);
+    void addTriangles(const tinygltf::Primitive& prim, const PrimitiveViews& views, const VertexNumbers& numbers,
+                      bool mirrored, const std::string& role);
+
     // glTF wants finite numbers, and the game mesh would keep a NaN or an
     // infinity where no editor shows it.
     void requireFinite(const AccessorView& view, const std::string& role) const {
@@ -171,10 +148,10 @@ private:
     // Placed by its node; a transform that makes a coordinate too large for
     // a float fails, as a percentage that does so fails at export.
     Vector3 placeChecked(const MeshInstance& instance, const Transform& transform, const Vector3& p) const {
-        const Vector3 placed = place(transform, p);
+        const Vector3 placed = placePoint(transform, p);
         if (std::isfinite(placed.x) && std::isfinite(placed.y) && std::isfinite(placed.z)) return placed;
-        fail("the transform of " + nodeWhat(data_.model, instance.node) + " makes the point (" + floatText(p.x) + ", " +
-             floatText(p.y) + ", " + floatText(p.z) + ") too large for its fields");
+        fail("the transform of " + instance.nodeWhat + " makes the point (" + floatText(p.x) + ", " + floatText(p.y) +
+             ", " + floatText(p.z) + ") too large for its fields");
     }
 
     // The weights of one glTF vertex gather in weights_, a bone's weights
@@ -277,10 +254,23 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
         fail("the material " + std::to_string(prim.material) + " " + role + " does not exist (the file has " +
              std::to_string(data_.model.materials.size()) + ")");
 
+    const PrimitiveViews views = viewsOf(prim, role);
+    checkViews(views, role);
+
+    const Transform transform = transformOf(instance);
+    const bool placed = !skinned_ && !instance.identity;
+    if (placed && !std::all_of(transform.m.begin(), transform.m.end(), [](double x) { return std::isfinite(x); }))
+        fail("the transform of " + instance.nodeWhat +
+             " (with those of the nodes above it) is too large to be computed");
+    const VertexNumbers numbers = takeVertices(views, instance, transform, placed, role);
+    addTriangles(prim, views, numbers, placed && transform.mirrors, role);
+}
+
+PrimitiveViews Builder::viewsOf(const tinygltf::Primitive& prim, const std::string& role) const {
     if (attribute(prim, "POSITION") < 0) fail("there is no POSITION " + role);
-    const AccessorView positions(data_, attribute(prim, "POSITION"), TINYGLTF_TYPE_VEC3, kVertexValueTypes,
-                                 "POSITION " + role);
-    const std::size_t n = positions.count();
+    PrimitiveViews views(
+        AccessorView(data_, attribute(prim, "POSITION"), TINYGLTF_TYPE_VEC3, kVertexValueTypes, "POSITION " + role));
+    const std::size_t n = views.n;
     auto optionalView = [&](const std::string& name, int type, unsigned allowed) {
         std::optional<AccessorView> view;
         if (const int index = attribute(prim, name); index >= 0) {
@@ -291,50 +281,59 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
         }
         return view;
     };
-    const auto normals = optionalView("NORMAL", TINYGLTF_TYPE_VEC3, kVertexValueTypes);
-    std::vector<std::optional<AccessorView>> uvs;
+    views.normals = optionalView("NORMAL", TINYGLTF_TYPE_VEC3, kVertexValueTypes);
     for (std::size_t s = 0; s < out_.textureVertexArrays.size(); ++s)
-        uvs.push_back(optionalView("TEXCOORD_" + std::to_string(s), TINYGLTF_TYPE_VEC2, kVertexValueTypes));
-    std::vector<std::pair<AccessorView, AccessorView>> weightSets;
+        views.uvs.push_back(optionalView("TEXCOORD_" + std::to_string(s), TINYGLTF_TYPE_VEC2, kVertexValueTypes));
     for (int set = 0; skinned_; ++set) {
         auto joints = optionalView("JOINTS_" + std::to_string(set), TINYGLTF_TYPE_VEC4, kJointTypes);
         auto weights = optionalView("WEIGHTS_" + std::to_string(set), TINYGLTF_TYPE_VEC4, kWeightTypes);
         if (!joints || !weights) break;
-        weightSets.emplace_back(*joints, *weights);
+        views.weightSets.emplace_back(*joints, *weights);
     }
-    std::optional<AccessorView> indices;
-    if (prim.indices >= 0) indices.emplace(data_, prim.indices, TINYGLTF_TYPE_SCALAR, kIndexTypes, "indices " + role);
-    const std::size_t corners = indices ? indices->count() : n;
-    const std::size_t triangles = mode == TINYGLTF_MODE_POINTS      ? 0
-                                  : mode == TINYGLTF_MODE_TRIANGLES ? corners / 3
-                                  : corners >= 3                    ? corners - 2
-                                                                    : 0;
-    if (!budget_.spend(n, kVertexCost) || !budget_.spend(triangles, kTriangleCost))
-        fail("too many vertices and triangles (" + std::to_string(n) + " and " + std::to_string(triangles) + " " +
+    if (prim.indices >= 0)
+        views.indices.emplace(data_, prim.indices, TINYGLTF_TYPE_SCALAR, kIndexTypes, "indices " + role);
+    const std::size_t corners = views.indices ? views.indices->count() : n;
+    const int mode = prim.mode;
+    views.triangles = mode == TINYGLTF_MODE_POINTS      ? 0
+                      : mode == TINYGLTF_MODE_TRIANGLES ? corners / 3
+                      : corners >= 3                    ? corners - 2
+                                                        : 0;
+    return views;
+}
+
+// What the primitive may cost, and numbers glTF wants finite.
+void Builder::checkViews(const PrimitiveViews& views, const std::string& role) {
+    const std::size_t n = views.n;
+    if (!budget_.spend(n, kVertexCost) || !budget_.spend(views.triangles, kTriangleCost))
+        fail("too many vertices and triangles (" + std::to_string(n) + " and " + std::to_string(views.triangles) + " " +
              role + ") for a file of this size");
     // A vertex's weight list holds each bone once: up to four per JOINTS/WEIGHTS
     // set, and no more than the skin has bones. Sets can share their data,
     // so a hundred bytes of JSON each would otherwise make every vertex's
     // list as long as the file has sets.
-    const std::size_t longestList = std::min(4 * weightSets.size(), slotOfBone_.size());
+    const std::size_t longestList = std::min(4 * views.weightSets.size(), slotOfBone_.size());
     if (!budget_.spend(n, longestList * sizeof(BoneWeight)))
-        fail("too many JOINTS/WEIGHTS sets (" + std::to_string(weightSets.size()) + " for " + std::to_string(n) +
+        fail("too many JOINTS/WEIGHTS sets (" + std::to_string(views.weightSets.size()) + " for " + std::to_string(n) +
              " vertices " + role + ") for a file of this size");
-    requireFinite(positions, "POSITION " + role);
-    if (normals) requireFinite(*normals, "NORMAL " + role);
-    for (std::size_t s = 0; s < uvs.size(); ++s)
-        if (uvs[s]) requireFinite(*uvs[s], "TEXCOORD_" + std::to_string(s) + " " + role);
-    for (std::size_t s = 0; s < weightSets.size(); ++s)
-        requireFinite(weightSets[s].second, "WEIGHTS_" + std::to_string(s) + " " + role);
+    requireFinite(views.positions, "POSITION " + role);
+    if (views.normals) requireFinite(*views.normals, "NORMAL " + role);
+    for (std::size_t s = 0; s < views.uvs.size(); ++s)
+        if (views.uvs[s]) requireFinite(*views.uvs[s], "TEXCOORD_" + std::to_string(s) + " " + role);
+    for (std::size_t s = 0; s < views.weightSets.size(); ++s)
+        requireFinite(views.weightSets[s].second, "WEIGHTS_" + std::to_string(s) + " " + role);
+}
 
-    const Transform transform = transformOf(instance);
-    const bool placed = !skinned_ && !instance.identity;
-    if (placed && !std::all_of(transform.m.begin(), transform.m.end(), [](double x) { return std::isfinite(x); }))
-        fail("the transform of " + nodeWhat(data_.model, instance.node) +
-             " (with those of the nodes above it) is too large to be computed");
-    std::vector<uint32_t> gamePosition(n);
-    std::vector<int32_t> gameNormal(normals ? n : 0);
-    std::vector<std::vector<int32_t>> gameUv(uvs.size());
+VertexNumbers Builder::takeVertices(const PrimitiveViews& views, const MeshInstance& instance,
+                                    const Transform& transform, bool placed, const std::string& role) {
+    const std::size_t n = views.n;
+    const AccessorView& positions = views.positions;
+    const auto& normals = views.normals;
+    const auto& uvs = views.uvs;
+    const auto& weightSets = views.weightSets;
+    VertexNumbers numbers;
+    numbers.position.resize(n);
+    numbers.normal.resize(normals ? n : 0);
+    numbers.uv.resize(uvs.size());
     for (std::size_t v = 0; v < n; ++v) {
         Vector3 point{positions.real(v, 0), positions.real(v, 1), positions.real(v, 2)};
         if (placed) point = placeChecked(instance, transform, point);
@@ -350,20 +349,26 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
                 addWeight(boneOfJoint_[joint], w);
             }
         }
-        gamePosition[v] = position(point);
+        numbers.position[v] = position(point);
         clearWeights();
         if (normals) {
             Vector3 normal{normals->real(v, 0), normals->real(v, 1), normals->real(v, 2)};
-            if (placed) normal = turn(transform, normal);
-            gameNormal[v] = this->normal(normal);
+            if (placed) normal = turnNormal(transform, normal);
+            numbers.normal[v] = this->normal(normal);
         }
         for (std::size_t s = 0; s < uvs.size(); ++s)
             if (uvs[s]) {
-                gameUv[s].resize(n);
-                gameUv[s][v] = uv(s, uvs[s]->real(v, 0), uvs[s]->real(v, 1));
+                numbers.uv[s].resize(n);
+                numbers.uv[s][v] = uv(s, uvs[s]->real(v, 0), uvs[s]->real(v, 1));
             }
     }
+    return numbers;
+}
 
+void Builder::addTriangles(const tinygltf::Primitive& prim, const PrimitiveViews& views, const VertexNumbers& numbers,
+                           bool mirrored, const std::string& role) {
+    const std::size_t n = views.n;
+    const auto& indices = views.indices;
     auto cornerAt = [&](std::size_t i) -> std::size_t {
         const std::size_t v = indices ? indices->whole(i, 0) : i;
         if (v >= n)
@@ -371,8 +376,10 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
                  std::to_string(i) + "; there are " + std::to_string(n) + " vertices");
         return v;
     };
+    const int mode = prim.mode;
     const int32_t material = prim.material >= 0 ? prim.material : -1;
-    for (std::size_t t = 0; t < triangles; ++t) {
+    const bool normals = views.normals.has_value();
+    for (std::size_t t = 0; t < views.triangles; ++t) {
         std::array<std::size_t, 3> c;
         if (mode == TINYGLTF_MODE_TRIANGLES)
             c = {cornerAt(3 * t), cornerAt(3 * t + 1), cornerAt(3 * t + 2)};
@@ -382,26 +389,21 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
             c = {cornerAt(t), cornerAt(t + 1), cornerAt(t + 2)};
         else
             c = {cornerAt(t + 1), cornerAt(t), cornerAt(t + 2)};
-        if (placed && transform.mirrors) std::swap(c[1], c[2]);
+        if (mirrored) std::swap(c[1], c[2]);
         Triangle& triangle = out_.triangles.emplace_back();
         triangle.materialNr = material;
         for (std::size_t k = 0; k < 3; ++k) {
-            triangle.positionVertexNr[k] = static_cast<int32_t>(gamePosition[c[k]]);
-            triangle.normalVertexNr[k] = normals ? gameNormal[c[k]] : -1;
+            triangle.positionVertexNr[k] = static_cast<int32_t>(numbers.position[c[k]]);
+            triangle.normalVertexNr[k] = normals ? numbers.normal[c[k]] : -1;
         }
-        for (std::size_t s = 0; s < uvs.size(); ++s) {
+        for (std::size_t s = 0; s < views.uvs.size(); ++s) {
             TextureTriangle& entry = out_.textureTriangleArrays[s].entries.emplace_back();
-            for (std::size_t k = 0; k < 3; ++k) entry.textureVertexNr[k] = uvs[s] ? gameUv[s][c[k]] : -1;
+            for (std::size_t k = 0; k < 3; ++k) entry.textureVertexNr[k] = views.uvs[s] ? numbers.uv[s][c[k]] : -1;
         }
     }
 }
 
 }  // namespace
-
-std::string nodeWhat(const tinygltf::Model& model, int node) {
-    const std::string& name = model.nodes[static_cast<std::size_t>(node)].name;
-    return "node " + std::to_string(node) + (name.empty() ? "" : " \"" + shownText(excerpt(name)) + "\"");
-}
 
 void rebuildMesh(const GltfData& data, const std::vector<MeshInstance>& instances, bool skinned,
                  const std::vector<int32_t>& boneOfJoint, MeshRecord& out, Feedback& feedback, ReadBudget& budget) {
@@ -427,6 +429,13 @@ void rebuildMesh(const GltfData& data, const std::vector<MeshInstance>& instance
         feedback.warning(std::to_string(builder.lines) +
                          " primitives of lines are left out (the game mesh holds triangles)");
     if (moreUvSets) feedback.warning("texture coordinate sets beyond the second (TEXCOORD_2 and up) are left out");
+    std::size_t vertices = 0;
+    for (const MeshInstance& instance : instances)
+        for (const tinygltf::Primitive& p : data.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives)
+            if (const auto it = p.attributes.find("POSITION"); it != p.attributes.end())
+                vertices += data.model.accessors[static_cast<std::size_t>(it->second)].count;
+    feedback.debugLine("Rebuilt from the glTF content: " + intText(static_cast<int64_t>(vertices)) +
+                       " glTF vertices became " + intText(out.numPositionVertices()) + " positions");
 }
 
 }  // namespace qmc

@@ -1,3 +1,3 @@
 // The one place the glTF library's implementation is compiled.
 #define TINYGLTF_IMPLEMENTATION
-#include "formats/gltf/gltf_library.h"
+#include "formats/gltf/core/gltf_library.h"

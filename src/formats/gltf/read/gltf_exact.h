@@ -10,8 +10,8 @@
 #pragma once
 
 #include "formats/common/read_budget.h"
-#include "formats/gltf/gltf_accessor.h"
-#include "formats/gltf/gltf_record.h"
+#include "formats/gltf/core/gltf_accessor.h"
+#include "formats/gltf/core/gltf_record.h"
 #include "model/mesh_record.h"
 
 namespace qmc {

@@ -1,6 +1,6 @@
 // Writes a game mesh as glTF (see gltf_writer.h): the JSON first, from
 // sizes alone, then the buffer made block by block as it is written.
-#include "formats/gltf/gltf_writer.h"
+#include "formats/gltf/write/gltf_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -11,14 +11,15 @@
 #include <unordered_map>
 
 #include "formats/common/writable_text.h"
-#include "formats/gltf/gltf_fingerprint.h"
-#include "formats/gltf/gltf_json_cost.h"
-#include "formats/gltf/gltf_json_text.h"
-#include "formats/gltf/gltf_library.h"
-#include "formats/gltf/gltf_materials.h"
-#include "formats/gltf/gltf_record.h"
-#include "formats/gltf/gltf_text.h"
-#include "formats/gltf/gltf_vertices.h"
+#include "formats/gltf/core/gltf_json_cost.h"
+#include "formats/gltf/core/gltf_library.h"
+#include "formats/gltf/core/gltf_materials.h"
+#include "formats/gltf/core/gltf_record.h"
+#include "formats/gltf/core/gltf_text.h"
+#include "formats/gltf/write/gltf_json_text.h"
+#include "formats/gltf/write/gltf_layout.h"
+#include "formats/gltf/write/gltf_vertices.h"
+#include "formats/gltf/write/gltf_weights.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/shown_text.h"
@@ -30,164 +31,10 @@ using tinygltf::Value;
 
 // JOINTS components are at most UNSIGNED_SHORT.
 constexpr std::size_t kMaxJoints = 65536;
-constexpr std::size_t kMaxWeights = 8;  // two JOINTS/WEIGHTS sets
-constexpr double kSumTolerance = 1e-6;
 // Accessors besides those of the primitives and the texture vertex arrays,
 // at most: the inverse bind matrices, the normals, four of weight lists,
 // the triangle runs and the check.
 constexpr std::size_t kRecordAccessors = 8;
-
-// The buffer as a list of blocks, one per accessor, each made only when it
-// is written: the JSON, which comes first in a file, needs only their
-// sizes, and a mesh of a million triangles is never held twice in memory.
-class Layout {
-public:
-    using Maker = std::function<void(std::string& out)>;  // appends the block's bytes
-
-    explicit Layout(tinygltf::Model& model) : model_(model) {}
-
-    int add(std::size_t count, int componentType, int type, int target, Maker make) {
-        const std::size_t bytes = count * componentSize(componentType) * components(type);
-        size_ = (size_ + 3) & ~std::size_t{3};
-        tinygltf::BufferView view;
-        view.buffer = 0;
-        view.byteOffset = size_;
-        view.byteLength = bytes;
-        view.target = target;
-        model_.bufferViews.push_back(view);
-        tinygltf::Accessor a;
-        a.bufferView = static_cast<int>(model_.bufferViews.size() - 1);
-        a.componentType = componentType;
-        a.type = type;
-        a.count = count;
-        model_.accessors.push_back(std::move(a));
-        blocks_.push_back({size_, bytes, std::move(make), nullptr});
-        size_ += bytes;
-        return static_cast<int>(model_.accessors.size() - 1);
-    }
-    // An array that is written as it is, straight from where it lies.
-    template <class T>
-    int addArray(const std::vector<T>& values, int componentType, int type, int target = 0) {
-        const std::size_t count = values.size() * sizeof(T) / (componentSize(componentType) * components(type));
-        const int accessor = add(count, componentType, type, target, {});
-        blocks_.back().direct = reinterpret_cast<const char*>(values.data());
-        return accessor;
-    }
-
-    std::size_t size() const { return (size_ + 3) & ~std::size_t{3}; }
-
-    // Makes and writes every block in order, the fingerprint taking in the
-    // bytes of all but the last (the check, which is made from it).
-    template <class Write>
-    void stream(Write write, Fingerprint& fingerprint) {
-        std::string made;
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < blocks_.size(); ++i) {
-            const Block& b = blocks_[i];
-            write(std::string(b.offset - at, '\0'));
-            if (!b.direct) {
-                made.clear();
-                b.make(made);
-                if (made.size() != b.bytes) throw std::logic_error("a glTF block of the wrong size");
-            }
-            const std::string_view bytes = b.direct ? std::string_view(b.direct, b.bytes) : std::string_view(made);
-            if (i + 1 < blocks_.size()) fingerprint.add(bytes.data(), bytes.size());
-            write(bytes);
-            at = b.offset + b.bytes;
-        }
-        write(std::string(size() - at, '\0'));
-    }
-
-private:
-    struct Block {
-        std::size_t offset;
-        std::size_t bytes;
-        Maker make;          // makes the bytes, or
-        const char* direct;  // they are here already
-    };
-    static std::size_t componentSize(int componentType) {
-        return componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 1
-               : componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
-                                                                         : 4;
-    }
-    static std::size_t components(int type) {
-        return type == TINYGLTF_TYPE_SCALAR ? 1
-               : type == TINYGLTF_TYPE_VEC2 ? 2
-               : type == TINYGLTF_TYPE_VEC3 ? 3
-               : type == TINYGLTF_TYPE_VEC4 ? 4
-                                            : 16;
-    }
-
-    tinygltf::Model& model_;
-    std::vector<Block> blocks_;
-    std::size_t size_ = 0;
-};
-
-template <class T>
-void appendValue(std::string& out, T v) {
-    char bytes[sizeof(T)];
-    std::memcpy(bytes, &v, sizeof(T));
-    out.append(bytes, sizeof(T));
-}
-
-// What the editor sees of a weight list (see gltf_writer.h).
-struct WeightView {
-    std::size_t count = 0;
-    std::array<uint32_t, kMaxWeights> joints{};
-    std::array<float, kMaxWeights> weights{};
-    bool asItIs = false;  // the game list itself, so the way back needs nothing more
-};
-
-struct WeightNotes {
-    std::size_t leftOut = 0;  // entries without a joint or with a weight that is not positive
-    std::size_t cut = 0;      // lists with more than kMaxWeights bones
-};
-
-using Merged = std::vector<std::pair<uint32_t, double>>;
-
-// scratch: room to work in, kept between calls (a list per glTF vertex).
-WeightView viewOf(std::span<const BoneWeight> list, std::size_t joints, WeightNotes* notes, Merged& scratch) {
-    Merged& merged = scratch;
-    merged.clear();
-    bool clean = list.size() <= kMaxWeights;
-    for (const BoneWeight& e : list) {
-        if (e.boneNr < 0 || static_cast<std::size_t>(e.boneNr) >= joints || !(e.weight > 0) || std::isinf(e.weight)) {
-            if (notes) ++notes->leftOut;
-            clean = false;
-            continue;
-        }
-        const auto bone = static_cast<uint32_t>(e.boneNr);
-        auto same = std::find_if(merged.begin(), merged.end(), [bone](const auto& m) { return m.first == bone; });
-        if (same != merged.end()) {
-            same->second += e.weight;
-            clean = false;
-        } else {
-            merged.emplace_back(bone, e.weight);
-        }
-    }
-    if (merged.size() > kMaxWeights) {
-        if (notes) ++notes->cut;
-        std::vector<std::size_t> order(merged.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return merged[a].second > merged[b].second; });
-        order.resize(kMaxWeights);
-        std::sort(order.begin(), order.end());
-        Merged kept;
-        for (const std::size_t i : order) kept.push_back(merged[i]);
-        merged = std::move(kept);
-    }
-    WeightView view;
-    double sum = 0;
-    for (const auto& m : merged) sum += m.second;
-    view.asItIs = clean && std::fabs(sum - 1) <= kSumTolerance;
-    view.count = merged.size();
-    for (std::size_t i = 0; i < merged.size(); ++i) {
-        view.joints[i] = merged[i].first;
-        view.weights[i] = static_cast<float>(view.asItIs ? merged[i].second : merged[i].second / sum);
-    }
-    return view;
-}
 
 // What the glTF mesh shows: how many UV sets and weight sets, joints.
 struct Shape {
@@ -302,29 +149,7 @@ private:
         tinygltf::Primitive primitive;
         primitive.mode = plan.points ? TINYGLTF_MODE_POINTS : TINYGLTF_MODE_TRIANGLES;
         primitive.material = plan.material;
-        const auto& positions = mesh_.positionVertices;
-        primitive.attributes["POSITION"] =
-            layout_.add(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER,
-                        [this, &plan, vertices](std::string& out) {
-                            out.reserve(12 * vertices);
-                            for (std::size_t v = 0; v < vertices; ++v)
-                                appendValue(out, mesh_.positionVertices[static_cast<std::size_t>(number(plan, v, 0))]);
-                        });
-        std::array<double, 3> low{}, high{};
-        std::array<bool, 3> any{};
-        for (std::size_t v = 0; v < vertices; ++v) {
-            const Vector3& p = positions[static_cast<std::size_t>(number(plan, v, 0))];
-            const double c[3] = {p.x, p.y, p.z};
-            for (std::size_t k = 0; k < 3; ++k) {
-                if (!std::isfinite(c[k])) continue;
-                low[k] = any[k] ? std::min(low[k], c[k]) : c[k];
-                high[k] = any[k] ? std::max(high[k], c[k]) : c[k];
-                any[k] = true;
-            }
-        }
-        model_.accessors.back().minValues.assign(low.begin(), low.end());
-        model_.accessors.back().maxValues.assign(high.begin(), high.end());
-
+        primitive.attributes["POSITION"] = addPositions(plan, vertices);
         if (shape_.normals)
             primitive.attributes["NORMAL"] =
                 layout_.add(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER,
@@ -348,6 +173,41 @@ private:
                                     appendValue(out, t ? t->v : 0.0f);
                                 }
                             });
+        addWeightSets(plan, vertices, primitive);
+        if (!plan.points)
+            primitive.indices = layout_.addArray(plan.indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
+                                                 TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        return primitive;
+    }
+
+    // POSITION, with the bounds glTF asks of it (of the finite coordinates).
+    int addPositions(const GltfPrimitivePlan& plan, std::size_t vertices) {
+        const auto& positions = mesh_.positionVertices;
+        const int accessor =
+            layout_.add(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER,
+                        [this, &plan, vertices](std::string& out) {
+                            out.reserve(12 * vertices);
+                            for (std::size_t v = 0; v < vertices; ++v)
+                                appendValue(out, mesh_.positionVertices[static_cast<std::size_t>(number(plan, v, 0))]);
+                        });
+        std::array<double, 3> low{}, high{};
+        std::array<bool, 3> any{};
+        for (std::size_t v = 0; v < vertices; ++v) {
+            const Vector3& p = positions[static_cast<std::size_t>(number(plan, v, 0))];
+            const double c[3] = {p.x, p.y, p.z};
+            for (std::size_t k = 0; k < 3; ++k) {
+                if (!std::isfinite(c[k])) continue;
+                low[k] = any[k] ? std::min(low[k], c[k]) : c[k];
+                high[k] = any[k] ? std::max(high[k], c[k]) : c[k];
+                any[k] = true;
+            }
+        }
+        model_.accessors.back().minValues.assign(low.begin(), low.end());
+        model_.accessors.back().maxValues.assign(high.begin(), high.end());
+        return accessor;
+    }
+
+    void addWeightSets(const GltfPrimitivePlan& plan, std::size_t vertices, tinygltf::Primitive& primitive) {
         for (std::size_t set = 0; set < shape_.weightSets; ++set) {
             const bool small = shape_.joints <= 256;
             primitive.attributes["JOINTS_" + std::to_string(set)] = layout_.add(
@@ -375,10 +235,6 @@ private:
                                 }
                             });
         }
-        if (!plan.points)
-            primitive.indices = layout_.addArray(plan.indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
-                                                 TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-        return primitive;
     }
 
     WeightView viewAt(const GltfPrimitivePlan& plan, std::size_t vertex) {

@@ -1,5 +1,5 @@
 // The glTF JSON text, made slice by slice (see gltf_json_text.h).
-#include "formats/gltf/gltf_json_text.h"
+#include "formats/gltf/write/gltf_json_text.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
 // Checked views of glTF accessors (see gltf_accessor.h): every bound is
 // tested before the first element is read.
-#include "formats/gltf/gltf_accessor.h"
+#include "formats/gltf/core/gltf_accessor.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,12 +1,12 @@
 // Joint numbering by name against the recorded bone numbers (see
 // gltf_bones.h).
-#include "formats/gltf/gltf_bones.h"
+#include "formats/gltf/read/gltf_bones.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
 
-#include "formats/gltf/gltf_record.h"
+#include "formats/gltf/core/gltf_record.h"
 
 namespace qmc {
 

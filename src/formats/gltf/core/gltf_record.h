@@ -31,8 +31,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/gltf/gltf_accessor.h"
-#include "formats/gltf/gltf_library.h"
+#include "formats/gltf/core/gltf_accessor.h"
+#include "formats/gltf/core/gltf_library.h"
 
 namespace qmc {
 
@@ -67,6 +67,17 @@ tinygltf::Value recordValue(const GameRecord& record);
 // nullopt when the value is not a record of this layout.
 std::optional<GameRecord> recordFromValue(const tinygltf::Value& value);
 
+// What a glTF mesh's extras hold under kExtrasKey, texts as the file spells
+// them (UTF-8). What the extras lack, or hold in another shape, is absent.
+struct GameExtras {
+    std::optional<std::string> className;    // only a text counts
+    std::optional<int32_t> classNameLength;  // 0 when there but no whole number
+    bool recordsBones = false;               // "bones" is there, whatever it holds
+    std::vector<std::string> bones;          // its texts, "" for any other entry
+    std::optional<GameRecord> record;
+};
+GameExtras gameExtrasFrom(const tinygltf::Value& meshExtras);
+
 // The structure part of the fingerprint: the mode, material, indices and
 // attributes of every primitive of mesh meshIndex, the joint names, the
 // recorded bone names and the record's own numbers.
@@ -83,6 +94,12 @@ uint64_t recordCheck(const GltfData& data, int meshIndex, const std::vector<std:
 // The fingerprint the file holds at record.check; nullopt when there is no
 // such accessor of two UNSIGNED_INT.
 std::optional<uint64_t> storedCheck(const GltfData& data, const GameRecord& record);
+
+// Whether the file is still as to-gltf wrote it: the fingerprint it holds
+// is that of mesh meshIndex as read (false too when an accessor of the file
+// does not fit its buffer: the rebuild then says which).
+bool recordFits(const GltfData& data, int meshIndex, const std::vector<std::string>& jointNames,
+                const std::vector<std::string>& recordedBones, const GameRecord& record);
 
 // The joint that stands for a deleted bone, which keeps its number:
 // "(deleted bone 7)".

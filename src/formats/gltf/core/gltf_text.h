@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qmc {
 
@@ -15,6 +16,20 @@ std::string utf8FromGame(std::string_view bytes);
 // The way back. A character the code page does not have becomes "?" and
 // makes lossless false; the rest of the text is kept.
 std::string gameFromUtf8(std::string_view utf8, bool& lossless);
+
+// The texts a reading takes into the game's code page. Each one that loses
+// a character is kept as the file spells it, in order and as often as it is
+// taken, for one warning each once the mesh is read.
+class GameTexts {
+public:
+    std::string game(const std::string& utf8) {
+        bool lossless = true;
+        std::string out = gameFromUtf8(utf8, lossless);
+        if (!lossless) lossy.push_back(utf8);
+        return out;
+    }
+    std::vector<std::string> lossy;
+};
 
 // Whether text is well-formed UTF-8 (JSON holds nothing else).
 bool isUtf8(std::string_view text);

@@ -16,8 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/gltf/gltf_accessor.h"
-#include "formats/gltf/gltf_library.h"
+#include "formats/gltf/core/gltf_accessor.h"
+#include "formats/gltf/core/gltf_library.h"
 #include "model/mesh_record.h"
 
 namespace qmc {

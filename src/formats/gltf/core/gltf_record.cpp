@@ -1,5 +1,5 @@
 // The record's layout in extras and its fingerprint (see gltf_record.h).
-#include "formats/gltf/gltf_record.h"
+#include "formats/gltf/core/gltf_record.h"
 
 #include <cmath>
 #include <limits>
@@ -82,6 +82,24 @@ std::optional<GameRecord> recordFromValue(const Value& value) {
     return r;
 }
 
+GameExtras gameExtrasFrom(const Value& meshExtras) {
+    GameExtras extras;
+    const Value* game = member(meshExtras, kExtrasKey);
+    if (!game) return extras;
+    if (const Value* className = member(*game, "className"); className && className->IsString())
+        extras.className = className->Get<std::string>();
+    if (const Value* length = member(*game, "classNameLength")) extras.classNameLength = int32From(*length).value_or(0);
+    if (const Value* bones = member(*game, "bones")) {
+        extras.recordsBones = true;
+        for (std::size_t i = 0; bones->IsArray() && i < bones->ArrayLen(); ++i) {
+            const Value& v = bones->Get(static_cast<int>(i));
+            extras.bones.push_back(v.IsString() ? v.Get<std::string>() : std::string());
+        }
+    }
+    if (const Value* record = member(*game, "record")) extras.record = recordFromValue(*record);
+    return extras;
+}
+
 void addStructure(Fingerprint& f, const tinygltf::Model& model, int meshIndex,
                   const std::vector<std::string>& jointNames, const std::vector<std::string>& recordedBones,
                   const GameRecord& record) {
@@ -128,6 +146,17 @@ std::optional<uint64_t> storedCheck(const GltfData& data, const GameRecord& reco
         return uint64_t{view.whole(0, 0)} | uint64_t{view.whole(1, 0)} << 32;
     } catch (const MeshError&) {
         return std::nullopt;
+    }
+}
+
+bool recordFits(const GltfData& data, int meshIndex, const std::vector<std::string>& jointNames,
+                const std::vector<std::string>& recordedBones, const GameRecord& record) {
+    const std::optional<uint64_t> stored = storedCheck(data, record);
+    if (!stored) return false;
+    try {
+        return recordCheck(data, meshIndex, jointNames, recordedBones, record) == *stored;
+    } catch (const MeshError&) {
+        return false;
     }
 }
 
