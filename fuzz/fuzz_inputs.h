@@ -329,7 +329,7 @@ inline std::string gltfInput(std::string_view bytes, const std::filesystem::path
         const GltfFile file(path);
         readGLTF(file, nullptr, feedback);
     } catch (const MeshError& e) {
-        const std::string inFolder = folder.string() + "/";
+        const std::string inFolder = (folder / "").string();
         if (e.path() != path && e.path().compare(0, inFolder.size(), inFolder) != 0)
             return std::string("a failure without the file's name: ") + e.what();
     }

@@ -118,7 +118,12 @@ TEST(DurableWrite, EachNewFileIsFlushedBeforeItsRenameAndTheFolderAfterTheLast) 
         // "written" is said once the folder holds the new names on the disk.
         ASSERT_GE(events.size(), 2u);
         EXPECT_TRUE(startsWith(events.back(), "message ")) << events.back();
+#ifndef _WIN32
         EXPECT_EQ(events[events.size() - 2], "flush folder " + dir.path().string());
+#else
+        // No folder flush there: each rename is written through.
+        EXPECT_TRUE(startsWith(events[events.size() - 2], "rename ")) << events[events.size() - 2];
+#endif
     }
 }
 

@@ -9,6 +9,10 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 #include "formats/common/disk_sync.h"
@@ -33,10 +37,43 @@ std::string errorText(const std::error_code& ec) {
                                                                                                : ec.message();
 }
 
+#ifdef _WIN32
+// The few failures a modder can act on, in the words every other system
+// gives them.
+int errnoOf(DWORD error) {
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EBUSY;
+    default:
+        return EIO;
+    }
+}
+
+// Windows cannot flush a folder: the rename itself is written through
+// before it returns, which is what the folder's flush gives elsewhere.
+void renameDurably(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    ec.clear();
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        ec = std::error_code(errnoOf(GetLastError()), std::generic_category());
+}
+#else
+void renameDurably(const fs::path& from, const fs::path& to, std::error_code& ec) { fs::rename(from, to, ec); }
+#endif
+
 // Every rename of the writers, seen by the test seam.
 void renameNoted(const fs::path& from, const fs::path& to, std::error_code& ec) {
     noteDiskEvent("rename", from, to);
-    fs::rename(from, to, ec);
+    renameDurably(from, to, ec);
     // Two names of one file (a backup that is a hard link of its target, or
     // another writer's link to it) make rename succeed without doing
     // anything: the temporary name would stay behind.

@@ -10,6 +10,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 #include "model/mesh_error.h"
@@ -30,10 +34,20 @@ FileStamp stampOf(const std::string& path) {
     stamp.size = static_cast<std::uintmax_t>(st.st_size);
     stamp.written = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 #else
-    std::error_code ec;
-    const auto fsPath = toFsPath(path);
-    stamp.size = std::filesystem::file_size(fsPath, ec);
-    stamp.written = static_cast<int64_t>(std::filesystem::last_write_time(fsPath, ec).time_since_epoch().count());
+    // The volume and the file's index tell one file from another as a
+    // device and inode do, whatever name reached it.
+    const HANDLE file = CreateFileW(toFsPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return stamp;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info)) {
+        const auto index = (static_cast<std::uintmax_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        stamp.file = (static_cast<std::uintmax_t>(info.dwVolumeSerialNumber) << 32) ^ index;
+        stamp.size = (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        stamp.written = static_cast<int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                             info.ftLastWriteTime.dwLowDateTime);
+    }
+    CloseHandle(file);
 #endif
     return stamp;
 }
