@@ -5,6 +5,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "formats/format_table.h"
 #include "model/mesh_paths.h"
 #include "model/number_parse.h"
 #include "model/shown_text.h"
@@ -141,19 +142,14 @@ void refuseFlagValues(const std::vector<std::string>& given) {
 }
 
 // The forms a command that writes the text form (.ams) must not write
-// under another form's name: the next program would misread the file.
+// under another form's name (or the name of a file written beside one):
+// the next program would misread the file.
 void checkOutputForm(const std::string& output) {
-    static constexpr struct {
-        const char* extension;
-        const char* form;
-    } kOtherForms[] = {
-        {".wms", "a binary game mesh"}, {".obj", "a Wavefront OBJ file"}, {".mtl", "a material library"},
-        {".glb", "a glTF file"},        {".gltf", "a glTF file"},
-    };
-    for (const auto& other : kOtherForms)
-        if (hasExtension(output, other.extension))
-            throw CLI::ValidationError("--output", "\"" + shownText(output) + "\" names " + other.form +
-                                                       ", but the text form of a game mesh (.ams) is written");
+    const std::string_view other =
+        writtenKindOf(output, [](const MeshFormat& f) { return f.role != FormatRole::gameText; });
+    if (!other.empty())
+        throw CLI::ValidationError("--output", "\"" + shownText(output) + "\" names " + std::string(other) +
+                                                   ", but the text form of a game mesh (.ams) is written");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "command_outputs.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -8,6 +7,7 @@
 #include <system_error>
 
 #include "formats/common/input_file.h"
+#include "formats/format_table.h"
 #include "model/mesh_paths.h"
 #include "model/shown_text.h"
 
@@ -26,26 +26,31 @@ std::string placeOf(const std::string& path) {
     return (folder / p.filename()).string();
 }
 
-// What each writing command takes (by extension) and writes beside it; a
-// name the command refuses by itself writes nothing.
+// What each writing command takes and writes beside it (the files of the
+// format it writes); a name the command refuses by itself writes nothing.
 struct Writes {
     std::string_view command;
-    std::vector<std::string_view> takes;
-    std::vector<std::string_view> writes;
+    FormatFilter takes;
+    const MeshFormat& writes;
     bool takesOutput = false;  // --output names the one file written instead
 };
 
+bool isText(const MeshFormat& f) { return f.format == FileFormat::ams; }
+bool isBinary(const MeshFormat& f) { return f.format == FileFormat::wms; }
+bool isObj(const MeshFormat& f) { return f.format == FileFormat::obj; }
+bool isGltf(const MeshFormat& f) { return f.format == FileFormat::gltf; }
+
 const Writes* writesOf(const CommandLine& line) {
     static const Writes kWrites[] = {
-        {"to-obj", {".ams", ".wms"}, {".obj", ".mtl"}},
-        {"to-ams", {".wms"}, {".ams"}},
-        {"to-wms", {".ams"}, {".wms"}},
-        {"to-gltf", {".ams", ".wms"}, {".glb"}},
-        {"from-obj", {".obj"}, {".ams"}, true},
-        {"from-gltf", {".glb", ".gltf"}, {".ams"}, true},
-        {"edit", {".ams", ".wms"}, {".ams"}, true},
+        {"to-obj", isGameMesh, formatWriting(FileFormat::obj)},
+        {"to-ams", isBinary, formatWriting(FileFormat::ams)},
+        {"to-wms", isText, formatWriting(FileFormat::wms)},
+        {"to-gltf", isGameMesh, formatWithExtension(".glb")},
+        {"from-obj", isObj, formatWriting(FileFormat::ams), true},
+        {"from-gltf", isGltf, formatWriting(FileFormat::ams), true},
+        {"edit", isGameMesh, formatWriting(FileFormat::ams), true},
     };
-    static const Writes kGltfText = {"to-gltf", {".ams", ".wms"}, {".gltf", ".bin"}};
+    static const Writes kGltfText = {"to-gltf", isGameMesh, formatWithExtension(".gltf")};
     if (line.subcommand == "to-gltf" && line.has("--text")) return &kGltfText;
     for (const Writes& w : kWrites)
         if (w.command == line.subcommand) return &w;
@@ -56,13 +61,14 @@ const Writes* writesOf(const CommandLine& line) {
 
 std::vector<std::string> outputsOf(const CommandLine& line, const std::string& file) {
     const Writes* w = writesOf(line);
-    if (!w || std::none_of(w->takes.begin(), w->takes.end(), [&](auto ext) { return hasExtension(file, ext); }))
-        return {};
+    const MeshFormat* format = formatOf(file);
+    if (!w || !format || !w->takes(*format)) return {};
     if (w->takesOutput && line.has("--output")) return {line.value("--output")};
     const auto base = stripExtension(file);
     if (!base) return {};
     std::vector<std::string> outputs;
-    for (const std::string_view extension : w->writes) outputs.push_back(*base + std::string(extension));
+    for (const WrittenFile& written : w->writes.writes)
+        if (!written.extension.empty()) outputs.push_back(*base + std::string(written.extension));
     return outputs;
 }
 

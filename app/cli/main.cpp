@@ -32,7 +32,7 @@
 #include "console_feedback.h"
 #include "file_loop.h"
 #include "formats/common/file_identity.h"
-#include "gltf_commands.h"
+#include "formats/format_table.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/mesh_record.h"
@@ -41,9 +41,11 @@
 #include "model/shown_text.h"
 #include "model/texture_path.h"
 #include "operations/export_operations.h"
+#include "operations/gltf_operations.h"
 #include "operations/import_operations.h"
 #include "operations/mesh_edit.h"
 #include "operations/mesh_files.h"
+#include "operations/mesh_import.h"
 #include "runtime/interrupt_cleanup.h"
 #include "stored_settings.h"
 
@@ -91,8 +93,8 @@ void reportFailure(const std::string& file, const std::string& reason) {
 struct NoStoredScale : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-std::string scaleOf(const CommandLine& line, const char* storedKey) {
-    if (line.has("--scale")) return line.value("--scale");
+qmc::Scale scaleOf(const CommandLine& line, const char* storedKey) {
+    if (line.has("--scale")) return qmc::Scale(line.value("--scale"));
     std::string stored;
     try {
         stored = qmc::settings::readScale(storedKey);
@@ -103,38 +105,38 @@ std::string scaleOf(const CommandLine& line, const char* storedKey) {
     }
     // A percentage set long ago in the desktop program would otherwise
     // resize every file of a script without a word.
-    if (stored != "100")
+    qmc::Scale scale(stored);
+    if (!scale.leavesPositions())
         std::fprintf(stderr, "quorvex-mesh: scaling to %s %% (stored by the desktop program; give --scale to choose)\n",
-                     qmc::shownText(stored).c_str());
-    return stored;
+                     qmc::shownText(scale.text()).c_str());
+    return scale;
 }
 
 // A take-over source must be a game mesh by its name, before any file is read.
 bool sourcesAreGameMeshes(const CommandLine& line, std::initializer_list<const char*> options) {
     for (const char* option : options) {
         const std::string source = line.value(option);
-        if (!source.empty() && !qmc::hasExtension(source, ".ams") && !qmc::hasExtension(source, ".wms")) {
-            reportFailure(source, "not a game mesh (the name must end in .ams or .wms)");
+        if (!source.empty() && !qmc::namesGameMesh(source)) {
+            reportFailure(source, "not a game mesh (the name must end in " + qmc::extensionsOf(qmc::isGameMesh) + ")");
             return false;
         }
     }
     return true;
 }
 
-// from-obj for one file: load, take bones and radiosity over, save.
-void fromObj(const std::string& file, const CommandLine& line, const std::string& scale, Feedback& feedback) {
-    const std::string bones = line.value("--bones"), radiosity = line.value("--radiosity");
-    const std::string output = line.value("--output");
-    if (!qmc::hasExtension(file, ".obj"))
-        throw qmc::MeshError(file, "is not a Wavefront OBJ file (the name must end in .obj)");
-    qmc::refuseToOverwriteInput(qmc::amsOutputPath(file, output), {file, bones, radiosity});
-    qmc::MeshRecord mesh;
-    qmc::loadOBJFile(file, mesh, feedback);
-    if (!bones.empty() && !qmc::importBones(bones, mesh, scale, feedback))
-        throw qmc::MeshError(bones, "has no bones to take over");
-    if (!radiosity.empty() && !qmc::importRadiosity(radiosity, mesh, feedback))
-        throw qmc::MeshError(radiosity, "has no second texture coordinate set (radiosity) to take over");
-    qmc::saveAsAMS(mesh, file, scale, feedback, output, qmc::cli::replacedOf(line));
+// from-obj and from-gltf for one file: what the command's options ask of
+// the import (the command line's table gives each command only its own).
+void importFile(const std::string& file, qmc::FileFormat format, const CommandLine& line, const qmc::Scale& scale,
+                Feedback& feedback) {
+    qmc::importToAMS({.input = file,
+                      .format = format,
+                      .scale = scale,
+                      .bonesFrom = line.value("--bones"),
+                      .radiosityFrom = line.value("--radiosity"),
+                      .materialsFrom = line.value("--materials"),
+                      .output = line.value("--output"),
+                      .replaced = qmc::cli::replacedOf(line)},
+                     feedback);
 }
 
 void info(const std::string& file, Output& output, bool sharesCores) {
@@ -177,7 +179,7 @@ void edit(const std::string& file, const CommandLine& line, const qmc::MaterialE
     const std::string output = line.has("--output") ? line.value("--output") : *qmc::stripExtension(file) + ".ams";
     // Editing a text mesh in place is what edit is for (the old file is kept
     // as .bak); writing text over a binary mesh or any other input is not.
-    if (!qmc::hasExtension(file, ".ams")) qmc::refuseToOverwriteInput(output, {file});
+    if (!qmc::namesFormat(file, qmc::FileFormat::ams)) qmc::refuseToOverwriteInput(output, {file});
     for (std::size_t i : qmc::selectMaterials(mesh, line.value("--material"), file))
         qmc::applyMaterialEdits(mesh.materials[i], edits);
     qmc::saveWithBackup(output, mesh, feedback, qmc::cli::replacedOf(line));
@@ -203,7 +205,7 @@ int run(const CommandLine& line) {
         });
     };
     if (command == "to-obj") {
-        const std::string scale = scaleOf(line, qmc::settings::kScaleToObj);
+        const qmc::Scale scale = scaleOf(line, qmc::settings::kScaleToObj);
         return each([&](const std::string& file, Feedback& f) { qmc::convertToOBJ(file, scale, f, replaced); });
     }
     if (command == "to-ams")
@@ -211,18 +213,21 @@ int run(const CommandLine& line) {
     if (command == "to-wms")
         return each([&](const std::string& file, Feedback& f) { qmc::convertToWMS(file, f, replaced); });
     if (command == "from-obj") {
-        const std::string scale = scaleOf(line, qmc::settings::kScaleFromObj);
+        const qmc::Scale scale = scaleOf(line, qmc::settings::kScaleFromObj);
         if (!sourcesAreGameMeshes(line, {"--bones", "--radiosity"})) return 1;
-        return each([&](const std::string& file, Feedback& f) { fromObj(file, line, scale, f); });
+        return each(
+            [&](const std::string& file, Feedback& f) { importFile(file, qmc::FileFormat::obj, line, scale, f); });
     }
     if (command == "to-gltf") {
-        const std::string scale = scaleOf(line, qmc::settings::kScaleToObj);
-        return each([&](const std::string& file, Feedback& f) { qmc::cli::toGltf(file, line, scale, f); });
+        const qmc::Scale scale = scaleOf(line, qmc::settings::kScaleToObj);
+        const qmc::GltfForm form = line.has("--text") ? qmc::GltfForm::text : qmc::GltfForm::binary;
+        return each([&](const std::string& file, Feedback& f) { qmc::convertToGLTF(file, scale, f, form, replaced); });
     }
     if (command == "from-gltf") {
-        const std::string scale = scaleOf(line, qmc::settings::kScaleFromObj);
+        const qmc::Scale scale = scaleOf(line, qmc::settings::kScaleFromObj);
         if (!sourcesAreGameMeshes(line, {"--materials"})) return 1;
-        return each([&](const std::string& file, Feedback& f) { qmc::cli::fromGltf(file, line, scale, f); });
+        return each(
+            [&](const std::string& file, Feedback& f) { importFile(file, qmc::FileFormat::gltf, line, scale, f); });
     }
     if (command == "edit") {
         const qmc::MaterialEdits edits = materialEdits(line);

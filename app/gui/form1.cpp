@@ -27,19 +27,20 @@
 
 #include "desktop.h"
 #include "form2.h"
+#include "formats/format_table.h"
 #include "frm_bones.h"
 #include "long_work.h"
 #include "material_panel.h"
 #include "mesh_status_bar.h"
 #include "mesh_text.h"
 #include "model/mesh_paths.h"
-#include "model/number_parse.h"
 #include "model/shown_text.h"
 #include "operations/export_operations.h"
 #include "operations/gltf_operations.h"
 #include "operations/import_operations.h"
 #include "operations/mesh_check.h"
 #include "operations/mesh_edit.h"
+#include "operations/mesh_import.h"
 #include "preview/preview_panel.h"
 #include "recent_files_menu.h"
 #include "run_reported.h"
@@ -57,27 +58,26 @@ constexpr int kExportTab = 0;
 constexpr int kImportTab = 1;
 constexpr int kEditTab = 2;
 
-const QString kGameMeshFilter = QStringLiteral("Quorvex Mesh files (*.?ms)|*.?ms");
-// The OBJ filter first; glTF files (with bones and both UV sets) beside it.
-const QString kObjFilter = QStringLiteral("Wavefront .OBJ (*.obj)|*.obj|glTF 2.0 (*.glb;*.gltf)|*.glb;*.gltf");
-const QString kSourceMeshFilter = QStringLiteral("Quorvex Mesh (*.?ms)|*.?ms");
+bool isExchange(const MeshFormat& format) { return format.role == FormatRole::exchange; }
 
-// The pattern "*.?ms" of the game mesh filters.
-bool looksLikeGameMesh(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    return name.size() >= 4 && name.at(name.size() - 4) == QLatin1Char('.') &&
-           name.endsWith(QLatin1String("ms"), Qt::CaseInsensitive);
+// The file choosers' filters, from the format table: game meshes for
+// "Export Meshes" and "Edit Meshes", the exchange formats (OBJ first) for
+// the import, game meshes again as the source of a take-over.
+QString chooserFilterOf(FormatFilter passes, std::string_view label = {}) {
+    return QString::fromStdString(chooserFilter(passes, label));
 }
+const QString kGameMeshFilter = chooserFilterOf(isGameMesh, "Quorvex Mesh files");
+const QString kObjFilter = chooserFilterOf(isExchange);
+const QString kSourceMeshFilter = chooserFilterOf(isGameMesh);
 
-bool looksLikeGltf(const QString& path) {
-    return path.endsWith(QLatin1String(".glb"), Qt::CaseInsensitive) ||
-           path.endsWith(QLatin1String(".gltf"), Qt::CaseInsensitive);
+// What a dialog would offer: a dropped or named file is taken as it would be
+// had it been chosen there.
+bool offered(const QString& path, FormatFilter passes) {
+    return chooserOffers(pathBytes(QFileInfo(path).fileName()), passes);
 }
-
+bool looksLikeGameMesh(const QString& path) { return offered(path, isGameMesh); }
 // What the Import tab loads: OBJ, or glTF with its bones and UV sets.
-bool looksLikeObj(const QString& path) {
-    return path.endsWith(QLatin1String(".obj"), Qt::CaseInsensitive) || looksLikeGltf(path);
-}
+bool looksLikeObj(const QString& path) { return offered(path, isExchange); }
 
 // The file an export writes beside its input: the input's name with ext in
 // place of its extension, as the core names it; empty for a name without one
@@ -229,12 +229,10 @@ const MeshDocument& Form1::documentOfTab() const {
 
 float Form1::importScale() const {
     if (!form2_) return 1.0f;
-    const QString percent = form2_->scaleFromObj();
-    // As scalePositions takes it: exactly "100" is no scaling at all.
-    if (percent == QLatin1String("100")) return 1.0f;
-    const auto scale = static_cast<float>(parseNumber(percent.toStdString()) / 100.0);
+    const Scale scale = form2_->importScale();
+    if (scale.leavesPositions()) return 1.0f;
     // "Convert" refuses a percentage too large for a number: shown unscaled.
-    return std::isfinite(scale) ? scale : 1.0f;
+    return std::isfinite(scale.factor()) ? scale.factor() : 1.0f;
 }
 
 Form1::Ran Form1::runLong(const QString& file, Feedback& to, Feedback& failures,
@@ -328,11 +326,10 @@ void Form1::chooseInputFile(const QString& path) {
     if (runLong(path, quiet, failure, [&](Feedback& fb) { mesh = readGameMesh(file, fb); }) == Ran::cancelled) return;
     exportDoc_.replace(std::move(mesh), path);
     exportDoc_.readProblem = failure.text;
-    const std::string bytes = pathBytes(path);
-    if (hasExtension(bytes, ".wms"))
-        convertMS_ = ConvertMS::toAms;
-    else if (hasExtension(bytes, ".ams"))
-        convertMS_ = ConvertMS::toWms;
+    if (const MeshFormat* format = formatOf(file)) {
+        if (format->role == FormatRole::gameBinary) convertMS_ = ConvertMS::toAms;
+        if (format->role == FormatRole::gameText) convertMS_ = ConvertMS::toWms;
+    }
     // A name typed into the dialog for no file is not worth offering again.
     if (QFileInfo(path).isFile()) recentFiles_->add(path);
     updateControls();
@@ -344,14 +341,11 @@ void Form1::loadObj(const QString& path) {
     lblStatus_->repaint();
     MeshRecord loaded;
     KeptMessages kept(*this);
-    const bool gltf = looksLikeGltf(path);
     const std::string file = pathBytes(path);
-    if (runLong(path, gltf ? static_cast<Feedback&>(*this) : kept, *this, [&](Feedback& fb) {
-            if (gltf)
-                loadGLTFFile(file, loaded, fb);
-            else
-                loadOBJFile(file, loaded, fb);
-        }) != Ran::completed) {
+    // Only an OBJ file's messages are about its libraries.
+    const bool obj = namesFormat(file, FileFormat::obj);
+    if (runLong(path, obj ? static_cast<Feedback&>(kept) : *this, *this,
+                [&](Feedback& fb) { loadMeshFile(file, loaded, fb); }) != Ran::completed) {
         lblStatus_->setText(status);
         return;
     }
@@ -360,7 +354,7 @@ void Form1::loadObj(const QString& path) {
     for (const QString& problem : kept.texts)
         leaveNote(*this, importDoc_, QStringLiteral("Material library not read: ") + problem);
     // A library that is not there at all the loader passes over in silence.
-    if (kept.texts.isEmpty() && !importDoc_.hasMaterials() && path.endsWith(QLatin1String(".obj"), Qt::CaseInsensitive))
+    if (kept.texts.isEmpty() && !importDoc_.hasMaterials() && obj)
         leaveNote(*this, importDoc_,
                   QStringLiteral("No materials: ") + path +
                       QStringLiteral(" names no material library, or only ones that are not there"));
@@ -381,7 +375,7 @@ void Form1::cmdConvertObj_Click() {
     const QString obj = besideInput(input, ".obj");
     const QString mtl = besideInput(input, ".mtl");
     const std::string file = pathBytes(input);
-    const std::string scale = form2_->scaleToObj().toStdString();
+    const Scale scale = form2_->exportScale();
     if (!mayReplaceChanged({obj, mtl})) return;
     const Replaced replaced = files_.replacing({obj, mtl});
     if (!run(input, [&](Feedback& fb) { convertToOBJ(file, scale, fb, replaced); })) return;
@@ -393,7 +387,7 @@ void Form1::cmdConvertGltf_Click() {
     const QString input = exportDoc_.path;
     const QString glb = besideInput(input, ".glb");
     const std::string file = pathBytes(input);
-    const std::string scale = form2_->scaleToObj().toStdString();
+    const Scale scale = form2_->exportScale();
     if (!mayReplaceChanged({glb})) return;
     const Replaced replaced = files_.replacing({glb});
     if (run(input, [&](Feedback& fb) { convertToGLTF(file, scale, fb, GltfForm::binary, replaced); }))
@@ -424,7 +418,7 @@ void Form1::cmdLoadBones_Click() {
     const std::vector<std::string> bonesBefore = mesh.boneNames;
     bool imported = false;
     const std::string file = pathBytes(path);
-    const std::string scale = form2_->scaleFromObj().toStdString();
+    const Scale scale = form2_->importScale();
     std::vector<std::uint8_t>& calculated = importDoc_.calculatedWeights;
     run(path, [&](Feedback& fb) { imported = importBones(file, mesh, scale, fb, calculated); });
     // The bones are in the mesh before the operation's last message, so a
@@ -454,7 +448,7 @@ void Form1::cmdSaveToAMS_Click() {
     // it refuses).
     const QString ams = besideInput(obj, ".ams");
     const std::string file = pathBytes(obj);
-    const std::string scale = form2_->scaleFromObj().toStdString();
+    const Scale scale = form2_->importScale();
     if (!mayReplaceChanged({ams})) return;
     const Replaced replaced = files_.replacing({ams});
     const MeshRecord& mesh = importDoc_.mesh;
@@ -499,7 +493,7 @@ void Form1::cmdEditBonesEdit_Click() { editBones(editDoc_); }
 // ".wms" gets an ".ams" of the same name.
 QString Form1::editSavePath() const {
     const QString& opened = editDoc_.path;
-    if (hasExtension(pathBytes(opened), ".ams")) return opened;
+    if (namesFormat(pathBytes(opened), FileFormat::ams)) return opened;
     return besideInput(opened, ".ams");
 }
 

@@ -40,6 +40,8 @@ Form2::Form2(QWidget* parent)
 
 QString Form2::scaleToObj() const { return txtScaleToObj_->text(); }
 QString Form2::scaleFromObj() const { return txtScaleFromObj_->text(); }
+Scale Form2::exportScale() const { return Scale(scaleToObj().toStdString()); }
+Scale Form2::importScale() const { return Scale(scaleFromObj().toStdString()); }
 
 void Form2::buildControls() {
     setObjectName(QStringLiteral("Form2"));

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include "model/scale.h"
+
 class QLineEdit;
 class QPushButton;
 
@@ -21,6 +23,9 @@ public:
     // ("Converting OBJ to AMS"), exactly as typed.
     QString scaleToObj() const;
     QString scaleFromObj() const;
+    // The same, read as the operations take them.
+    Scale exportScale() const;
+    Scale importScale() const;
 
 signals:
     // A box's text changed (typed, not yet applied).

@@ -4,21 +4,21 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "formats/common/atomic_file.h"
 #include "formats/gltf/write/gltf_writer.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
+#include "model/scale.h"
 
 namespace qmc {
 
 // "Convert to glTF": clears the debug output, reads the game mesh (.ams or
-// .wms), scales a copy by exportPercent as "Convert to OBJ" does and writes
+// .wms), scales a copy by exportScale as "Convert to OBJ" does and writes
 // ".glb" beside the input (or ".gltf" + ".bin", both or neither). Returns
 // the path written.
-std::string convertToGLTF(const std::string& inputPath, std::string_view exportPercent, Feedback& feedback,
+std::string convertToGLTF(const std::string& inputPath, const Scale& exportScale, Feedback& feedback,
                           GltfForm form = GltfForm::binary, Replaced replaced = Replaced::discard);
 
 // "Load glTF File": reads a .glb or .gltf into a fresh record that replaces

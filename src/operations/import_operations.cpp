@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
-#include "formats/ams/ams_reader.h"
 #include "formats/ams/ams_writer.h"
 #include "formats/common/file_identity.h"
-#include "formats/obj/obj_reader.h"
-#include "formats/wms/wms_reader.h"
+#include "formats/format_table.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "model/number_text.h"
 #include "operations/export_operations.h"
 #include "operations/mesh_alignment.h"
+#include "operations/mesh_import.h"
 #include "operations/nearest_vertex.h"
 #include "runtime/bulk_array.h"
 #include "runtime/in_parallel.h"
@@ -20,17 +19,11 @@
 namespace qmc {
 namespace {
 
-// The source of a take-over: a game mesh by its extension, or nothing.
-MeshRecord readSource(const std::string& path, Feedback& feedback) {
-    if (hasExtension(path, ".wms") || hasExtension(path, ".ams")) return readGameMesh(path, feedback);
-    return {};
-}
-
-// The source of a bone take-over, read without the arrays the take-over
-// lets go anyway.
-MeshRecord readBonesSource(const std::string& path, Feedback& feedback) {
-    if (hasExtension(path, ".wms")) return readWMS(path, feedback, MeshArrays::forBones);
-    if (hasExtension(path, ".ams")) return readAMS(path, feedback, MeshArrays::forBones);
+// The source of a take-over: a game mesh by its name, read keeping the
+// arrays the take-over uses; nothing for any other name.
+MeshRecord readSource(const std::string& path, Feedback& feedback, MeshArrays arrays) {
+    const MeshFormat* format = formatOf(path);
+    if (format && format->readGame) return format->readGame(path, feedback, arrays);
     return {};
 }
 
@@ -44,11 +37,7 @@ void checkSourceList(const MeshRecord& source, int32_t vertex, const std::string
 }  // namespace
 
 void loadOBJFile(const std::string& objPath, MeshRecord& currentMesh, Feedback& feedback) {
-    MeshRecord loaded;
-    readOBJ(objPath, loaded, feedback);
-    reportCounts(loaded, feedback);
-    checkCancel(feedback.progress());
-    currentMesh = std::move(loaded);
+    loadMeshFile(formatWriting(FileFormat::obj), objPath, currentMesh, feedback);
 }
 
 std::string amsOutputPath(const std::string& loadedPath, const std::string& outputPath) {
@@ -59,16 +48,16 @@ std::string amsOutputPath(const std::string& loadedPath, const std::string& outp
     return *base + ".ams";
 }
 
-std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPath, std::string_view importPercent,
+std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPath, const Scale& importScale,
                       Feedback& feedback, const std::string& outputPath, Replaced replaced) {
     const std::string output = amsOutputPath(loadedPath, outputPath);
     refuseToOverwriteInput(output, {loadedPath});
-    checkScale(currentMesh, importPercent, loadedPath, feedback);
-    if (importPercent == "100") {
+    checkScale(currentMesh, importScale, loadedPath, feedback);
+    if (importScale.leavesPositions()) {
         writeAMS(output, currentMesh, feedback, replaced);
     } else {
         MeshRecord scaled = currentMesh;
-        scalePositions(scaled, importPercent);
+        scalePositions(scaled, importScale);
         writeAMS(output, scaled, feedback, replaced);
     }
     return output;
@@ -129,9 +118,9 @@ BoneWeights takenOver(const BoneWeights& from, const std::vector<int32_t>& chose
     return weights;
 }
 
-bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
+bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, const Scale& importScale,
                      Feedback& feedback, std::vector<std::uint8_t>* calculated) {
-    MeshRecord source = readBonesSource(sourcePath, feedback);
+    MeshRecord source = readSource(sourcePath, feedback, MeshArrays::forBones);
     if (source.numBoneNames() <= 0) {
         feedback.message("Please load a mesh with bones! (ie a Character mesh)");
         return false;
@@ -154,16 +143,16 @@ bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, std
     // Match in the game's units: the positions as "Convert" will write them
     // (a scaled copy only when they change: a million positions are 12 MB of
     // fresh memory).
-    const bool scaled = importPercent != "100";
+    const bool scaled = !importScale.leavesPositions();
     MeshRecord target;
     if (scaled) {
         target.positionVertices = currentMesh.positionVertices;
         SilentFeedback toldAtConvert;  // a percentage of 0 is worth one warning, at "Convert"
-        checkScale(target, importPercent, sourcePath, toldAtConvert);
-        scalePositions(target, importPercent);
+        checkScale(target, importScale, sourcePath, toldAtConvert);
+        scalePositions(target, importScale);
     }
     const std::vector<Vector3>& targetPositions = scaled ? target.positionVertices : currentMesh.positionVertices;
-    if (const auto warning = alignmentWarning(source.positionVertices, targetPositions, importPercent))
+    if (const auto warning = alignmentWarning(source.positionVertices, targetPositions, importScale))
         feedback.warning(*warning);
 
     Matches m = matchVertices(source, targetPositions, sourcePath, feedback.progress());
@@ -188,18 +177,17 @@ BoneMatchCounts matchBoneWeights(const MeshRecord& source, const std::vector<Vec
     return m.counts;
 }
 
-bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
-                 Feedback& feedback) {
-    return importBonesInto(sourcePath, currentMesh, importPercent, feedback, nullptr);
+bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, const Scale& importScale, Feedback& feedback) {
+    return importBonesInto(sourcePath, currentMesh, importScale, feedback, nullptr);
 }
 
-bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
-                 Feedback& feedback, std::vector<std::uint8_t>& calculated) {
-    return importBonesInto(sourcePath, currentMesh, importPercent, feedback, &calculated);
+bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, const Scale& importScale, Feedback& feedback,
+                 std::vector<std::uint8_t>& calculated) {
+    return importBonesInto(sourcePath, currentMesh, importScale, feedback, &calculated);
 }
 
 bool importRadiosity(const std::string& sourcePath, MeshRecord& currentMesh, Feedback& feedback) {
-    MeshRecord source = readSource(sourcePath, feedback);
+    MeshRecord source = readSource(sourcePath, feedback, MeshArrays::all);
     if (source.numTextureTriangleArrays() < 2) {
         feedback.message("Please load a mesh with radiosity! (ie a Character mesh)");
         return false;

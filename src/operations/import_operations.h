@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "formats/common/atomic_file.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
+#include "model/scale.h"
 
 namespace qmc {
 
@@ -22,24 +22,23 @@ void loadOBJFile(const std::string& objPath, MeshRecord& currentMesh, Feedback& 
 // OBJ file. Throws MeshError when the OBJ file's name has no extension.
 std::string amsOutputPath(const std::string& loadedPath, const std::string& outputPath = {});
 
-// "Convert": writes a copy of currentMesh scaled by importPercent as a ".ams"
+// "Convert": writes a copy of currentMesh scaled by importScale as a ".ams"
 // at amsOutputPath(). currentMesh keeps the positions read from the OBJ
 // file. The OBJ file itself is never written over. Returns the path written.
-std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPath, std::string_view importPercent,
+std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPath, const Scale& importScale,
                       Feedback& feedback, const std::string& outputPath = {}, Replaced replaced = Replaced::discard);
 
 // "Import Bones": takes bone names and per-vertex weights over from a game
-// mesh, matching currentMesh's positions scaled by importPercent. Returns false
+// mesh, matching currentMesh's positions scaled by importScale. Returns false
 // (after the message "Please load a mesh with bones! ...") when the source has
 // no bones; then currentMesh is unchanged.
-bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
-                 Feedback& feedback);
+bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, const Scale& importScale, Feedback& feedback);
 // The same, also telling which vertices took calculated weights (for the
 // desktop program's preview): calculated[i] becomes 1 when vertex i took the
 // nearest source vertex's list, 0 otherwise, sized to the vertex count. Left
 // as it was unless the import completes.
-bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, std::string_view importPercent,
-                 Feedback& feedback, std::vector<std::uint8_t>& calculated);
+bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, const Scale& importScale, Feedback& feedback,
+                 std::vector<std::uint8_t>& calculated);
 
 struct BoneMatchCounts {
     int32_t exact = 0;       // target vertices with a source vertex at exactly their position

@@ -47,11 +47,11 @@ std::string factorText(double factor) {
 }  // namespace
 
 std::optional<std::string> alignmentWarning(const std::vector<Vector3>& source, const std::vector<Vector3>& target,
-                                            std::string_view importPercent) {
+                                            const Scale& importScale) {
     const Box sourceBox = boxAround(source), targetBox = boxAround(target);
     const double sourceSize = sourceBox.diagonal(), targetSize = targetBox.diagonal();
     if (sourceSize == 0 || targetSize == 0) return std::nullopt;
-    const std::string cause = "check the import percentage (now " + std::string(importPercent) + ")";
+    const std::string cause = "check the import percentage (now " + importScale.text() + ")";
     if (targetSize > 2 * sourceSize)
         return "The edited mesh is " + factorText(targetSize / sourceSize) +
                " times the size of the bone source: " + cause + ".";

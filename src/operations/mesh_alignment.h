@@ -6,10 +6,10 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "model/mesh_record.h"
+#include "model/scale.h"
 
 namespace qmc {
 
@@ -17,9 +17,9 @@ namespace qmc {
 // positions is less than half or more than twice the size (its diagonal) of
 // the box around source's, or when the two boxes overlap by less than half;
 // nothing when they line up, or when either has no size (no finite positions,
-// or all at one point). importPercent is the scale target was brought to
-// (the text as given, e.g. "100"), named in the warning as the likely cause.
+// or all at one point). importScale is the scale target was brought to,
+// its text as given (e.g. "100") named in the warning as the likely cause.
 std::optional<std::string> alignmentWarning(const std::vector<Vector3>& source, const std::vector<Vector3>& target,
-                                            std::string_view importPercent);
+                                            const Scale& importScale);
 
 }  // namespace qmc

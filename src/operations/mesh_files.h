@@ -10,14 +10,14 @@
 
 namespace qmc {
 
-// ".obj" through the OBJ loader (with its libraries), ".glb"/".gltf" through
-// the glTF loader, ".ams"/".wms" as game meshes, in any letter case. Throws
-// MeshError for any other name or a file that cannot be read.
+// An exchange file as the import loads it (loadMeshFile), a game mesh as
+// the exports read it (readGameMesh), by the format table. Throws MeshError
+// for any other name or a file that cannot be read.
 MeshRecord readAnyMeshFile(const std::string& path, Feedback& feedback);
 
 // What "info" shows of the file: read as readAnyMeshFile reads it (the same
 // messages, debug lines and failures), keeping none of the big arrays but
-// their counts (MeshArrays::none). A glTF file is read whole.
+// their counts (MeshArrays::none), through the format's summarize.
 MeshSummary summarizeMeshFile(const std::string& path, Feedback& feedback);
 
 }  // namespace qmc

@@ -164,12 +164,12 @@ TEST(GltfRoundTrip, ConvertScalesLikeTheObjExportAndLoadChangesTheMeshOnlyWhenCo
     const MeshRecord mesh = test::generateCharacter({3, 5, 9, true});
     test::writeWMSFile(dir.file("c.wms"), mesh);
     test::RecordingFeedback feedback;
-    EXPECT_EQ(convertToGLTF(dir.file("c.wms"), "50", feedback), dir.file("c.glb"));
+    EXPECT_EQ(convertToGLTF(dir.file("c.wms"), Scale("50"), feedback), dir.file("c.glb"));
     MeshRecord loaded;
     const std::vector<std::string> read = loadGLTFFile(dir.file("c.glb"), loaded, feedback);
     EXPECT_EQ(read, std::vector<std::string>{dir.file("c.glb")});
     MeshRecord half = mesh;
-    scalePositions(half, "50");
+    scalePositions(half, Scale("50"));
     EXPECT_EQ(loaded.positionVertices, half.positionVertices);
     EXPECT_EQ(loaded.triangles, mesh.triangles);
 

@@ -185,7 +185,7 @@ QString copyExample(const QTemporaryDir& dir, const QString& folder, const QStri
 QString makeObjFixture(const QTemporaryDir& dir, const QString& folder) {
     const QString source = copyExample(dir, folder, QStringLiteral("character.wms"));
     SilentFeedback quiet;
-    return QString::fromStdString(convertToOBJ(pathBytes(source), "100", quiet));
+    return QString::fromStdString(convertToOBJ(pathBytes(source), qmc::Scale("100"), quiet));
 }
 
 }  // namespace qmc::gui::test

@@ -76,7 +76,7 @@ bool loadTarget(Form1& form, ScriptedDesktop& desktop, const QString& folder) {
 // mesh after the core's take-over from folder/source.wms.
 qmc::MeshRecord takenOver(qmc::MeshRecord mesh, const QString& folder) {
     qmc::SilentFeedback quiet;
-    qmc::importBones(pathBytes(folder + QStringLiteral("/source.wms")), mesh, "100", quiet);
+    qmc::importBones(pathBytes(folder + QStringLiteral("/source.wms")), mesh, qmc::Scale("100"), quiet);
     return mesh;
 }
 

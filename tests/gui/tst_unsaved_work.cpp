@@ -377,7 +377,7 @@ void UnsavedWorkTest::firstReplacementKeepsTheFileFromBeforeTheRun() {
     const QString wms = copyExample(w.dir, QStringLiteral("game"), QStringLiteral("character.wms"));
     const QString folder = QFileInfo(wms).path() + QLatin1Char('/');
     qmc::SilentFeedback quiet;
-    if (steps.contains(QStringLiteral("load"))) qmc::convertToOBJ(pathBytes(wms), "100", quiet);
+    if (steps.contains(QStringLiteral("load"))) qmc::convertToOBJ(pathBytes(wms), qmc::Scale("100"), quiet);
     QHash<QString, QByteArray> backup;  // what NAME.bak must hold at the end
     QStringList backups;
     for (const QString& name : outputs) {
@@ -388,7 +388,7 @@ void UnsavedWorkTest::firstReplacementKeepsTheFileFromBeforeTheRun() {
         } else if (name.endsWith(QLatin1String(".ams"))) {
             writeEditedAms(wms, path);
         } else {
-            if (!QFileInfo::exists(path)) qmc::convertToOBJ(pathBytes(wms), "100", quiet);
+            if (!QFileInfo::exists(path)) qmc::convertToOBJ(pathBytes(wms), qmc::Scale("100"), quiet);
             writeFile(path, "# edited by hand\r\n", QIODevice::Append);
         }
         backup[name] = fileBytes(existed ? path : path + ".bak");
@@ -533,7 +533,7 @@ void UnsavedWorkTest::warningsShowInABoxAndTheDebugBox() {
         w.setScale("txtScaleFromObj", percent);
     }
     qmc::test::RecordingFeedback core;
-    qmc::checkScale(mesh, percent.toStdString(), pathBytes(input), core);
+    qmc::checkScale(mesh, qmc::Scale(percent.toStdString()), pathBytes(input), core);
     QCOMPARE(core.warnings.size(), std::size_t{1});
     const QString warning = displayText(core.warnings[0]);
 

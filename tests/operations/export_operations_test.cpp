@@ -35,7 +35,7 @@ TEST(ScalePositions, PercentTexts) {
         MeshRecord m;
         m.positionVertices = {{1.5f, -2, 4}};
         m.normalVertices = {{0, 1, 0}};
-        scalePositions(m, c.percent);
+        scalePositions(m, Scale(c.percent));
         EXPECT_EQ(m.positionVertices[0], (Vector3{1.5f * c.factor, -2 * c.factor, 4 * c.factor}));
         EXPECT_EQ(m.normalVertices[0], (Vector3{0, 1, 0}));
     }

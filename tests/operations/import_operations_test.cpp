@@ -224,7 +224,7 @@ protected:
         character = test::generateCharacter({4, 6, 5, true});
         test::writeWMSFile(dir.file("character.wms"), character);
         SilentFeedback quiet;
-        convertToOBJ(dir.file("character.wms"), "100", quiet);
+        convertToOBJ(dir.file("character.wms"), Scale("100"), quiet);
     }
     test::TempDir dir;
     MeshRecord character;
@@ -258,7 +258,7 @@ TEST_F(ImportTest, BonesAndRadiosityRoundTrip) {
     MeshRecord current;
     loadOBJFile(dir.file("character.obj"), current, feedback);
     feedback.messages.clear();
-    ASSERT_TRUE(importBones(dir.file("character.wms"), current, "100", feedback));
+    ASSERT_TRUE(importBones(dir.file("character.wms"), current, Scale("100"), feedback));
     ASSERT_EQ(feedback.messages.size(), 2u);
     EXPECT_EQ(feedback.messages[0], "NumBones: 12\r\nNumVertices: 35\r\nNumBoneWeights: 35");
     EXPECT_EQ(feedback.messages[1], "Exact weights: 35\r\nCalculated weights: 0");
@@ -271,7 +271,7 @@ TEST_F(ImportTest, BonesAndRadiosityRoundTrip) {
     EXPECT_EQ(current.textureVertexArrays[1], character.textureVertexArrays[1]);
     EXPECT_EQ(current.textureTriangleArrays[1], character.textureTriangleArrays[1]);
 
-    const std::string written = saveAsAMS(current, dir.file("character.obj"), "100", feedback);
+    const std::string written = saveAsAMS(current, dir.file("character.obj"), Scale("100"), feedback);
     EXPECT_EQ(written, dir.file("character.ams"));
     EXPECT_EQ(feedback.messages.back(), written + " written");
     const MeshRecord back = readAMS(written, feedback);
@@ -293,8 +293,8 @@ TEST_F(ImportTest, SourcesWithoutBonesOrRadiosityChangeNothing) {
     plain.textureTriangleArrays.resize(1);
     test::writeWMSFile(dir.file("plain.wms"), plain);
     feedback.messages.clear();
-    EXPECT_FALSE(importBones(dir.file("plain.wms"), current, "100", feedback));
-    EXPECT_FALSE(importBones(dir.file("character.obj"), current, "100", feedback));
+    EXPECT_FALSE(importBones(dir.file("plain.wms"), current, Scale("100"), feedback));
+    EXPECT_FALSE(importBones(dir.file("character.obj"), current, Scale("100"), feedback));
     EXPECT_FALSE(importRadiosity(dir.file("plain.wms"), current, feedback));
     const std::vector<std::string> expected = {"Please load a mesh with bones! (ie a Character mesh)",
                                                "Please load a mesh with bones! (ie a Character mesh)",
@@ -314,15 +314,15 @@ TEST_F(ImportTest, SourcesWithoutBonesOrRadiosityChangeNothing) {
 // bones are matched in the scaled (game) units.
 TEST_F(ImportTest, ConvertScalesACopyAndBonesMatchScaledPositions) {
     MeshRecord half = character;
-    scalePositions(half, "50");
+    scalePositions(half, Scale("50"));
     test::writeWMSFile(dir.file("half.wms"), half);
     MeshRecord current;
     loadOBJFile(dir.file("character.obj"), current, feedback);
-    ASSERT_TRUE(importBones(dir.file("half.wms"), current, "50", feedback));
+    ASSERT_TRUE(importBones(dir.file("half.wms"), current, Scale("50"), feedback));
     EXPECT_EQ(feedback.messages.back(), "Exact weights: 35\r\nCalculated weights: 0");
-    saveAsAMS(current, dir.file("character.obj"), "50", feedback);
+    saveAsAMS(current, dir.file("character.obj"), Scale("50"), feedback);
     const std::string first = test::readBytes(dir.file("character.ams"));
-    saveAsAMS(current, dir.file("character.obj"), "50", feedback);
+    saveAsAMS(current, dir.file("character.obj"), Scale("50"), feedback);
     EXPECT_EQ(test::readBytes(dir.file("character.ams")), first);
     EXPECT_EQ(readAMS(dir.file("character.ams"), feedback).positionVertices, half.positionVertices);
     EXPECT_EQ(current.positionVertices, character.positionVertices);
@@ -330,8 +330,8 @@ TEST_F(ImportTest, ConvertScalesACopyAndBonesMatchScaledPositions) {
 
 TEST_F(ImportTest, SaveNeedsAnOutputName) {
     MeshRecord current;
-    EXPECT_THROW(saveAsAMS(current, dir.file("noextension"), "100", feedback), MeshError);
-    EXPECT_THROW(saveAsAMS(current, dir.file("missing/x.obj"), "100", feedback), MeshError);
+    EXPECT_THROW(saveAsAMS(current, dir.file("noextension"), Scale("100"), feedback), MeshError);
+    EXPECT_THROW(saveAsAMS(current, dir.file("missing/x.obj"), Scale("100"), feedback), MeshError);
 }
 
 }  // namespace

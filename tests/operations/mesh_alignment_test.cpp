@@ -73,7 +73,7 @@ TEST(AlignmentWarning, SizeAndPlaceAgainstTheSource) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<std::string> warning = alignmentWarning(c.source, c.target, c.percent);
+        const std::optional<std::string> warning = alignmentWarning(c.source, c.target, Scale(c.percent));
         if (c.warning)
             EXPECT_EQ(warning.value_or("(none)"), c.warning);
         else

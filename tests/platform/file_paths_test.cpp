@@ -74,14 +74,14 @@ struct Written {
 Written roundTrip(const std::string& wmsPath, const std::string& expectedBase) {
     SilentFeedback quiet;
     Written w;
-    const std::string obj = convertToOBJ(wmsPath, "100", quiet);
+    const std::string obj = convertToOBJ(wmsPath, Scale("100"), quiet);
     EXPECT_EQ(obj, expectedBase + ".obj");
     w.obj = readAll(expectedBase + ".obj");
     w.mtl = readAll(expectedBase + ".mtl");
     MeshRecord mesh;
     loadOBJFile(obj, mesh, quiet);
     EXPECT_EQ(mesh.numMaterials(), 3) << "the library beside the OBJ file was not read";
-    EXPECT_EQ(saveAsAMS(mesh, obj, "100", quiet), expectedBase + ".ams");
+    EXPECT_EQ(saveAsAMS(mesh, obj, Scale("100"), quiet), expectedBase + ".ams");
     w.ams = readAll(expectedBase + ".ams");
     EXPECT_EQ(convertToAMS(wmsPath, quiet), expectedBase + ".ams");
     w.wmsToAms = readAll(expectedBase + ".ams");
@@ -180,7 +180,7 @@ TEST(FilePaths, AFailureNamesTheFileInUtf8) {
     SilentFeedback quiet;
     const std::string missing = utf8(dir.path()) + "/\xc3\xa9t\xc3\xa9.wms";  // "été.wms"
     try {
-        convertToOBJ(missing, "100", quiet);
+        convertToOBJ(missing, Scale("100"), quiet);
         FAIL() << "no failure";
     } catch (const MeshError& e) {
         EXPECT_EQ(e.path(), missing);

@@ -131,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, CancelledWork,
     ::testing::Values(Row{"TextMeshToObjWhileReading", "Adding Material", Stopped::whileReading,
                           [](const fs::path& f, MeshRecord&, std::vector<std::uint8_t>&, Feedback& fb) {
-                              convertToOBJ(in(f, "text.ams"), "100", fb);
+                              convertToOBJ(in(f, "text.ams"), Scale("100"), fb);
                           }},
                       Row{"BinaryMeshToObjWhileWriting", "Bone Names: ", Stopped::whileWriting,
                           [](const fs::path& f, MeshRecord&, std::vector<std::uint8_t>&, Feedback& fb) {
-                              convertToOBJ(in(f, "binary.wms"), "50", fb, Replaced::keepAsBackup);
+                              convertToOBJ(in(f, "binary.wms"), Scale("50"), fb, Replaced::keepAsBackup);
                           }},
                       Row{"BinaryMeshToAmsWhileWriting", "Bone Names: ", Stopped::whileWriting,
                           [](const fs::path& f, MeshRecord&, std::vector<std::uint8_t>&, Feedback& fb) {
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                           }},
                       Row{"BinaryMeshToGltfWhileWriting", "Bone Names: ", Stopped::whileWriting,
                           [](const fs::path& f, MeshRecord&, std::vector<std::uint8_t>&, Feedback& fb) {
-                              convertToGLTF(in(f, "binary.wms"), "100", fb, GltfForm::binary);
+                              convertToGLTF(in(f, "binary.wms"), Scale("100"), fb, GltfForm::binary);
                           }},
                       Row{"ObjLoadAfterReading", "Bone Weights: ", Stopped::anywhere,
                           [](const fs::path& f, MeshRecord& current, std::vector<std::uint8_t>&, Feedback& fb) {
@@ -155,17 +155,19 @@ INSTANTIATE_TEST_SUITE_P(
                           }},
                       Row{"TakeOverWhileMatching", "NumBones", Stopped::anywhere,
                           [](const fs::path& f, MeshRecord& current, std::vector<std::uint8_t>& calculated,
-                             Feedback& fb) { importBones(in(f, "binary.wms"), current, "100", fb, calculated); }},
+                             Feedback& fb) {
+                              importBones(in(f, "binary.wms"), current, Scale("100"), fb, calculated);
+                          }},
                       Row{"TakeOverWhileReadingTheSource", "Adding Material", Stopped::whileReading,
                           [](const fs::path& f, MeshRecord& current, std::vector<std::uint8_t>& calculated,
-                             Feedback& fb) { importBones(in(f, "text.ams"), current, "100", fb, calculated); }},
+                             Feedback& fb) { importBones(in(f, "text.ams"), current, Scale("100"), fb, calculated); }},
                       Row{"RadiosityWhileReadingTheSource", "Adding Material", Stopped::whileReading,
                           [](const fs::path& f, MeshRecord& current, std::vector<std::uint8_t>&, Feedback& fb) {
                               importRadiosity(in(f, "text.ams"), current, fb);
                           }},
                       Row{"ConvertBeforeItBegan", "", Stopped::anywhere,
                           [](const fs::path& f, MeshRecord& current, std::vector<std::uint8_t>&, Feedback& fb) {
-                              saveAsAMS(current, in(f, "target.obj"), "100", fb, in(f, "binary.ams"));
+                              saveAsAMS(current, in(f, "target.obj"), Scale("100"), fb, in(f, "binary.ams"));
                           }}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 

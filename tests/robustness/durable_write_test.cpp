@@ -79,7 +79,7 @@ TEST(DurableWrite, EachNewFileIsFlushedBeforeItsRenameAndTheFolderAfterTheLast) 
          false,
          [&](const fs::path& f, Feedback& fb) {
              fs::copy_file(QMC_EXAMPLES_DIR "/character.wms", f / "in.wms");
-             convertToGLTF(in(f, "in.wms"), "100", fb, GltfForm::text);
+             convertToGLTF(in(f, "in.wms"), Scale("100"), fb, GltfForm::text);
          },
          2},
     };

@@ -87,11 +87,11 @@ std::vector<Operation> operations() {
         {"convertToOBJ",
          "in.wms",
          {"in.obj", "in.mtl"},
-         [in](const fs::path& f, Feedback& fb) { convertToOBJ(in(f, "in.wms"), "100", fb); }},
+         [in](const fs::path& f, Feedback& fb) { convertToOBJ(in(f, "in.wms"), Scale("100"), fb); }},
         {"convertToOBJ from text at 50%",
          "in.ams",
          {"in.obj", "in.mtl"},
-         [in](const fs::path& f, Feedback& fb) { convertToOBJ(in(f, "in.ams"), "50", fb); }},
+         [in](const fs::path& f, Feedback& fb) { convertToOBJ(in(f, "in.ams"), Scale("50"), fb); }},
         {"convertToAMS",
          "in.wms",
          {"in.ams"},
@@ -107,7 +107,7 @@ std::vector<Operation> operations() {
         {"saveAsAMS",
          nullptr,
          {"in.ams"},
-         [mesh, in](const fs::path& f, Feedback& fb) { saveAsAMS(mesh, in(f, "in.obj"), "100", fb); }},
+         [mesh, in](const fs::path& f, Feedback& fb) { saveAsAMS(mesh, in(f, "in.obj"), Scale("100"), fb); }},
         {"writeAMS keeping a backup",
          nullptr,
          {"out.ams"},
@@ -124,13 +124,13 @@ std::vector<Operation> operations() {
          "in.wms",
          {"in.gltf", "in.bin"},
          [in](const fs::path& f, Feedback& fb) {
-             convertToGLTF(in(f, "in.wms"), "100", fb, GltfForm::text, Replaced::keepAsBackup);
+             convertToGLTF(in(f, "in.wms"), Scale("100"), fb, GltfForm::text, Replaced::keepAsBackup);
          }},
         {"saveAsAMS at 50% to a chosen name",
          nullptr,
          {"chosen.ams"},
          [mesh, in](const fs::path& f, Feedback& fb) {
-             saveAsAMS(mesh, in(f, "in.obj"), "50", fb, in(f, "chosen.ams"));
+             saveAsAMS(mesh, in(f, "in.obj"), Scale("50"), fb, in(f, "chosen.ams"));
          }},
     };
 }
@@ -320,15 +320,17 @@ TEST(RobustAllOrNothing, FailedLoadsAndImportsLeaveTheCurrentMeshAsItWas) {
         {"load a library with a number out of range",
          [&](MeshRecord& m, Feedback& f) { loadOBJFile(dir.file("badlib.obj"), m, f); }},
         {"bones from a missing mesh",
-         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("missing.wms"), m, "100", f); }},
-        {"bones from a folder", [&](MeshRecord& m, Feedback& f) { importBones(dir.file("folder.wms"), m, "100", f); }},
-        {"bones from a cut mesh", [&](MeshRecord& m, Feedback& f) { importBones(dir.file("cut.wms"), m, "100", f); }},
+         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("missing.wms"), m, Scale("100"), f); }},
+        {"bones from a folder",
+         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("folder.wms"), m, Scale("100"), f); }},
+        {"bones from a cut mesh",
+         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("cut.wms"), m, Scale("100"), f); }},
         {"bones from an empty text mesh",
-         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("empty.ams"), m, "100", f); }},
+         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("empty.ams"), m, Scale("100"), f); }},
         {"bones from a mesh with one weight list",
-         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("thin.ams"), m, "100", f); }},
+         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("thin.ams"), m, Scale("100"), f); }},
         {"bones from a mesh that fails on its last line",
-         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("late.ams"), m, "100", f); }},
+         [&](MeshRecord& m, Feedback& f) { importBones(dir.file("late.ams"), m, Scale("100"), f); }},
         {"radiosity from a cut mesh", [&](MeshRecord& m, Feedback& f) { importRadiosity(dir.file("cut.wms"), m, f); }},
         {"radiosity from a mesh that fails on its last line",
          [&](MeshRecord& m, Feedback& f) { importRadiosity(dir.file("late.ams"), m, f); }},

@@ -408,7 +408,7 @@ TEST(RobustBounds, InputsMakingManyCostlyElementsStayWithinTheMemoryBound) {
                 try {
                     MeshRecord mesh;
                     if (c.toGltf)
-                        convertToGLTF(dir.file(c.file), "100", quiet);
+                        convertToGLTF(dir.file(c.file), Scale("100"), quiet);
                     else if (forInfo)
                         summarizeMeshFile(dir.file(c.file), quiet);
                     else if (c.file.ends_with(".glb"))

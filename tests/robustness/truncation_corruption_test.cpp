@@ -208,7 +208,8 @@ TEST(RobustTruncation, ImportsFromACutSourceChangeTheMeshOnlyWhenTheyComplete) {
                 test::RecordingFeedback feedback;
                 bool completed = false;
                 try {
-                    completed = bones ? importBones(path, current, "100", feedback) : importRadiosity(path, current, feedback);
+                    completed = bones ? importBones(path, current, Scale("100"), feedback)
+                                      : importRadiosity(path, current, feedback);
                 } catch (const MeshError& e) {
                     EXPECT_EQ(e.path(), path) << e.what();
                 }
