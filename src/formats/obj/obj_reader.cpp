@@ -177,9 +177,8 @@ private:
     // allocation). A block that needs more of any kind gets a new block,
     // of exactly what is needed: room to spare made batches of small files
     // slow, since the allocator then gave each file's memory back to the
-    // system and the next file paid page faults for it again (63 000
-    // instead of 900 for 200 files). Written before it is read, so not
-    // cleared.
+    // system and the next file paid page faults for it again. Written
+    // before it is read, so not cleared.
     void makeScratch() {
         ObjCounts block;
         for (const Run& r : runs_) block += r.counts;
