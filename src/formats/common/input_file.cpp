@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #else
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
