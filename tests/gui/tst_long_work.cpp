@@ -245,11 +245,18 @@ void LongWorkTest::windowStaysResponsiveAndGuardedWhileWorkRuns() {
     ticker.start(0);
     QSignalSpy ended(&form.longWork(), &LongWork::ended);
     bool clickReturned = false;
+    // Counted when the work has ended, before the click returns: the first
+    // message may come before the event loop turned once (a worker thread
+    // that runs while the window's thread waits for a core), but the work
+    // after it takes many turns.
+    int ticksWhenEnded = -1;
+    connect(&form.longWork(), &LongWork::ended, [&] {
+        if (!clickReturned) ticksWhenEnded = ticks;
+    });
 
     // Seen while the take-over waits for its first message to be read.
     struct During {
         bool seen = false;
-        int ticks = 0;
         bool clickReturned = true;
         bool running = false;
         bool cancelShown = false;
@@ -258,7 +265,6 @@ void LongWorkTest::windowStaysResponsiveAndGuardedWhileWorkRuns() {
     desktop.whileMessageShows = [&](const QString& text) {
         if (!text.startsWith(QLatin1String("NumBones"))) return;
         during = {true,
-                  ticks,
                   clickReturned,
                   form.longWork().isRunning(),
                   cancel->isVisible(),
@@ -273,7 +279,7 @@ void LongWorkTest::windowStaysResponsiveAndGuardedWhileWorkRuns() {
     clickReturned = true;
 
     QVERIFY(during.seen);
-    QVERIFY2(during.ticks > 0, "the timer never fired while the work ran");
+    QVERIFY2(ticksWhenEnded > 0, "the timer never fired while the work ran");
     QVERIFY(!during.clickReturned);
     QVERIFY(during.running);
     QVERIFY(during.cancelShown);
