@@ -46,10 +46,13 @@ FileStamp stampOf(const std::string& path) {
         const auto index = (static_cast<std::uintmax_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
         stamp.file = (static_cast<std::uintmax_t>(info.dwVolumeSerialNumber) << 32) ^ index;
         stamp.size = (static_cast<std::uintmax_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        stamp.written = static_cast<int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                                             info.ftLastWriteTime.dwLowDateTime);
     }
     CloseHandle(file);
+    // The time as the standard library reads and sets it, so that a time
+    // put back through it gives the same stamp.
+    std::error_code ec;
+    stamp.written =
+        static_cast<int64_t>(std::filesystem::last_write_time(toFsPath(path), ec).time_since_epoch().count());
 #endif
     return stamp;
 }

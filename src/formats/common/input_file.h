@@ -30,7 +30,7 @@ std::filesystem::path toFsPath(const std::string& path);
 struct FileStamp {
     std::uintmax_t file = 0;  // device and file number, folded
     std::uintmax_t size = 0;
-    int64_t written = 0;  // nanoseconds; on Windows 100 ns steps, compared only
+    int64_t written = 0;  // nanoseconds
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
