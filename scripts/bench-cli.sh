@@ -80,8 +80,28 @@ for kind in ("ams", "wms"):
 # process of its own) and taken back to .ams.
 row("to-gltf", tool, "to-gltf", "--quiet", "--scale", "100", f"{work}/wms/big.wms")
 row("read-gltf", bench, "--load", "gltf", f"{work}/wms/big.glb")
+# What an editor's export amounts to: the same file without the record of
+# the game mesh in its extras, so that it is rebuilt from its content.
+row("read-gltf-editor", bench, "--load", "gltf", f"{work}/editor/big.glb")
 row("from-gltf", tool, "from-gltf", "--quiet", "--scale", "100", "--output", f"{work}/from-gltf.ams",
     f"{work}/wms/big.glb")
+
+def without_extras(source, target):
+    import json, struct
+    data = open(source, "rb").read()
+    length = struct.unpack_from("<I", data, 12)[0]
+    document = json.loads(data[20:20 + length])
+    for item in document.get("meshes", []) + document.get("materials", []):
+        item.pop("extras", None)
+    text = json.dumps(document, separators=(",", ":")).encode()
+    text += b" " * (-len(text) % 4)
+    rest = data[20 + length:]
+    out = struct.pack("<III", 0x46546C67, 2, 12 + 8 + len(text) + len(rest)) + struct.pack("<II", len(text), 0x4E4F534A)
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    open(target, "wb").write(out + text + rest)
+
+subprocess.run([tool, "to-gltf", "--quiet", "--scale", "100", f"{work}/wms/big.wms"], check=True)
+without_extras(f"{work}/wms/big.glb", f"{work}/editor/big.glb")
 
 runs = {}
 for _ in range(3):
@@ -129,6 +149,10 @@ for name in ("to-obj-ams", "to-obj-wms", "from-obj"):
 for kind in ("ams", "wms"):
     added = t[f"from-obj-bones-{kind}"] - t["from-obj-target"]
     goal(f"from-obj --bones (1M-vertex .{kind}): % time added", 100 * added / t["from-obj-target"], 40, higher=False)
+
+goal("reading an editor's 1M .glb: x the time of our own", t["read-gltf-editor"] / t["read-gltf"], 1.5, higher=False)
+goal("reading an editor's 1M .glb: x the peak memory of our own", mb["read-gltf-editor"] / mb["read-gltf"], 1.5,
+     higher=False)
 
 print("\nOther figures:")
 for size in ("10000", "100000", "1000000"):

@@ -42,4 +42,10 @@ inline constexpr std::size_t kAmsTwoHalvesFrom = std::size_t{1} << 16;
 inline constexpr std::size_t kFormatOnTwoThreadsFrom = std::size_t{1} << 14;
 inline constexpr std::size_t kFormatPiece = std::size_t{1} << 12;
 
+// Rebuilding a game mesh from an editor's glTF: a primitive's positions
+// (with their weights) on one thread, its normals and texture coordinates
+// on the other, from this many vertices on. Not measured below it: a
+// thread's start is the price of some 500 vertices' table look-ups.
+inline constexpr std::size_t kRebuildOnTwoThreadsFrom = std::size_t{1} << 14;
+
 }  // namespace qmc

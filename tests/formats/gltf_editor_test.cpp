@@ -302,23 +302,25 @@ TEST(GltfFromElsewhere, MeshesWithoutSkinArePlacedByTheirNodesAndTheRestIsNamed)
     for (std::size_t t = 0; t < corners.size(); ++t) {
         SCOPED_TRACE(t);
         EXPECT_EQ(loaded.triangles[t].positionVertexNr, corners[t]);
-        EXPECT_EQ(loaded.triangles[t].materialNr, -1);
+        EXPECT_EQ(loaded.triangles[t].materialNr, 0);  // the default material, which the file leaves to glTF
         EXPECT_EQ(loaded.triangles[t].normalVertexNr[0], t < 3 ? 0 : -1);
     }
     EXPECT_EQ(loaded.normalVertices, (std::vector<Vector3>{{0, 0, 1}}));
     EXPECT_TRUE(loaded.boneNames.empty());
     EXPECT_TRUE(loaded.boneWeights.empty());
+    ASSERT_EQ(loaded.materials.size(), 1u);
+    EXPECT_EQ(loaded.materials[0].name, "default");
     const std::vector<std::string> warnings = {
-        "mesh 0 \"tri\" (node 0) has 1 morph targets (shape keys): only its base shape is taken",
-        "mesh 0 \"tri\" (node 1) has 1 morph targets (shape keys): only its base shape is taken",
-        "mesh 0 \"tri\" (node 3) has 1 morph targets (shape keys): only its base shape is taken",
+        "the morph targets (shape keys) of mesh 0 \"tri\" are left out: only the base shape is taken",
         "the file's 1 animations are left out",
         "1 primitives of lines are left out (the game mesh holds triangles)",
     };
     EXPECT_EQ(feedback.warnings, warnings);
 }
 
-TEST(GltfFromElsewhere, OnlyTheMeshesOfTheFirstSkinAreTaken) {
+// Every mesh the scene places comes in, whichever skin it has: a second
+// skin over the same joints adds no bones.
+TEST(GltfFromElsewhere, EveryMeshOfTheSceneIsTakenWhateverItsSkin) {
     const MeshRecord original = example();
     test::TempDir dir;
     test::RecordingFeedback feedback;
@@ -337,15 +339,16 @@ TEST(GltfFromElsewhere, OnlyTheMeshesOfTheFirstSkinAreTaken) {
     test::RecordingFeedback loading;
     loadGLTFFile(dir.file("more.glb"), loaded, loading);
     const std::vector<std::string> warnings = {
-        "mesh 0 \"character\" (node " + std::to_string(nodes - 3) + " \"Hat\") has no skin: it is left out",
-        "mesh 0 \"character\" (node " + std::to_string(nodes - 2) +
-            " \"Twin\") has a second skin (skin 1): it is left out",
+        "mesh 0 \"character\" (node " + std::to_string(nodes - 3) +
+            " \"Hat\") has no skin and hangs below no joint: no bone moves its vertices (they get no weights)",
     };
     EXPECT_EQ(loading.warnings, warnings);
-    // The body and its sleeve: the same mesh twice, its split vertices joined
-    // into the same positions both times.
-    EXPECT_EQ(loaded.numTriangles(), 2 * original.numTriangles());
-    EXPECT_EQ(loaded.numPositionVertices(), original.numPositionVertices());
+    // The body, its twin and its sleeve: the same mesh three times, its split
+    // vertices joined into the same positions each time; the hat's vertices
+    // apart, since they have no weights.
+    EXPECT_EQ(loaded.numTriangles(), 4 * original.numTriangles());
+    EXPECT_EQ(loaded.numPositionVertices(), 2 * original.numPositionVertices());
+    EXPECT_EQ(loaded.boneNames, original.boneNames);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "formats/gltf/core/gltf_record.h"
+#include "formats/gltf/core/gltf_text.h"
 
 namespace qmc {
 
@@ -68,6 +70,38 @@ BoneNumbering numberBones(const std::vector<std::string>& jointNames, const std:
     for (std::size_t j = 0; j < joints; ++j)
         if (!marker[j]) result.names[static_cast<std::size_t>(result.boneOfJoint[j])] = jointNames[j];
     return result;
+}
+
+std::vector<std::string> gameJointNames(const std::vector<std::string>& utf8Names, GameTexts& texts, bool unique) {
+    std::vector<std::string> names;
+    names.reserve(utf8Names.size());
+    for (std::size_t j = 0; j < utf8Names.size(); ++j) {
+        std::string name = texts.game(utf8Names[j]);
+        for (char& c : name)
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = '_';
+        name.erase(0, name.find_first_not_of(" \t") == std::string::npos ? name.size() : name.find_first_not_of(" \t"));
+        if (name.empty()) name = "joint " + std::to_string(j);
+        names.push_back(std::move(name));
+    }
+    if (!unique) return names;
+    // Every name as it is first, so that a made-up "Arm_2" never takes the
+    // name of a later joint that the file calls so.
+    std::unordered_map<std::string, std::size_t> seen;
+    for (const std::string& name : names) ++seen[name];
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, std::size_t> nextOf;  // where the search of a name's next number goes on
+    for (std::string& name : names) {
+        if (taken.insert(name).second) continue;
+        std::size_t& n = nextOf.try_emplace(name, 2).first->second;
+        for (;; ++n) {
+            std::string candidate = name + "_" + std::to_string(n);
+            if (seen.count(candidate) == 0 && taken.insert(candidate).second) {
+                name = std::move(candidate);
+                break;
+            }
+        }
+    }
+    return names;
 }
 
 }  // namespace qmc

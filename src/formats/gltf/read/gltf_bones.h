@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/gltf/core/gltf_text.h"
+
 namespace qmc {
 
 struct BoneNumbering {
@@ -28,5 +30,14 @@ struct BoneNumbering {
 // the free numbers in joint order: joint i is bone i, as to-gltf writes
 // them.
 BoneNumbering numberBones(const std::vector<std::string>& jointNames, const std::vector<std::string>* recorded);
+
+// The game names of joints named as the file spells them (UTF-8), in the
+// game's code page (texts keeps what it cannot hold): a name the game's
+// files cannot keep as it is loses its control characters (each becomes
+// "_") and its leading blanks, which the text form drops; a joint without
+// a name is "joint N" (N its place in the list). With `unique`, a name met
+// before gets "_2", "_3", ... (a file that records the game's numbers
+// numbers joints of one name in order, so there they stay as they are).
+std::vector<std::string> gameJointNames(const std::vector<std::string>& utf8Names, GameTexts& texts, bool unique);
 
 }  // namespace qmc

@@ -1,5 +1,6 @@
-// Placing a mesh where its node puts it: points by the world matrix,
-// normals by its inverse transpose, kept unit length. A matrix that
+// Placing a mesh where the scene shows it: points by a matrix (its node's
+// world matrix, or its skin's), normals by its inverse transpose, kept unit
+// length. A matrix that
 // mirrors turns the triangles' winding too, which the caller swaps back.
 #pragma once
 
@@ -12,17 +13,16 @@
 
 namespace qmc {
 
-// A mesh instance's world matrix as the rebuild applies it to points and
-// normals.
+// A matrix as the rebuild applies it to points and normals.
 struct Transform {
-    std::array<double, 16> m{};
+    Matrix4 m{};
     std::array<double, 9> normal{};  // cofactors of the upper 3 x 3, sign of its determinant applied
     bool mirrors = false;
 };
 
-inline Transform transformOf(const MeshInstance& instance) {
+inline Transform transformOf(const Matrix4& m) {
     Transform t;
-    t.m = instance.world;
+    t.m = m;
     // Normals are made unit length afterwards, so the cofactors may be of
     // any scale: a power of two keeps them exact and, for a transform
     // scaling by 1e100 or 1e-100, their products finite and above the

@@ -1,7 +1,6 @@
 // Reads a glTF 2.0 file (".glb", or ".gltf" with its buffers) into a game
-// mesh: the skinned mesh it holds (every mesh the first skin skins), or,
-// when nothing is skinned, every mesh placed by its node; its materials and
-// its bones.
+// mesh: every mesh its scene places, where the scene shows it at rest, with
+// the joints of all skins as its bones; its materials.
 //
 // Reading goes down the layers once: the scene's meshes (gltf_scene.h),
 // what the game keeps in their extras (core/gltf_record.h), then a file as
@@ -22,9 +21,10 @@ namespace qmc {
 // original: the game mesh given as the source of material fields (or
 // nullptr). Its material of the same name fills in the game fields a
 // material's extras lack, and its bone names number the joints when the
-// file records none. What the game mesh cannot take (morph targets,
-// animations, meshes without the skin or with a second one, lines) is named
-// in one warning each. Throws MeshError naming the file for input that is
+// file records none; without a record of the game's numbers, material
+// numbers follow its materials by name. What the game mesh cannot take
+// (morph targets, animations, cameras, lights, vertex colours, lines) is
+// named in one warning each. Throws MeshError naming the file for input that is
 // not a usable glTF mesh.
 MeshRecord readGLTF(const GltfFile& file, const MeshRecord* original, Feedback& feedback);
 

@@ -10,8 +10,11 @@
 
 #include "formats/gltf/core/gltf_index_table.h"
 #include "formats/gltf/read/gltf_placement.h"
+#include "formats/gltf/read/gltf_skinning.h"
 #include "model/mesh_error.h"
 #include "model/number_text.h"
+#include "runtime/in_parallel.h"
+#include "runtime/work_sizes.h"
 
 namespace qmc {
 namespace {
@@ -92,15 +95,16 @@ struct VertexNumbers {
 
 class Builder {
 public:
-    Builder(const GltfData& data, bool skinned, const std::vector<int32_t>& boneOfJoint, MeshRecord& out,
+    Builder(const GltfData& data, const SceneMeshes& scene, const std::vector<int32_t>& boneOfJoint, MeshRecord& out,
             ReadBudget& budget)
         : data_(data),
-          skinned_(skinned),
+          scene_(scene),
+          skinned_(scene.skinned),
           boneOfJoint_(boneOfJoint),
           out_(out),
           budget_(budget),
           seed_(unknowableSeed()),
-          positions_(1024, PositionHash{&out, skinned, seed_}),
+          positions_(1024, PositionHash{&out, scene.skinned, seed_}),
           normals_(1024, NormalHash{&out.normalVertices, seed_}) {
         int32_t bones = 0;
         for (const int32_t bone : boneOfJoint) bones = std::max(bones, bone + 1);
@@ -114,7 +118,7 @@ public:
             uvs_.emplace_back(1024, UvHash{&out_.textureVertexArrays[s].entries, seed_});
     }
 
-    void primitive(const MeshInstance& instance, std::size_t p);
+    void primitive(const MeshInstance& instance, const InstancePlacement& placement, std::size_t p);
 
     std::size_t lines = 0;
 
@@ -127,10 +131,24 @@ private:
 
     [[noreturn]] void fail(const std::string& what) const { throw MeshError(data_.path, what); }
 
-    PrimitiveViews viewsOf(const tinygltf::Primitive& prim, const std::string& role) const;
+    PrimitiveViews viewsOf(const tinygltf::Primitive& prim, bool weighted, const std::string& role) const;
     void checkViews(const PrimitiveViews& views, const std::string& role);
-    VertexNumbers takeVertices(const PrimitiveViews& views, const MeshInstance& instance, const Transform& transform,
-                               bool placed, const std::string& role);
+    // How the vertices of a primitive are placed; each thread has its own
+    // (carriers is scratch space).
+    struct VertexPlacing {
+        const InstancePlacement& placement;
+        Transform unweighted;  // the instance's node's
+        bool blended = false;
+        std::span<const int32_t> skinJoints{};
+        mutable std::vector<std::pair<uint32_t, float>> carriers{};
+    };
+    const Transform* vertexTransform(const PrimitiveViews& views, std::size_t v, const VertexPlacing& placing,
+                                     std::optional<Transform>& own) const;
+    void takePositions(const PrimitiveViews& views, const MeshInstance& instance, const VertexPlacing& placing,
+                       const std::string& role, std::vector<uint32_t>& numbers);
+    void takeNormalsAndUvs(const PrimitiveViews& views, const VertexPlacing& placing, VertexNumbers& numbers);
+    VertexNumbers takeVertices(const PrimitiveViews& views, const MeshInstance& instance,
+                               const InstancePlacement& placement, const std::string& role);
     void addTriangles(const tinygltf::Primitive& prim, const PrimitiveViews& views, const VertexNumbers& numbers,
                       bool mirrored, const std::string& role);
 
@@ -145,13 +163,14 @@ private:
                      std::to_string(at) + ", which is not a finite number");
     }
 
-    // Placed by its node; a transform that makes a coordinate too large for
-    // a float fails, as a percentage that does so fails at export.
+    // Placed by its node or skin; a transform that makes a coordinate too
+    // large for a float fails, as a percentage that does so fails at export.
     Vector3 placeChecked(const MeshInstance& instance, const Transform& transform, const Vector3& p) const {
         const Vector3 placed = placePoint(transform, p);
         if (std::isfinite(placed.x) && std::isfinite(placed.y) && std::isfinite(placed.z)) return placed;
-        fail("the transform of " + instance.nodeWhat + " makes the point (" + floatText(p.x) + ", " + floatText(p.y) +
-             ", " + floatText(p.z) + ") too large for its fields");
+        fail("the transform of " + instance.nodeWhat + (instance.skin >= 0 ? " (by its skin's joints)" : "") +
+             " makes the point (" + floatText(p.x) + ", " + floatText(p.y) + ", " + floatText(p.z) +
+             ") too large for its fields");
     }
 
     // The weights of one glTF vertex gather in weights_, a bone's weights
@@ -222,6 +241,7 @@ private:
     }
 
     const GltfData& data_;
+    const SceneMeshes& scene_;
     bool skinned_;
     const std::vector<int32_t>& boneOfJoint_;
     MeshRecord& out_;
@@ -240,7 +260,7 @@ int attribute(const tinygltf::Primitive& primitive, const std::string& name) {
     return it == primitive.attributes.end() ? -1 : it->second;
 }
 
-void Builder::primitive(const MeshInstance& instance, std::size_t p) {
+void Builder::primitive(const MeshInstance& instance, const InstancePlacement& placement, std::size_t p) {
     const tinygltf::Primitive& prim = data_.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives[p];
     const std::string role = roleOf(instance, p);
     const int mode = prim.mode;
@@ -254,19 +274,25 @@ void Builder::primitive(const MeshInstance& instance, std::size_t p) {
         fail("the material " + std::to_string(prim.material) + " " + role + " does not exist (the file has " +
              std::to_string(data_.model.materials.size()) + ")");
 
-    const PrimitiveViews views = viewsOf(prim, role);
+    const PrimitiveViews views = viewsOf(prim, instance.skin >= 0, role);
     checkViews(views, role);
 
-    const Transform transform = transformOf(instance);
-    const bool placed = !skinned_ && !instance.identity;
-    if (placed && !std::all_of(transform.m.begin(), transform.m.end(), [](double x) { return std::isfinite(x); }))
+    auto finite = [](const Matrix4& m) {
+        return std::all_of(m.begin(), m.end(), [](double x) { return std::isfinite(x); });
+    };
+    const bool placed = placement.placed;
+    if ((placed && !finite(placement.whole.m)) ||
+        !std::all_of(placement.jointMatrices.begin(), placement.jointMatrices.end(), finite))
         fail("the transform of " + instance.nodeWhat +
              " (with those of the nodes above it) is too large to be computed");
-    const VertexNumbers numbers = takeVertices(views, instance, transform, placed, role);
-    addTriangles(prim, views, numbers, placed && transform.mirrors, role);
+    const VertexNumbers numbers = takeVertices(views, instance, placement, role);
+    // A skin that blends joints per vertex mirrors where its first joint does.
+    const bool mirrored = placement.jointMatrices.empty() ? placed && placement.whole.mirrors
+                                                          : transformOf(placement.jointMatrices.front()).mirrors;
+    addTriangles(prim, views, numbers, mirrored, role);
 }
 
-PrimitiveViews Builder::viewsOf(const tinygltf::Primitive& prim, const std::string& role) const {
+PrimitiveViews Builder::viewsOf(const tinygltf::Primitive& prim, bool weighted, const std::string& role) const {
     if (attribute(prim, "POSITION") < 0) fail("there is no POSITION " + role);
     PrimitiveViews views(
         AccessorView(data_, attribute(prim, "POSITION"), TINYGLTF_TYPE_VEC3, kVertexValueTypes, "POSITION " + role));
@@ -284,7 +310,7 @@ PrimitiveViews Builder::viewsOf(const tinygltf::Primitive& prim, const std::stri
     views.normals = optionalView("NORMAL", TINYGLTF_TYPE_VEC3, kVertexValueTypes);
     for (std::size_t s = 0; s < out_.textureVertexArrays.size(); ++s)
         views.uvs.push_back(optionalView("TEXCOORD_" + std::to_string(s), TINYGLTF_TYPE_VEC2, kVertexValueTypes));
-    for (int set = 0; skinned_; ++set) {
+    for (int set = 0; weighted; ++set) {
         auto joints = optionalView("JOINTS_" + std::to_string(set), TINYGLTF_TYPE_VEC4, kJointTypes);
         auto weights = optionalView("WEIGHTS_" + std::to_string(set), TINYGLTF_TYPE_VEC4, kWeightTypes);
         if (!joints || !weights) break;
@@ -323,44 +349,97 @@ void Builder::checkViews(const PrimitiveViews& views, const std::string& role) {
         requireFinite(views.weightSets[s].second, "WEIGHTS_" + std::to_string(s) + " " + role);
 }
 
-VertexNumbers Builder::takeVertices(const PrimitiveViews& views, const MeshInstance& instance,
-                                    const Transform& transform, bool placed, const std::string& role) {
-    const std::size_t n = views.n;
+// Where vertex v goes: nullptr when it stays as the file has it. A vertex
+// of a skin whose joints disagree gets its own matrix, in `own`; joints out
+// of the skin's range are skipped here (the positions fail on them).
+const Transform* Builder::vertexTransform(const PrimitiveViews& views, std::size_t v, const VertexPlacing& placing,
+                                          std::optional<Transform>& own) const {
+    if (!placing.blended) return placing.placement.placed ? &placing.placement.whole : nullptr;
+    std::vector<std::pair<uint32_t, float>>& carriers = placing.carriers;
+    carriers.clear();
+    double sum = 0;
+    for (const auto& [joints, weights] : views.weightSets)
+        for (int c = 0; c < 4; ++c) {
+            const float w = weights.real(v, c);
+            const uint32_t joint = joints.whole(v, c);
+            if (!(w > 0) || joint >= placing.skinJoints.size()) continue;
+            carriers.emplace_back(joint, w);
+            sum += w;
+        }
+    // A vertex without weights stays where its node puts it, as an editor
+    // shows it.
+    own = sum > 0 ? transformOf(blendMatrices(placing.placement.jointMatrices, carriers, sum)) : placing.unweighted;
+    return &*own;
+}
+
+void Builder::takePositions(const PrimitiveViews& views, const MeshInstance& instance, const VertexPlacing& placing,
+                            const std::string& role, std::vector<uint32_t>& numbers) {
     const AccessorView& positions = views.positions;
-    const auto& normals = views.normals;
-    const auto& uvs = views.uvs;
-    const auto& weightSets = views.weightSets;
-    VertexNumbers numbers;
-    numbers.position.resize(n);
-    numbers.normal.resize(normals ? n : 0);
-    numbers.uv.resize(uvs.size());
-    for (std::size_t v = 0; v < n; ++v) {
+    const std::span<const int32_t> skinJoints = placing.skinJoints;
+    for (std::size_t v = 0; v < views.n; ++v) {
         Vector3 point{positions.real(v, 0), positions.real(v, 1), positions.real(v, 2)};
-        if (placed) point = placeChecked(instance, transform, point);
-        for (std::size_t s = 0; s < weightSets.size(); ++s) {
-            const auto& [joints, weights] = weightSets[s];
+        for (std::size_t s = 0; s < views.weightSets.size(); ++s) {
+            const auto& [joints, weights] = views.weightSets[s];
             for (int c = 0; c < 4; ++c) {
                 const float w = weights.real(v, c);
                 if (!(w > 0)) continue;
                 const uint32_t joint = joints.whole(v, c);
-                if (joint >= boneOfJoint_.size())
+                if (joint >= skinJoints.size())
                     fail(accessorWhat(joints.index(), "JOINTS_" + std::to_string(s) + " " + role) + " names joint " +
-                         std::to_string(joint) + "; the skin has " + std::to_string(boneOfJoint_.size()));
-                addWeight(boneOfJoint_[joint], w);
+                         std::to_string(joint) + "; the skin has " + std::to_string(skinJoints.size()));
+                addWeight(boneOfJoint_[static_cast<std::size_t>(skinJoints[joint])], w);
             }
         }
-        numbers.position[v] = position(point);
+        if (instance.heldBy >= 0) addWeight(boneOfJoint_[static_cast<std::size_t>(instance.heldBy)], 1.0f);
+        std::optional<Transform> own;
+        if (const Transform* transform = vertexTransform(views, v, placing, own))
+            point = placeChecked(instance, *transform, point);
+        numbers[v] = position(point);
         clearWeights();
+    }
+}
+
+void Builder::takeNormalsAndUvs(const PrimitiveViews& views, const VertexPlacing& placing, VertexNumbers& numbers) {
+    const auto& normals = views.normals;
+    const auto& uvs = views.uvs;
+    for (std::size_t v = 0; v < views.n; ++v) {
         if (normals) {
             Vector3 normal{normals->real(v, 0), normals->real(v, 1), normals->real(v, 2)};
-            if (placed) normal = turnNormal(transform, normal);
+            std::optional<Transform> own;
+            if (const Transform* transform = vertexTransform(views, v, placing, own))
+                normal = turnNormal(*transform, normal);
             numbers.normal[v] = this->normal(normal);
         }
         for (std::size_t s = 0; s < uvs.size(); ++s)
-            if (uvs[s]) {
-                numbers.uv[s].resize(n);
-                numbers.uv[s][v] = uv(s, uvs[s]->real(v, 0), uvs[s]->real(v, 1));
-            }
+            if (uvs[s]) numbers.uv[s][v] = uv(s, uvs[s]->real(v, 0), uvs[s]->real(v, 1));
+    }
+}
+
+// Positions (with their weights) and the other arrays fill tables and
+// arrays of their own, each numbered in the order of first use, so the two
+// can be taken on two threads with the same result.
+VertexNumbers Builder::takeVertices(const PrimitiveViews& views, const MeshInstance& instance,
+                                    const InstancePlacement& placement, const std::string& role) {
+    const std::size_t n = views.n;
+    VertexNumbers numbers;
+    numbers.position.resize(n);
+    numbers.normal.resize(views.normals ? n : 0);
+    numbers.uv.resize(views.uvs.size());
+    for (std::size_t s = 0; s < views.uvs.size(); ++s)
+        if (views.uvs[s]) numbers.uv[s].resize(n);
+    auto placingOf = [&] {
+        VertexPlacing placing{placement, transformOf(instance.world), !placement.jointMatrices.empty()};
+        if (instance.skin >= 0) placing.skinJoints = scene_.skinJoints[static_cast<std::size_t>(instance.skin)];
+        return placing;
+    };
+    const VertexPlacing forPositions = placingOf(), forTheRest = placingOf();
+    auto positions = [&] { takePositions(views, instance, forPositions, role, numbers.position); };
+    auto rest = [&] { takeNormalsAndUvs(views, forTheRest, numbers); };
+    if (n >= kRebuildOnTwoThreadsFrom) {
+        inParallel(positions, rest);
+    } else {
+        positions();
+        rest();
     }
     return numbers;
 }
@@ -405,8 +484,9 @@ void Builder::addTriangles(const tinygltf::Primitive& prim, const PrimitiveViews
 
 }  // namespace
 
-void rebuildMesh(const GltfData& data, const std::vector<MeshInstance>& instances, bool skinned,
-                 const std::vector<int32_t>& boneOfJoint, MeshRecord& out, Feedback& feedback, ReadBudget& budget) {
+void rebuildMesh(const GltfData& data, const SceneMeshes& scene, const std::vector<int32_t>& boneOfJoint,
+                 MeshRecord& out, Feedback& feedback, ReadBudget& budget) {
+    const std::vector<MeshInstance>& instances = scene.instances;
     std::size_t uvSets = 0;
     bool moreUvSets = false;
     for (const MeshInstance& instance : instances)
@@ -419,11 +499,19 @@ void rebuildMesh(const GltfData& data, const std::vector<MeshInstance>& instance
                     else
                         moreUvSets = true;
                 }
-    Builder builder(data, skinned, boneOfJoint, out, budget);
+    Builder builder(data, scene, boneOfJoint, out, budget);
     builder.setUvSets(uvSets);
+    std::vector<std::optional<InstancePlacement>> ofSkin(data.model.skins.size());
     for (const MeshInstance& instance : instances) {
+        std::optional<InstancePlacement> own;
+        if (instance.skin < 0) {
+            own = placementOf(instance);
+        } else if (auto& shared = ofSkin[static_cast<std::size_t>(instance.skin)]; !shared) {
+            shared = skinPlacement(data, scene, instance.skin);
+        }
+        const InstancePlacement& placement = own ? *own : *ofSkin[static_cast<std::size_t>(instance.skin)];
         const auto& primitives = data.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives;
-        for (std::size_t p = 0; p < primitives.size(); ++p) builder.primitive(instance, p);
+        for (std::size_t p = 0; p < primitives.size(); ++p) builder.primitive(instance, placement, p);
     }
     if (builder.lines > 0)
         feedback.warning(std::to_string(builder.lines) +

@@ -21,11 +21,10 @@
 
 namespace qmc {
 
-// Fills the geometry of out from the primitives of the instances, in
-// order. A skinned mesh's vertices are taken as they are (glTF skins them
-// from where they are, and the game has no bone positions); the others are
-// placed by their node's transform. boneOfJoint gives the game number of
-// each joint of the skin (empty without one). Triangles get their glTF
+// Fills the geometry of out from the primitives of the scene's instances,
+// in order, each vertex where the scene shows it at rest (gltf_skinning.h).
+// boneOfJoint gives the game number of each scene joint. A mesh without a
+// skin below a joint takes that joint's bone with weight 1. Triangles get their glTF
 // material's number (-1 without one) and smoothing group 0. Throws
 // MeshError naming data.path for a primitive without positions, attributes
 // of different lengths, an index or joint out of range, a number that is
@@ -33,7 +32,7 @@ namespace qmc {
 // the memory bound allows. Primitives of lines, texture coordinate sets
 // beyond the second are left out with a warning. Ends with the debug line
 // that says how many glTF vertices became how many positions.
-void rebuildMesh(const GltfData& data, const std::vector<MeshInstance>& instances, bool skinned,
-                 const std::vector<int32_t>& boneOfJoint, MeshRecord& out, Feedback& feedback, ReadBudget& budget);
+void rebuildMesh(const GltfData& data, const SceneMeshes& scene, const std::vector<int32_t>& boneOfJoint,
+                 MeshRecord& out, Feedback& feedback, ReadBudget& budget);
 
 }  // namespace qmc
