@@ -156,6 +156,16 @@ TEST(GltfRoundTrip, WeightsGltfCannotHoldAreNamedInWarnings) {
               "1 vertices have weights for more than 8 bones: the editor sees the 8 largest (the file keeps all of "
               "them for the way back)");
     EXPECT_EQ(feedback.messages, std::vector<std::string>{dir.file("odd.glb") + " written"});
+
+    // Weights without a single bone name make no skin: said, not silent.
+    MeshRecord nameless = test::generateCharacter({2, 3, 5, true});
+    nameless.boneNames.clear();
+    test::RecordingFeedback namelessFeedback;
+    writeGLTF(nameless, dir.file("nameless"), GltfForm::binary, namelessFeedback);
+    ASSERT_EQ(namelessFeedback.warnings.size(), 1u);
+    EXPECT_EQ(namelessFeedback.warnings[0], std::to_string(nameless.boneWeights.allEntries().size()) +
+                                                " weights name bones the mesh has no names for: the file has no "
+                                                "skin, and they are left out");
 }
 
 // Scaling is that of the OBJ export, in both directions.

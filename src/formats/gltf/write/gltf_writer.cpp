@@ -70,6 +70,10 @@ public:
             for (std::size_t i = 0; i < mesh.boneWeights.size(); ++i)
                 if (viewOf(mesh.boneWeights.of(i), shape_.joints, &notes, scratch_).count > 4) shape_.weightSets = 2;
         }
+        if (shape_.joints == 0 && mesh.boneWeights.allEntries().size() > 0)
+            feedback.warning(std::to_string(mesh.boneWeights.allEntries().size()) +
+                             " weights name bones the mesh has no names for: the file has no skin, and they are "
+                             "left out");
         if (notes.leftOut > 0)
             feedback.warning(std::to_string(notes.leftOut) +
                              " weights name no bone or are not positive: the editor does not see them (the file "
