@@ -11,6 +11,7 @@
 // text mesh reads in about 120 MB).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -29,6 +30,10 @@ public:
         return true;
     }
 
+    // Whether spend(count, elementSize) would succeed, spending nothing.
+    bool affords(std::size_t count, std::size_t elementSize) const {
+        return count <= (limit_ - spent_) / std::max<std::size_t>(elementSize, 1);
+    }
     // "too many materials (2400000) for a file of 17000000 bytes"
     static std::string tooMany(const std::string& what, std::size_t count, std::size_t inputBytes) {
         return "too many " + what + " (" + std::to_string(count) + ") for a file of " + std::to_string(inputBytes) +

@@ -139,7 +139,8 @@ AccessorView::AccessorView(const GltfData& data, int index, int type, unsigned a
     components_ = componentCount(type);
     componentType_ = a.componentType;
     normalized_ = a.normalized;
-    elementSize_ = componentSize(a.componentType) * static_cast<std::size_t>(components_);
+    componentBytes_ = componentSize(a.componentType);
+    elementSize_ = componentBytes_ * static_cast<std::size_t>(components_);
     stride_ = view.byteStride != 0 ? view.byteStride : elementSize_;
     count_ = a.count;
     if (stride_ < elementSize_)
@@ -153,55 +154,6 @@ AccessorView::AccessorView(const GltfData& data, int index, int type, unsigned a
         fail("claims " + std::to_string(count_) + " elements from byte " + std::to_string(a.byteOffset) + " of " +
              viewWhat + ", which holds " + std::to_string(room) + " bytes");
     data_ = reinterpret_cast<const unsigned char*>(buffer.data()) + view.byteOffset + a.byteOffset;
-}
-
-float AccessorView::real(std::size_t i, int c) const {
-    const unsigned char* p = at(i) + componentSize(componentType_) * static_cast<std::size_t>(c);
-    switch (componentType_) {
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: {
-        float f;
-        std::memcpy(&f, p, 4);
-        return f;
-    }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-        return normalized_ ? *p / 255.0f : *p;
-    case TINYGLTF_COMPONENT_TYPE_BYTE: {
-        const auto v = static_cast<int8_t>(*p);
-        return normalized_ ? std::max(v / 127.0f, -1.0f) : v;
-    }
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return normalized_ ? v / 65535.0f : v;
-    }
-    case TINYGLTF_COMPONENT_TYPE_SHORT: {
-        int16_t v;
-        std::memcpy(&v, p, 2);
-        return normalized_ ? std::max(v / 32767.0f, -1.0f) : v;
-    }
-    default:
-        return static_cast<float>(whole(i, c));
-    }
-}
-
-uint32_t AccessorView::whole(std::size_t i, int c) const {
-    const unsigned char* p = at(i) + componentSize(componentType_) * static_cast<std::size_t>(c);
-    switch (componentType_) {
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-    case TINYGLTF_COMPONENT_TYPE_BYTE:
-        return *p;
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
-    case TINYGLTF_COMPONENT_TYPE_SHORT: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    default: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    }
 }
 
 std::size_t AccessorView::firstNonFinite() const {

@@ -5,6 +5,7 @@
 // every element it hands out lies inside the bytes that were read.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,10 +62,56 @@ public:
     int index() const { return index_; }
 
     // Component c of element i as a number: a normalised integer as the
-    // fraction it stands for, any other integer as itself.
-    float real(std::size_t i, int c) const;
+    // fraction it stands for, any other integer as itself. (Inline: a
+    // rebuild asks for some twenty of them per vertex.)
+    float real(std::size_t i, int c) const {
+        const unsigned char* p = at(i) + componentBytes_ * static_cast<std::size_t>(c);
+        switch (componentType_) {
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+            float f;
+            std::memcpy(&f, p, 4);
+            return f;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return normalized_ ? *p / 255.0f : *p;
+        case TINYGLTF_COMPONENT_TYPE_BYTE: {
+            const auto v = static_cast<int8_t>(*p);
+            return normalized_ ? std::max(v / 127.0f, -1.0f) : v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            return normalized_ ? v / 65535.0f : v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_SHORT: {
+            int16_t v;
+            std::memcpy(&v, p, 2);
+            return normalized_ ? std::max(v / 32767.0f, -1.0f) : v;
+        }
+        default:
+            return static_cast<float>(whole(i, c));
+        }
+    }
     // Component c of element i of an integer accessor.
-    uint32_t whole(std::size_t i, int c) const;
+    uint32_t whole(std::size_t i, int c) const {
+        const unsigned char* p = at(i) + componentBytes_ * static_cast<std::size_t>(c);
+        switch (componentType_) {
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        case TINYGLTF_COMPONENT_TYPE_BYTE:
+            return *p;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+        case TINYGLTF_COMPONENT_TYPE_SHORT: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        default: {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        }
+    }
 
     // Element i as four-byte values (float or uint32 components only), into
     // out[0 .. components()).
@@ -92,6 +139,7 @@ private:
     std::size_t count_ = 0;
     std::size_t stride_ = 0;
     std::size_t elementSize_ = 0;
+    std::size_t componentBytes_ = 0;
     int components_ = 0;
     int componentType_ = 0;
     bool normalized_ = false;

@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "runtime/bulk_array.h"
+
 namespace qmc {
 
 // A seed for the hashes of one table that no file can know. The table
@@ -60,6 +62,10 @@ public:
             if (same(entry - 1)) return entry - 1;
         }
     }
+    // Fetches the slot where a search for hash starts into the cache ahead
+    // of the search: the slots are many megabytes, and a search that waits
+    // for its slot waits for memory.
+    void prefetch(uint64_t hash) const { __builtin_prefetch(slots_.data() + (hash >> shift_)); }
     void insertLastFound(uint32_t number) {
         slots_[slot_] = number + 1;
         if (++used_ * 2 > slots_.size()) resize(2 * slots_.size());
@@ -69,6 +75,7 @@ private:
     void resize(std::size_t size) {
         std::vector<uint32_t> old;
         old.swap(slots_);
+        reserveLarge(slots_, size);
         slots_.assign(size, 0);
         shift_ = 64 - std::countr_zero(size);
         for (const uint32_t entry : old) {

@@ -13,6 +13,7 @@
 #include "formats/gltf/read/gltf_skinning.h"
 #include "model/mesh_error.h"
 #include "model/number_text.h"
+#include "runtime/bulk_array.h"
 #include "runtime/in_parallel.h"
 #include "runtime/work_sizes.h"
 
@@ -25,6 +26,9 @@ constexpr std::size_t kUvSets = 2;
 // table, the per-primitive numbers).
 constexpr std::size_t kVertexCost = 200;
 constexpr std::size_t kTriangleCost = sizeof(Triangle) + kUvSets * sizeof(TextureTriangle);
+// How many vertices ahead the table slots are fetched: about what the
+// memory's latency takes to cover at a look-up's pace.
+constexpr std::size_t kLookAhead = 16;
 
 uint32_t bitsOf(float f) {
     uint32_t b;
@@ -41,10 +45,12 @@ uint64_t vectorHash(float x, float y, float z, uint64_t seed) {
 }
 
 // Order-independent: split copies of one vertex list the same weights.
+uint64_t entryHash(int32_t bone, float weight, uint64_t seed) {
+    return mixBits((uint64_t{static_cast<uint32_t>(bone)} << 32 | bitsOf(weight)) ^ seed);
+}
 uint64_t weightsHash(std::span<const BoneWeight> entries, uint64_t seed) {
     uint64_t h = 0;
-    for (const BoneWeight& e : entries)
-        h += mixBits((uint64_t{static_cast<uint32_t>(e.boneNr)} << 32 | bitsOf(e.weight)) ^ seed);
+    for (const BoneWeight& e : entries) h += entryHash(e.boneNr, e.weight, seed);
     return h;
 }
 
@@ -116,6 +122,24 @@ public:
         out_.textureTriangleArrays.resize(sets);
         for (std::size_t s = 0; s < sets; ++s)
             uvs_.emplace_back(1024, UvHash{&out_.textureVertexArrays[s].entries, seed_});
+    }
+
+    // Room for what the primitives will add at most, so that neither the
+    // arrays nor the tables grow (and copy, and touch fresh pages) on the way.
+    void reserve(std::size_t vertices, std::size_t triangles, bool normals) {
+        positions_ = IndexTable<PositionHash>(vertices, PositionHash{&out_, skinned_, seed_});
+        reserveLarge(out_.positionVertices, vertices);
+        if (skinned_) out_.boneWeights.reserve(vertices, vertices);
+        if (normals) {
+            normals_ = IndexTable<NormalHash>(vertices, NormalHash{&out_.normalVertices, seed_});
+            reserveLarge(out_.normalVertices, vertices);
+        }
+        for (std::size_t s = 0; s < uvs_.size(); ++s) {
+            uvs_[s] = IndexTable<UvHash>(vertices, UvHash{&out_.textureVertexArrays[s].entries, seed_});
+            reserveLarge(out_.textureVertexArrays[s].entries, vertices);
+            reserveLarge(out_.textureTriangleArrays[s].entries, triangles);
+        }
+        reserveLarge(out_.triangles, triangles);
     }
 
     void primitive(const MeshInstance& instance, const InstancePlacement& placement, std::size_t p);
@@ -376,7 +400,30 @@ void Builder::takePositions(const PrimitiveViews& views, const MeshInstance& ins
                             const std::string& role, std::vector<uint32_t>& numbers) {
     const AccessorView& positions = views.positions;
     const std::span<const int32_t> skinJoints = placing.skinJoints;
+    // The slot of a vertex ahead: its hash as position() will make it, the
+    // weights hashed entry by entry (a bone named twice hashes otherwise
+    // once added up, and then the fetch is merely wasted).
+    auto prefetch = [&](std::size_t v) {
+        Vector3 point{positions.real(v, 0), positions.real(v, 1), positions.real(v, 2)};
+        if (placing.placement.placed) point = placePoint(placing.placement.whole, point);
+        uint64_t hash = vectorHash(point.x, point.y, point.z, seed_);
+        if (skinned_) {
+            uint64_t weights = 0;
+            for (const auto& [joints, weightsView] : views.weightSets)
+                for (int c = 0; c < 4; ++c) {
+                    const float w = weightsView.real(v, c);
+                    const uint32_t joint = joints.whole(v, c);
+                    if (w > 0 && joint < skinJoints.size())
+                        weights += entryHash(boneOfJoint_[static_cast<std::size_t>(skinJoints[joint])], w, seed_);
+                }
+            if (instance.heldBy >= 0)
+                weights += entryHash(boneOfJoint_[static_cast<std::size_t>(instance.heldBy)], 1.0f, seed_);
+            hash ^= weights;
+        }
+        positions_.prefetch(hash);
+    };
     for (std::size_t v = 0; v < views.n; ++v) {
+        if (!placing.blended && v + kLookAhead < views.n) prefetch(v + kLookAhead);
         Vector3 point{positions.real(v, 0), positions.real(v, 1), positions.real(v, 2)};
         for (std::size_t s = 0; s < views.weightSets.size(); ++s) {
             const auto& [joints, weights] = views.weightSets[s];
@@ -402,7 +449,17 @@ void Builder::takePositions(const PrimitiveViews& views, const MeshInstance& ins
 void Builder::takeNormalsAndUvs(const PrimitiveViews& views, const VertexPlacing& placing, VertexNumbers& numbers) {
     const auto& normals = views.normals;
     const auto& uvs = views.uvs;
+    const bool turned = placing.blended || placing.placement.placed;
     for (std::size_t v = 0; v < views.n; ++v) {
+        // The slots of a vertex some way ahead (positions as the file has
+        // them hash where they will be looked up).
+        if (const std::size_t ahead = v + kLookAhead; ahead < views.n) {
+            if (normals && !turned)
+                normals_.prefetch(
+                    vectorHash(normals->real(ahead, 0), normals->real(ahead, 1), normals->real(ahead, 2), seed_));
+            for (std::size_t s = 0; s < uvs.size(); ++s)
+                if (uvs[s]) uvs_[s].prefetch(vectorHash(uvs[s]->real(ahead, 0), uvs[s]->real(ahead, 1), 0, seed_));
+        }
         if (normals) {
             Vector3 normal{normals->real(v, 0), normals->real(v, 1), normals->real(v, 2)};
             std::optional<Transform> own;
@@ -458,28 +515,36 @@ void Builder::addTriangles(const tinygltf::Primitive& prim, const PrimitiveViews
     const int mode = prim.mode;
     const int32_t material = prim.material >= 0 ? prim.material : -1;
     const bool normals = views.normals.has_value();
-    for (std::size_t t = 0; t < views.triangles; ++t) {
-        std::array<std::size_t, 3> c;
-        if (mode == TINYGLTF_MODE_TRIANGLES)
-            c = {cornerAt(3 * t), cornerAt(3 * t + 1), cornerAt(3 * t + 2)};
-        else if (mode == TINYGLTF_MODE_TRIANGLE_FAN)
-            c = {cornerAt(0), cornerAt(t + 1), cornerAt(t + 2)};
-        else if (t % 2 == 0)
-            c = {cornerAt(t), cornerAt(t + 1), cornerAt(t + 2)};
-        else
-            c = {cornerAt(t + 1), cornerAt(t), cornerAt(t + 2)};
-        if (mirrored) std::swap(c[1], c[2]);
-        Triangle& triangle = out_.triangles.emplace_back();
-        triangle.materialNr = material;
-        for (std::size_t k = 0; k < 3; ++k) {
-            triangle.positionVertexNr[k] = static_cast<int32_t>(numbers.position[c[k]]);
-            triangle.normalVertexNr[k] = normals ? numbers.normal[c[k]] : -1;
+    // Each triangle is written where it belongs, so the two halves can be
+    // written on two threads; a failure of the first half is the one told,
+    // as it would be on one.
+    Triangle* triangles = extendBy(out_.triangles, views.triangles);
+    std::vector<TextureTriangle*> uvTriangles;
+    for (std::size_t s = 0; s < views.uvs.size(); ++s)
+        uvTriangles.push_back(extendBy(out_.textureTriangleArrays[s].entries, views.triangles));
+    overHalves(views.triangles, kRebuildOnTwoThreadsFrom, [&](std::size_t from, std::size_t to) {
+        for (std::size_t t = from; t < to; ++t) {
+            std::array<std::size_t, 3> c;
+            if (mode == TINYGLTF_MODE_TRIANGLES)
+                c = {cornerAt(3 * t), cornerAt(3 * t + 1), cornerAt(3 * t + 2)};
+            else if (mode == TINYGLTF_MODE_TRIANGLE_FAN)
+                c = {cornerAt(0), cornerAt(t + 1), cornerAt(t + 2)};
+            else if (t % 2 == 0)
+                c = {cornerAt(t), cornerAt(t + 1), cornerAt(t + 2)};
+            else
+                c = {cornerAt(t + 1), cornerAt(t), cornerAt(t + 2)};
+            if (mirrored) std::swap(c[1], c[2]);
+            Triangle& triangle = triangles[t];
+            triangle.materialNr = material;
+            for (std::size_t k = 0; k < 3; ++k) {
+                triangle.positionVertexNr[k] = static_cast<int32_t>(numbers.position[c[k]]);
+                triangle.normalVertexNr[k] = normals ? numbers.normal[c[k]] : -1;
+            }
+            for (std::size_t s = 0; s < views.uvs.size(); ++s)
+                for (std::size_t k = 0; k < 3; ++k)
+                    uvTriangles[s][t].textureVertexNr[k] = views.uvs[s] ? numbers.uv[s][c[k]] : -1;
         }
-        for (std::size_t s = 0; s < views.uvs.size(); ++s) {
-            TextureTriangle& entry = out_.textureTriangleArrays[s].entries.emplace_back();
-            for (std::size_t k = 0; k < 3; ++k) entry.textureVertexNr[k] = views.uvs[s] ? numbers.uv[s][c[k]] : -1;
-        }
-    }
+    });
 }
 
 }  // namespace
@@ -501,6 +566,30 @@ void rebuildMesh(const GltfData& data, const SceneMeshes& scene, const std::vect
                 }
     Builder builder(data, scene, boneOfJoint, out, budget);
     builder.setUvSets(uvSets);
+    // What the file claims, no more than its buffers can hold (a float
+    // position is 12 bytes) and only when the budget affords it: room made
+    // for a hostile count would cost memory before any check.
+    std::size_t vertices = 0, triangles = 0;
+    bool normals = false;
+    for (const MeshInstance& instance : instances)
+        for (const tinygltf::Primitive& prim : data.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives) {
+            const int position = attribute(prim, "POSITION");
+            if (position < 0 || static_cast<std::size_t>(position) >= data.model.accessors.size()) continue;
+            const tinygltf::Accessor& accessor = data.model.accessors[static_cast<std::size_t>(position)];
+            std::size_t held = 0;
+            if (accessor.bufferView >= 0 &&
+                static_cast<std::size_t>(accessor.bufferView) < data.model.bufferViews.size())
+                held = data.model.bufferViews[static_cast<std::size_t>(accessor.bufferView)].byteLength / 12;
+            const std::size_t n = std::min(accessor.count, held);
+            vertices += n;
+            std::size_t corners = n;
+            if (prim.indices >= 0 && static_cast<std::size_t>(prim.indices) < data.model.accessors.size())
+                corners = std::min(data.model.accessors[static_cast<std::size_t>(prim.indices)].count, 3 * n);
+            triangles += corners / (prim.mode == TINYGLTF_MODE_TRIANGLES ? 3 : 1);
+            normals = normals || attribute(prim, "NORMAL") >= 0;
+        }
+    if (budget.affords(vertices, kVertexCost) && budget.affords(triangles, kTriangleCost))
+        builder.reserve(vertices, triangles, normals);
     std::vector<std::optional<InstancePlacement>> ofSkin(data.model.skins.size());
     for (const MeshInstance& instance : instances) {
         std::optional<InstancePlacement> own;
@@ -517,12 +606,12 @@ void rebuildMesh(const GltfData& data, const SceneMeshes& scene, const std::vect
         feedback.warning(std::to_string(builder.lines) +
                          " primitives of lines are left out (the game mesh holds triangles)");
     if (moreUvSets) feedback.warning("texture coordinate sets beyond the second (TEXCOORD_2 and up) are left out");
-    std::size_t vertices = 0;
+    std::size_t glTFVertices = 0;
     for (const MeshInstance& instance : instances)
         for (const tinygltf::Primitive& p : data.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives)
             if (const auto it = p.attributes.find("POSITION"); it != p.attributes.end())
-                vertices += data.model.accessors[static_cast<std::size_t>(it->second)].count;
-    feedback.debugLine("Rebuilt from the glTF content: " + intText(static_cast<int64_t>(vertices)) +
+                glTFVertices += data.model.accessors[static_cast<std::size_t>(it->second)].count;
+    feedback.debugLine("Rebuilt from the glTF content: " + intText(static_cast<int64_t>(glTFVertices)) +
                        " glTF vertices became " + intText(out.numPositionVertices()) + " positions");
 }
 
