@@ -48,9 +48,14 @@ std::string primitiveName(const tinygltf::Model& model, std::size_t m, std::size
 
 // While decoding: per triangle the connectivity (corner tables, traversal
 // state, the faces), per vertex and attribute the values in their decoded,
-// portable and final forms with the maps between them. Measured peaks were
-// 56 to 52 bytes per triangle and 37 to 77 per vertex and attribute; these
-// leave some room.
+// portable and final forms with the maps between them. On a grid of 180000
+// triangles and 90000 vertices the library peaked at 12 MB with positions
+// alone and 40 MB with five attributes (edgebreaker, quantised; the
+// sequential method takes less); these cover both with some room. The
+// edgebreaker method learns the number of vertices only while decoding: a
+// file whose JSON claims fewer than its data holds (up to three per
+// triangle) can make the attributes take up to six times what is allowed
+// for them before it fails.
 constexpr std::size_t kDecodingPerTriangle = 64;
 constexpr std::size_t kDecodingPerValue = 80;
 

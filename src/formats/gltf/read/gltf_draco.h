@@ -7,13 +7,16 @@
 //
 // A few compressed bytes can stand for millions of triangles, so the counts
 // the compressed data announces are checked against the JSON and against
-// the memory bound before anything is decoded. Decoding takes some 60 bytes
-// per triangle and 80 per vertex and attribute while it runs (measured with
-// the library on meshes of 180000 triangles), and the decoded arrays stay:
-// a compressed mesh reads within the bound of every reader as long as it is
-// no more than about 60 times smaller than what it decodes to, beyond the
-// bound's fixed part. A compressed stream may hold attributes the JSON does
-// not name; those are decoded too and only their number is unchecked.
+// the memory bound before anything is decoded. Decoding takes up to some
+// 64 bytes per triangle and 80 per vertex and attribute while it runs (see
+// gltf_draco.cpp), and the decoded arrays stay. With five attributes that
+// is some 260 bytes per triangle: a mesh reads when it has no more than
+// about 60000 triangles, or when its compressed data takes 5.5 bytes or
+// more per triangle (a character of a million triangles quantised to 11
+// bits took 10); one compressed further fails, saying it decodes to too
+// much for a file of its size. A compressed stream may hold attributes the
+// JSON does not name; those are decoded too, and their number is not
+// checked beforehand.
 //
 // Builds without the library (no Draco found when they were configured)
 // fail on such a primitive with a message naming the extension.
