@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "formats/gltf/core/gltf_accessor.h"
 #include "model/mesh_error.h"
 #include "model/shown_text.h"
 
@@ -135,18 +136,29 @@ bool convertAttribute(const draco::PointAttribute& attribute, std::size_t points
     }
 }
 
+// The decoded triangles as indices of type T; false when one names a
+// vertex T cannot hold.
 template <class T>
 bool writeIndices(const draco::Mesh& mesh, char* out) {
     for (uint32_t f = 0; f < mesh.num_faces(); ++f) {
         const draco::Mesh::Face& face = mesh.face(draco::FaceIndex(f));
         for (int c = 0; c < 3; ++c) {
             const uint32_t v = face[c].value();
-            if (v >= mesh.num_points() || v > std::numeric_limits<T>::max()) return false;
+            if (v > std::numeric_limits<T>::max()) return false;
             const T index = static_cast<T>(v);
             std::memcpy(out + (3 * std::size_t{f} + static_cast<std::size_t>(c)) * sizeof(T), &index, sizeof(T));
         }
     }
     return true;
+}
+
+// The first corner naming a point the mesh does not have, or SIZE_MAX.
+std::size_t strayCorner(const draco::Mesh& mesh) {
+    for (uint32_t f = 0; f < mesh.num_faces(); ++f)
+        for (int c = 0; c < 3; ++c)
+            if (mesh.face(draco::FaceIndex(f))[c].value() >= mesh.num_points())
+                return 3 * std::size_t{f} + static_cast<std::size_t>(c);
+    return SIZE_MAX;
 }
 
 class DracoDecoding {
@@ -313,6 +325,10 @@ void DracoDecoding::decode(std::size_t m, std::size_t p, const tinygltf::Value& 
         fail("has " + std::to_string(vertices) + " vertices in its JSON; its compressed data decodes to " +
              std::to_string(mesh->num_points()));
     if (mesh->num_faces() != counts.faces) fail("decodes to another number of triangles than it announces");
+    if (const std::size_t corner = strayCorner(*mesh); corner != SIZE_MAX)
+        fail("holds compressed data whose index " + std::to_string(corner) + " names vertex " +
+             std::to_string(mesh->face(draco::FaceIndex(static_cast<uint32_t>(corner / 3)))[corner % 3].value()) +
+             " of " + std::to_string(mesh->num_points()));
 
     for (const Target& t : targets) {
         const draco::PointAttribute* attribute = mesh->GetAttributeByUniqueId(t.id);
@@ -336,7 +352,7 @@ void DracoDecoding::decode(std::size_t m, std::size_t p, const tinygltf::Value& 
         indexType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? writeIndices<uint8_t>(*mesh, indexBytes.data())
         : indexType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? writeIndices<uint16_t>(*mesh, indexBytes.data())
                                                               : writeIndices<uint32_t>(*mesh, indexBytes.data());
-    if (!fits) fail("has a vertex index its indices' component type cannot hold");
+    if (!fits) fail("has a vertex index its indices' component type " + componentTypeName(indexType) + " cannot hold");
     if (primitive.indices < 0) {
         tinygltf::Accessor indices;
         indices.componentType = indexType;
