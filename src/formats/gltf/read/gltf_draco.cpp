@@ -279,7 +279,7 @@ void DracoDecoding::decode(std::size_t m, std::size_t p, const tinygltf::Value& 
         indexType = model_.accessors[static_cast<std::size_t>(primitive.indices)].componentType;
         if (indexType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && indexType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
             indexType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
-            fail("has indices of component type " + std::to_string(indexType) +
+            fail("has indices of component type " + componentTypeName(indexType) +
                  "; they must be UNSIGNED_BYTE, UNSIGNED_SHORT or UNSIGNED_INT");
     }
     const std::size_t indexSize = static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(indexType));
