@@ -15,8 +15,8 @@
 // reads back.
 //
 // Reading a file may spend 48 times its size plus 16 MB: first on its JSON,
-// then on the mesh built from it (gltf_rebuild.h, gltf_exact.h) out of what
-// is left. With the file's bytes and the JSON text itself, that stays below
+// then on what its compressed primitives decode to (gltf_draco.h), then on
+// the mesh built from it (gltf_rebuild.h, gltf_exact.h) out of what is left. With the file's bytes and the JSON text itself, that stays below
 // 64 times the input plus 64 MB, the bound every reader keeps.
 #pragma once
 

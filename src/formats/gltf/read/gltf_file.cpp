@@ -12,6 +12,7 @@
 #include "formats/common/input_file.h"
 #include "formats/gltf/core/gltf_json_cost.h"
 #include "formats/gltf/core/gltf_text.h"
+#include "formats/gltf/read/gltf_draco.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "runtime/bulk_array.h"
@@ -199,8 +200,9 @@ void loadModel(tinygltf::Model& model, const std::string& text, const std::strin
                         "is glTF version \"" + shownText(excerpt(model.asset.version)) + "\"; only version 2 is read");
     for (const std::string& extension : model.extensionsRequired) {
         // These change nothing the reader takes, or only widen the number types it reads anyway.
+        // Compressed meshes are decoded once the buffers are read (gltf_draco.h).
         const bool harmless = extension == "KHR_mesh_quantization" || extension == "KHR_texture_transform" ||
-                              extension.rfind("KHR_materials_", 0) == 0;
+                              extension.rfind("KHR_materials_", 0) == 0 || extension == kDracoExtension;
         if (!harmless)
             throw MeshError(
                 path, "needs the extension " + shownText(excerpt(extension)) + ", which this program cannot read");
@@ -234,6 +236,9 @@ GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
     const std::string text = libraryJson(container.json, entries);
     loadModel(model, text, path);
     readBuffers(entries, container.hasBin ? std::optional<std::string_view>(container.bin) : std::nullopt);
+    ReadBudget budget = gltfReadBudget(inputBytes);
+    budget.spend(jsonCost, 1);
+    decodedCost = decodeDracoPrimitives(model, buffers, decoded_, budget, path);
 }
 
 std::string GltfFile::libraryJson(std::string_view jsonText, std::vector<BufferEntry>& entries) {
@@ -269,6 +274,7 @@ std::string GltfFile::libraryJson(std::string_view jsonText, std::vector<BufferE
                                                : GltfImage{});
         json.erase("images");
     }
+    setAsideDracoIndices(json);
     return json.dump();
 }
 

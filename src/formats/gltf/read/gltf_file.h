@@ -36,8 +36,9 @@ public:
     // fault when one cannot be read, a .glb is cut short or malformed, the
     // JSON is not valid glTF 2.0, a buffer is missing or shorter than it
     // claims, a buffer's URI leads out of the file's folder, is absolute or
-    // holds a NUL byte, or the file needs an extension that changes how its
-    // data is read (compression).
+    // holds a NUL byte, the file needs an extension that changes how its
+    // data is read (other than the mesh compression gltf_draco.h decodes),
+    // or a compressed primitive cannot be decoded.
     explicit GltfFile(const std::string& path);
     GltfFile(const GltfFile&) = delete;
     GltfFile& operator=(const GltfFile&) = delete;
@@ -51,6 +52,7 @@ public:
     std::vector<std::string> filesRead;     // path, then every buffer file
     std::size_t inputBytes = 0;             // everything read, for the memory bound
     std::size_t jsonCost = 0;               // what the model of the JSON took of that bound
+    std::size_t decodedCost = 0;            // what decoded compressed primitives took of it
 
 private:
     struct BufferEntry {

@@ -94,7 +94,7 @@ MeshRecord readGLTF(const GltfFile& file, const MeshRecord* original, Feedback& 
 
     // The mesh may spend what the JSON left (gltf_json_cost.h).
     ReadBudget budget = gltfReadBudget(file.inputBytes);
-    budget.spend(file.jsonCost, 1);
+    budget.spend(file.jsonCost + file.decodedCost, 1);
     // The record counts only while the file is as it was written.
     const MeshInstance& first = scene.instances.front();
     auto atRest = [&] {  // where the record put every vertex
