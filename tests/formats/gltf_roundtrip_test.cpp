@@ -87,6 +87,16 @@ MeshRecord withoutNormalsAndUvs() {
     return m;
 }
 
+// Normals glTF cannot show as they are: it takes unit length only.
+MeshRecord withNormalsOffUnitLength() {
+    MeshRecord m = test::generateCharacter({3, 4, 8, true});
+    Vector3& twice = m.normalVertices[m.triangles[0].normalVertexNr[0]];
+    twice = {2 * twice.x, 2 * twice.y, 2 * twice.z};
+    m.normalVertices[m.triangles[1].normalVertexNr[1]] = {0, 0, 0};
+    m.triangles[2].normalVertexNr = {-1, -1, -1};
+    return m;
+}
+
 MeshRecord withoutTriangles() {
     MeshRecord m = test::generateCharacter({2, 2, 4, true});
     m.triangles.clear();
@@ -122,6 +132,7 @@ std::vector<Case> roundTripCases() {
     cases.push_back({"no bones", withoutBones()});
     cases.push_back({"no normals or UV sets", withoutNormalsAndUvs()});
     cases.push_back({"no triangles", withoutTriangles()});
+    cases.push_back({"normals off unit length", withNormalsOffUnitLength()});
     // Many of what makes JSON elements: a primitive, accessors, a
     // material, a texture and an image per material; a node per bone.
     cases.push_back({"450 textured materials", test::withMoreMaterials(test::generateCharacter({2, 3, 5, true}), 450)});
