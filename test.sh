@@ -7,6 +7,9 @@ set -euo pipefail
 if [ "${1:-}" = "--windows" ]; then exec "$(dirname "$0")/scripts/windows.sh"; fi
 source "$(dirname "$0")/scripts/setup.sh"
 qmc_install_missing "${QMC_BLENDER_PACKAGES[@]}"
+qmc_install_gltf_validator
+# Installed, the validator must run: a glTF test that misses it fails rather than skips.
+export QMC_REQUIRE_GLTF_VALIDATOR=1
 
 echo "== Release build and tests"
 qmc_build "$QMC_ROOT/build" -DCMAKE_BUILD_TYPE=Release

@@ -15,6 +15,25 @@ QMC_BLENDER_PACKAGES=(blender python3-numpy)
 
 source "$QMC_ROOT/scripts/packages.sh"
 
+# qmc_install_gltf_validator: for ./test.sh only, the Khronos glTF validator
+# that the glTF tests run on what they write: a Node package, the version
+# tools/gltf-validator/package-lock.json pins, installed into that folder.
+# Node comes from Debian's nodejs (and npm) only where there is none yet: a
+# Node from elsewhere brings its own npm, which Debian's npm would conflict with.
+qmc_install_gltf_validator() {
+    local dir="$QMC_ROOT/tools/gltf-validator"
+    command -v node >/dev/null || qmc_install_missing nodejs
+    command -v npm >/dev/null || qmc_install_missing npm
+    local wanted installed
+    wanted="$(QMC_DIR="$dir" node -p "require(process.env.QMC_DIR + '/package-lock.json')
+        .packages['node_modules/gltf-validator'].version")"
+    installed="$(QMC_DIR="$dir" node -p "try { require(process.env.QMC_DIR +
+        '/node_modules/gltf-validator/package.json').version } catch (e) { '' }")"
+    [ "$installed" = "$wanted" ] && return 0
+    echo "Installing the glTF validator $wanted (npm ci in $dir)"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+}
+
 # qmc_build DIR [cmake options...]
 qmc_build() {
     local dir="$1"

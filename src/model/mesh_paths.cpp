@@ -9,6 +9,15 @@ std::size_t fileNameStart(std::string_view path) {
     return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
+std::size_t diskFileNameStart(std::string_view path) {
+#ifdef _WIN32
+    return fileNameStart(path);
+#else
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+#endif
+}
+
 std::optional<std::string> stripExtension(std::string_view path) {
     const std::size_t dot = path.rfind('.');
     if (dot == std::string_view::npos || dot < fileNameStart(path)) return std::nullopt;

@@ -11,6 +11,10 @@ namespace qmc {
 // Position just past the last folder separator ("\" or "/"), 0 if none.
 std::size_t fileNameStart(std::string_view path);
 
+// The same for a path of this system's disk: only "/" separates folders on
+// Linux, where "\" may be part of a file's name.
+std::size_t diskFileNameStart(std::string_view path);
+
 // The path without the last extension of its file name ("C:\a.b\car.wms"
 // gives "C:\a.b\car"); nullopt when the file name has no ".".
 std::optional<std::string> stripExtension(std::string_view path);

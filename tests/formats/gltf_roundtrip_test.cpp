@@ -6,8 +6,11 @@
 // materials and bones as a file can hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "formats/gltf/read/gltf_file.h"
@@ -17,6 +20,7 @@
 #include "model/mesh_error.h"
 #include "operations/export_operations.h"
 #include "operations/gltf_operations.h"
+#include "support/gltf_validation.h"
 #include "support/mesh_generator.h"
 #include "support/recording_feedback.h"
 #include "support/temp_dir.h"
@@ -83,6 +87,16 @@ MeshRecord withoutNormalsAndUvs() {
     return m;
 }
 
+// Normals glTF cannot show as they are: it takes unit length only.
+MeshRecord withNormalsOffUnitLength() {
+    MeshRecord m = test::generateCharacter({3, 4, 8, true});
+    Vector3& twice = m.normalVertices[m.triangles[0].normalVertexNr[0]];
+    twice = {2 * twice.x, 2 * twice.y, 2 * twice.z};
+    m.normalVertices[m.triangles[1].normalVertexNr[1]] = {0, 0, 0};
+    m.triangles[2].normalVertexNr = {-1, -1, -1};
+    return m;
+}
+
 MeshRecord withoutTriangles() {
     MeshRecord m = test::generateCharacter({2, 2, 4, true});
     m.triangles.clear();
@@ -100,26 +114,36 @@ MeshRecord readBack(const std::string& path, test::RecordingFeedback& feedback) 
     return readGLTF(file, nullptr, feedback);
 }
 
+struct Case {
+    const char* name;
+    MeshRecord mesh;
+    // What glTF itself forbids and the game mesh holds all the same: the
+    // odd mesh has vertices whose every weight names no bone (so they weigh
+    // nothing) and a weight of INF, which the record keeps for the way back.
+    bool validGltf = true;
+};
+
+std::vector<Case> roundTripCases() {
+    std::vector<Case> cases;
+    cases.push_back({"example", example()});
+    cases.push_back({"generated", test::generateCharacter({6, 9, 11, true, true})});
+    cases.push_back({"one UV set", test::generateCharacter({4, 5, 12, false})});
+    cases.push_back({"odd", oddMesh(), false});
+    cases.push_back({"no bones", withoutBones()});
+    cases.push_back({"no normals or UV sets", withoutNormalsAndUvs()});
+    cases.push_back({"no triangles", withoutTriangles()});
+    cases.push_back({"normals off unit length", withNormalsOffUnitLength()});
+    // Many of what makes JSON elements: a primitive, accessors, a
+    // material, a texture and an image per material; a node per bone.
+    cases.push_back({"450 textured materials", test::withMoreMaterials(test::generateCharacter({2, 3, 5, true}), 450)});
+    cases.push_back({"20 000 bones", test::withManyBones(test::generateCharacter({2, 3, 5, true}), 20000)});
+    cases.push_back({"65 536 bones, all glTF joints can number",
+                     test::withManyBones(test::generateCharacter({2, 3, 5, true}), 65536)});
+    return cases;
+}
+
 TEST(GltfRoundTrip, EveryFieldComesBackExactlyInBothForms) {
-    struct Case {
-        const char* name;
-        MeshRecord mesh;
-    };
-    const Case cases[] = {
-        {"example", example()},
-        {"generated", test::generateCharacter({6, 9, 11, true, true})},
-        {"one UV set", test::generateCharacter({4, 5, 12, false})},
-        {"odd", oddMesh()},
-        {"no bones", withoutBones()},
-        {"no normals or UV sets", withoutNormalsAndUvs()},
-        {"no triangles", withoutTriangles()},
-        // Many of what makes JSON elements: a primitive, accessors, a
-        // material, a texture and an image per material; a node per bone.
-        {"450 textured materials", test::withMoreMaterials(test::generateCharacter({2, 3, 5, true}), 450)},
-        {"20 000 bones", test::withManyBones(test::generateCharacter({2, 3, 5, true}), 20000)},
-        {"65 536 bones, all glTF joints can number",
-         test::withManyBones(test::generateCharacter({2, 3, 5, true}), 65536)},
-    };
+    const std::vector<Case> cases = roundTripCases();
     test::TempDir dir;
     for (const Case& c : cases)
         for (const GltfForm form : {GltfForm::binary, GltfForm::text}) {
@@ -141,6 +165,64 @@ TEST(GltfRoundTrip, EveryFieldComesBackExactlyInBothForms) {
             EXPECT_EQ(feedback.lines[0], "The file is as to-gltf wrote it: the game mesh comes back exactly");
             EXPECT_TRUE(feedback.warnings.empty()) << feedback.warnings[0];
         }
+}
+
+// Every case as the validator sees it, each in a folder of its own beside
+// the game's texture folder.
+TEST(GltfRoundTrip, EveryCasePassesTheValidatorInBothForms) {
+    QMC_SKIP_WITHOUT_GLTF_VALIDATOR();
+    test::TempDir dir;
+    const std::filesystem::path meshes = dir.path() / "meshes";
+    std::filesystem::create_directory(meshes);
+    int number = 0;
+    for (const Case& c : roundTripCases()) {
+        if (!c.validGltf) continue;
+        const std::string base = (meshes / ("case" + std::to_string(++number))).string();
+        test::RecordingFeedback feedback;
+        writeGLTF(c.mesh, base, GltfForm::binary, feedback);
+        writeGLTF(c.mesh, base, GltfForm::text, feedback);
+    }
+    test::expectValidGltf(meshes);
+}
+
+// glTF wants a skin's joints to share one ancestor, and a skinned mesh's
+// node at the root of the scene, where no parent seems to move it. The
+// validator leaves the first unchecked for some numbers of joints, so the
+// node tree is walked here: one node above every joint, itself no joint.
+TEST(GltfRoundTrip, JointsHangBelowOneNodeAndTheSkinnedMeshIsARoot) {
+    test::TempDir dir;
+    for (const int bones : {1, 2, 3, 12, 13}) {
+        SCOPED_TRACE(std::to_string(bones) + " bones");
+        MeshRecord mesh = test::generateCharacter({3, 4, 6, true});
+        mesh.boneNames.resize(static_cast<std::size_t>(std::min(bones, mesh.numBoneNames())));
+        mesh = test::withManyBones(std::move(mesh), bones);
+        test::RecordingFeedback feedback;
+        const GltfFile file(writeGLTF(mesh, dir.file("m"), GltfForm::binary, feedback));
+        const tinygltf::Model& model = file.model;
+        std::vector<int> parent(model.nodes.size(), -1);
+        for (std::size_t n = 0; n < model.nodes.size(); ++n)
+            for (const int child : model.nodes[n].children)
+                parent[static_cast<std::size_t>(child)] = static_cast<int>(n);
+        ASSERT_EQ(model.skins.size(), 1u);
+        const std::vector<int>& joints = model.skins[0].joints;
+        ASSERT_EQ(joints.size(), static_cast<std::size_t>(bones));
+        std::set<int> tops;
+        for (int node : joints) {
+            while (parent[static_cast<std::size_t>(node)] >= 0) node = parent[static_cast<std::size_t>(node)];
+            tops.insert(node);
+        }
+        ASSERT_EQ(tops.size(), 1u);
+        const int top = *tops.begin();
+        EXPECT_EQ(std::count(joints.begin(), joints.end(), top), 0);
+        EXPECT_EQ(model.skins[0].skeleton, top);
+        const std::vector<int>& roots = model.scenes[0].nodes;
+        EXPECT_EQ(std::count(roots.begin(), roots.end(), top), 1);
+        for (std::size_t n = 0; n < model.nodes.size(); ++n)
+            if (model.nodes[n].skin >= 0) {
+                EXPECT_EQ(parent[n], -1);
+                EXPECT_EQ(std::count(roots.begin(), roots.end(), static_cast<int>(n)), 1);
+            }
+    }
 }
 
 // What the editor cannot see is said once, and the way back still has it.

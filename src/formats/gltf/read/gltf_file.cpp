@@ -282,7 +282,7 @@ void GltfFile::readBuffers(const std::vector<BufferEntry>& entries, std::optiona
     // A file that several buffers name, however they spell it, is read once,
     // as far as the longest of them reaches: otherwise a small .gltf naming
     // one large file a thousand times would read it a thousand times.
-    const std::string folder = path.substr(0, fileNameStart(path));
+    const std::string folder = path.substr(0, diskFileNameStart(path));
     std::vector<std::string> fileOf(entries.size());
     std::vector<std::string> identityOf(entries.size());  // the file's number and size, else its name
     std::map<std::string, std::size_t> longest;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <unordered_map>
 
 #include "formats/common/writable_text.h"
@@ -43,6 +44,21 @@ struct Shape {
     std::size_t joints = 0;
     bool normals = false;
 };
+
+// Whether glTF takes n as a normal: of unit length, as closely as the
+// reference validator asks (0.00674) and a little closer.
+bool unitLength(const Vector3& n) {
+    const double length = std::sqrt(double{n.x} * n.x + double{n.y} * n.y + double{n.z} * n.z);
+    return std::abs(length - 1) <= 0.005;  // false for NaN
+}
+
+// (x, y, z) scaled to unit length; nullopt for a zero or non-finite vector.
+std::optional<Vector3> directionOf(double x, double y, double z) {
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+    const Vector3 n{static_cast<float>(x / length), static_cast<float>(y / length), static_cast<float>(z / length)};
+    return unitLength(n) ? std::optional<Vector3>(n) : std::nullopt;
+}
 
 template <class T>
 const T* entryOrNull(const std::vector<T>& array, int32_t number) {
@@ -100,7 +116,10 @@ public:
         model_.bufferViews.reserve(model_.accessors.capacity());
         // The materials themselves are made as the JSON is written (gltf_json_text.h).
         std::unordered_map<std::string, int> textureOfName;
-        for (const Material& m : mesh_.materials) textureOf_.push_back(addGltfTexture(model_, m, textureOfName));
+        // A texture lies on the first UV set: without one, the materials'
+        // game fields alone name their textures.
+        for (const Material& m : mesh_.materials)
+            textureOf_.push_back(shape_.uvSets > 0 ? addGltfTexture(model_, m, textureOfName) : -1);
         tinygltf::Mesh gltfMesh;
         gltfMesh.name = isUtf8(mesh_.meshName) ? mesh_.meshName : utf8FromGame(mesh_.meshName);
         for (const GltfPrimitivePlan& plan : plans_) gltfMesh.primitives.push_back(primitive(plan));
@@ -158,11 +177,7 @@ private:
             primitive.attributes["NORMAL"] =
                 layout_.add(vertices, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER,
                             [this, &plan, vertices](std::string& out) {
-                                for (std::size_t v = 0; v < vertices; ++v) {
-                                    // A corner without a normal: an editor takes a zero normal as "its own".
-                                    const Vector3* n = entryOrNull(mesh_.normalVertices, number(plan, v, 1));
-                                    appendValue(out, n ? *n : Vector3{});
-                                }
+                                for (const Vector3& n : shownNormals(plan, vertices)) appendValue(out, n);
                             });
         for (std::size_t s = 0; s < shape_.uvSets; ++s)
             primitive.attributes["TEXCOORD_" + std::to_string(s)] =
@@ -182,6 +197,45 @@ private:
             primitive.indices = layout_.addArray(plan.indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
                                                  TINYGLTF_TYPE_SCALAR, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
         return primitive;
+    }
+
+    // The normals of the vertices of plan as glTF takes them, of unit
+    // length: the game's, scaled to that length where they are a little
+    // off; where a corner has none, or a zero or broken one, the direction
+    // of the triangles around its vertex, as an editor makes a normal of
+    // its own. The record keeps the game's (addRecord).
+    std::vector<Vector3> shownNormals(const GltfPrimitivePlan& plan, std::size_t vertices) const {
+        std::vector<Vector3> shown(vertices);
+        std::vector<bool> made(vertices, false);
+        bool any = false;
+        for (std::size_t v = 0; v < vertices; ++v) {
+            const Vector3* n = entryOrNull(mesh_.normalVertices, number(plan, v, 1));
+            if (n && unitLength(*n)) {
+                shown[v] = *n;
+            } else if (const auto scaled = n ? directionOf(n->x, n->y, n->z) : std::nullopt) {
+                shown[v] = *scaled;
+            } else {
+                made[v] = any = true;
+            }
+        }
+        if (!any) return shown;
+        std::vector<std::array<double, 3>> sum(vertices, {0, 0, 0});
+        auto at = [&](uint32_t v) -> const Vector3& {
+            return mesh_.positionVertices[static_cast<std::size_t>(number(plan, v, 0))];
+        };
+        for (std::size_t t = 0; t + 2 < plan.indices.size(); t += 3) {
+            const uint32_t corners[3] = {plan.indices[t], plan.indices[t + 1], plan.indices[t + 2]};
+            const Vector3 &a = at(corners[0]), &b = at(corners[1]), &c = at(corners[2]);
+            const double u[3] = {double{b.x} - a.x, double{b.y} - a.y, double{b.z} - a.z};
+            const double w[3] = {double{c.x} - a.x, double{c.y} - a.y, double{c.z} - a.z};
+            const double cross[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            for (const uint32_t v : corners)
+                if (made[v])
+                    for (std::size_t k = 0; k < 3; ++k) sum[v][k] += cross[k];
+        }
+        for (std::size_t v = 0; v < vertices; ++v)
+            if (made[v]) shown[v] = directionOf(sum[v][0], sum[v][1], sum[v][2]).value_or(Vector3{0, 0, 1});
+        return shown;
     }
 
     // POSITION, with the bounds glTF asks of it (of the finite coordinates).
@@ -250,19 +304,26 @@ private:
 
     // The skin: a joint node per bone number, identity inverse bind matrices
     // (the game's bones have no place of their own; the mesh is at rest as
-    // it is).
+    // it is). glTF wants a skin's joints to share one ancestor, so they hang
+    // below a node of their own, which an editor makes the armature; the
+    // mesh's node stays a root of the scene, where glTF wants a skinned
+    // mesh.
     void addSkin() {
+        const std::size_t joints = mesh_.boneNames.size();
         tinygltf::Skin skin;
-        for (std::size_t b = 0; b < mesh_.boneNames.size(); ++b) {
-            tinygltf::Node joint;
+        skin.skeleton = static_cast<int>(model_.nodes.size());
+        model_.nodes.reserve(model_.nodes.size() + 1 + joints);
+        tinygltf::Node& root = model_.nodes.emplace_back();
+        root.name = skin.name = model_.meshes[0].name + " skeleton";
+        model_.scenes[0].nodes.push_back(skin.skeleton);
+        for (std::size_t b = 0; b < joints; ++b) {
+            tinygltf::Node& joint = model_.nodes.emplace_back();
             joint.name = mesh_.boneNames[b].empty() ? deletedBoneName(static_cast<int32_t>(b))
                                                     : utf8FromGame(mesh_.boneNames[b]);
             jointNames_.push_back(joint.name);
-            model_.nodes.push_back(std::move(joint));
             skin.joints.push_back(static_cast<int>(model_.nodes.size() - 1));
-            model_.scenes[0].nodes.push_back(skin.joints.back());
+            root.children.push_back(skin.joints.back());
         }
-        const std::size_t joints = mesh_.boneNames.size();
         skin.inverseBindMatrices =
             layout_.add(joints, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_MAT4, 0, [joints](std::string& out) {
                 for (std::size_t j = 0; j < joints; ++j)
@@ -284,7 +345,9 @@ private:
             uvShown.emplace_back(mesh_.textureVertexArrays[s].entries.size(), false);
         for (const GltfPrimitivePlan& plan : plans_)
             for (std::size_t v = 0; v < plan.numbers.size() / width_; ++v) {
-                if (const int32_t n = number(plan, v, 1); shape_.normals && n >= 0 && n < r.normalCount)
+                // A normal glTF shows otherwise than the game has it (shownNormals) is stored.
+                if (const int32_t n = number(plan, v, 1); shape_.normals && n >= 0 && n < r.normalCount &&
+                                                          unitLength(mesh_.normalVertices[static_cast<std::size_t>(n)]))
                     normalShown[static_cast<std::size_t>(n)] = true;
                 for (std::size_t s = 0; s < std::min(shape_.uvSets, uvShown.size()); ++s)
                     if (const int32_t t = number(plan, v, 2 + s);
@@ -428,7 +491,7 @@ std::string writeGLTF(const MeshRecord& mesh, const std::string& basePath, GltfF
         file.commit(replaced);
     } else {
         const std::string binPath = basePath + ".bin";
-        const std::string json = builder.json(uriFromPath(binPath.substr(fileNameStart(binPath))), true);
+        const std::string json = builder.json(uriFromPath(binPath.substr(diskFileNameStart(binPath))), true);
         checkReadable(json, json.size(), path);
         AtomicFile gltfFile(path, feedback.progress());
         AtomicFile binFile(binPath, feedback.progress());

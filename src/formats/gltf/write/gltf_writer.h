@@ -1,8 +1,9 @@
 // Writes a game mesh as glTF 2.0 for 3D editors: one mesh with one
 // primitive per material, a skin whose joints are the bones (one per bone
 // number, so that an editor shows an armature and one vertex group per
-// bone), the materials (gltf_materials.h), and what brings the game mesh
-// back exactly (gltf_record.h).
+// bone, all below one node "<mesh> skeleton", the armature's own), the
+// materials (gltf_materials.h), and what brings the game mesh back exactly
+// (gltf_record.h).
 //
 // Coordinates are those of the OBJ export: positions and normals as they
 // are, no change of axes, so a mesh lies the same in the editor whichever
@@ -40,7 +41,8 @@ enum class GltfForm {
 };
 
 // Writes basePath + ".glb", or basePath + ".gltf" and basePath + ".bin"
-// (both complete before either replaces a file), then sends the message
+// (both complete before either replaces a file; the .gltf names the .bin by
+// its file name as a URI, percent-encoded), then sends the message
 // "<path> written". Returns the path of the .glb or .gltf. Throws MeshError
 // when the mesh cannot be written (a name holding a line break or another
 // control character, a triangle corner at a position that does not exist,
