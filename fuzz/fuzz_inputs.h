@@ -21,6 +21,7 @@
 
 #include "formats/ams/ams_reader.h"
 #include "formats/gltf/read/gltf_file.h"
+#include "formats/gltf/read/gltf_images.h"
 #include "formats/gltf/read/gltf_reader.h"
 #include "formats/obj/obj_reader.h"
 #include "formats/obj/obj_run.h"
@@ -328,6 +329,7 @@ inline std::string gltfInput(std::string_view bytes, const std::filesystem::path
     try {
         const GltfFile file(path);
         readGLTF(file, nullptr, feedback);
+        embeddedTextures(file, feedback);
     } catch (const MeshError& e) {
         const std::string inFolder = (folder / "").string();
         if (e.path() != path && e.path().compare(0, inFolder.size(), inFolder) != 0)

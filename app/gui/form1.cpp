@@ -340,16 +340,17 @@ void Form1::loadObj(const QString& path) {
     lblStatus_->setText(QStringLiteral("Loading..."));
     lblStatus_->repaint();
     MeshRecord loaded;
+    TextureImages textures;
     KeptMessages kept(*this);
     const std::string file = pathBytes(path);
     // Only an OBJ file's messages are about its libraries.
     const bool obj = namesFormat(file, FileFormat::obj);
     if (runLong(path, obj ? static_cast<Feedback&>(kept) : *this, *this,
-                [&](Feedback& fb) { loadMeshFile(file, loaded, fb); }) != Ran::completed) {
+                [&](Feedback& fb) { loadMeshFile(file, loaded, fb, {}, &textures); }) != Ran::completed) {
         lblStatus_->setText(status);
         return;
     }
-    importDoc_.replace(std::move(loaded), path);
+    importDoc_.replace(std::move(loaded), path, std::move(textures));
     debugLine(findingSummary(checkMesh(importDoc_.mesh)));
     for (const QString& problem : kept.texts)
         leaveNote(*this, importDoc_, QStringLiteral("Material library not read: ") + problem);
@@ -452,7 +453,8 @@ void Form1::cmdSaveToAMS_Click() {
     if (!mayReplaceChanged({ams})) return;
     const Replaced replaced = files_.replacing({ams});
     const MeshRecord& mesh = importDoc_.mesh;
-    if (!run(obj, [&](Feedback& fb) { saveAsAMS(mesh, file, scale, fb, {}, replaced); })) return;
+    const TextureImages& textures = importDoc_.textures;
+    if (!run(obj, [&](Feedback& fb) { saveAsAMS(mesh, file, scale, fb, {}, replaced, textures); })) return;
     files_.written(ams);
     importDoc_.saved();
 }

@@ -3,9 +3,10 @@
 
 namespace qmc::gui {
 
-void MeshDocument::replace(MeshRecord loaded, const QString& from) {
+void MeshDocument::replace(MeshRecord loaded, const QString& from, TextureImages pictures) {
     mesh = std::move(loaded);
     path = from;
+    textures = std::move(pictures);
     changes.clear();
     calculatedWeights.clear();
     readProblem.clear();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/mesh_record.h"
+#include "model/texture_image.h"
 
 namespace qmc::gui {
 
@@ -28,6 +29,9 @@ struct MeshDocument {
     // After "Import Bones": 1 for each vertex that took the weights of the
     // nearest source vertex rather than those of one at its very position.
     std::vector<std::uint8_t> calculatedWeights;
+    // The pictures the loaded file holds inside it for its materials (a
+    // glTF file's embedded images), which "Convert" writes beside the mesh.
+    TextureImages textures;
     // Why the file at path could not be read (only the file chosen on
     // "Export Meshes" is kept without its mesh: the export reads it again).
     QString readProblem;
@@ -41,8 +45,9 @@ struct MeshDocument {
     bool isOpen() const { return !path.isEmpty(); }
     bool hasMaterials() const { return !mesh.materials.empty(); }
 
-    // A mesh read from path takes the place of the one before.
-    void replace(MeshRecord loaded, const QString& from);
+    // A mesh read from path takes the place of the one before (with the
+    // pictures it came with).
+    void replace(MeshRecord loaded, const QString& from, TextureImages pictures = {});
     // The mesh changed in place; change (when not empty) is not saved yet.
     void noteChange(const QString& change);
     void saved() { changes.clear(); }

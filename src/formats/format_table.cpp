@@ -7,6 +7,7 @@
 #include "formats/ams/ams_reader.h"
 #include "formats/ams/ams_writer.h"
 #include "formats/gltf/read/gltf_file.h"
+#include "formats/gltf/read/gltf_images.h"
 #include "formats/gltf/read/gltf_reader.h"
 #include "formats/gltf/write/gltf_writer.h"
 #include "formats/obj/obj_reader.h"
@@ -29,8 +30,8 @@ MeshSummary summarizeAms(const std::string& path, Feedback& feedback) { return s
 
 // An OBJ file's libraries are read, but only the OBJ file itself counts as
 // an input a write must spare (an output is never named ".mtl").
-MeshRecord readObj(const std::string& path, const MeshRecord*, Feedback& feedback,
-                   std::vector<std::string>& filesRead) {
+MeshRecord readObj(const std::string& path, const MeshRecord*, Feedback& feedback, std::vector<std::string>& filesRead,
+                   TextureImages*) {
     MeshRecord mesh;
     readOBJ(path, mesh, feedback);
     filesRead.push_back(path);
@@ -45,16 +46,17 @@ MeshSummary summarizeObj(const std::string& path, Feedback& feedback) {
 }
 
 MeshRecord readGltf(const std::string& path, const MeshRecord* original, Feedback& feedback,
-                    std::vector<std::string>& filesRead) {
+                    std::vector<std::string>& filesRead, TextureImages* textures) {
     const GltfFile file(path);
     MeshRecord mesh = readGLTF(file, original, feedback);
+    if (textures) *textures = embeddedTextures(file, feedback);
     filesRead.insert(filesRead.end(), file.filesRead.begin(), file.filesRead.end());
     return mesh;
 }
 // The glTF reader has no counts-only pass: the file is read whole.
 MeshSummary summarizeGltf(const std::string& path, Feedback& feedback) {
     std::vector<std::string> read;
-    return summaryOf(readGltf(path, nullptr, feedback, read));
+    return summaryOf(readGltf(path, nullptr, feedback, read, nullptr));
 }
 
 std::string writeAms(MeshRecord& mesh, const std::string& base, Feedback& feedback, Replaced replaced) {

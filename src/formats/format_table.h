@@ -20,6 +20,7 @@
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 #include "model/mesh_summary.h"
+#include "model/texture_image.h"
 
 namespace qmc {
 
@@ -58,8 +59,10 @@ struct MeshFormat {
     // materials' game fields, its bone names), where the format can say
     // which is which. filesRead gets every file read (the file itself, its
     // buffer files), so that the caller never writes over one of them.
+    // textures, when not null, gets the pictures the file holds inside it
+    // for its materials (glTF), for the game's texture folder.
     MeshRecord (*readExchange)(const std::string& path, const MeshRecord* original, Feedback& feedback,
-                               std::vector<std::string>& filesRead);
+                               std::vector<std::string>& filesRead, TextureImages* textures);
     // The file read for its counts (MeshArrays::none where the reader can).
     MeshSummary (*summarize)(const std::string& path, Feedback& feedback);
     // Writes mesh at basePath + writes (a material without a name may be

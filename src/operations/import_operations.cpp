@@ -12,6 +12,7 @@
 #include "operations/mesh_alignment.h"
 #include "operations/mesh_import.h"
 #include "operations/nearest_vertex.h"
+#include "operations/texture_files.h"
 #include "runtime/bulk_array.h"
 #include "runtime/in_parallel.h"
 #include "runtime/progress.h"
@@ -49,17 +50,22 @@ std::string amsOutputPath(const std::string& loadedPath, const std::string& outp
 }
 
 std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPath, const Scale& importScale,
-                      Feedback& feedback, const std::string& outputPath, Replaced replaced) {
+                      Feedback& feedback, const std::string& outputPath, Replaced replaced,
+                      const TextureImages& textures) {
     const std::string output = amsOutputPath(loadedPath, outputPath);
     refuseToOverwriteInput(output, {loadedPath});
     checkScale(currentMesh, importScale, loadedPath, feedback);
-    if (importScale.leavesPositions()) {
+    TextureFiles pictures(output, textures, currentMesh.materials, feedback);
+    pictures.commit();
+    if (importScale.leavesPositions() && !pictures.renames()) {
         writeAMS(output, currentMesh, feedback, replaced);
     } else {
-        MeshRecord scaled = currentMesh;
-        scalePositions(scaled, importScale);
-        writeAMS(output, scaled, feedback, replaced);
+        MeshRecord copy = currentMesh;
+        if (!importScale.leavesPositions()) scalePositions(copy, importScale);
+        pictures.rename(copy.materials);
+        writeAMS(output, copy, feedback, replaced);
     }
+    pictures.keep();
     return output;
 }
 

@@ -10,6 +10,7 @@
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 #include "model/scale.h"
+#include "model/texture_image.h"
 
 namespace qmc {
 
@@ -23,10 +24,14 @@ void loadOBJFile(const std::string& objPath, MeshRecord& currentMesh, Feedback& 
 std::string amsOutputPath(const std::string& loadedPath, const std::string& outputPath = {});
 
 // "Convert": writes a copy of currentMesh scaled by importScale as a ".ams"
-// at amsOutputPath(). currentMesh keeps the positions read from the OBJ
-// file. The OBJ file itself is never written over. Returns the path written.
+// at amsOutputPath(), and the textures the loaded file held inside it into
+// the game's texture folder (operations/texture_files.h; a texture whose
+// name another picture has is renamed in the copy). currentMesh keeps the
+// positions read from the OBJ file. The OBJ file itself is never written
+// over. Returns the path written.
 std::string saveAsAMS(const MeshRecord& currentMesh, const std::string& loadedPath, const Scale& importScale,
-                      Feedback& feedback, const std::string& outputPath = {}, Replaced replaced = Replaced::discard);
+                      Feedback& feedback, const std::string& outputPath = {}, Replaced replaced = Replaced::discard,
+                      const TextureImages& textures = {});
 
 // "Import Bones": takes bone names and per-vertex weights over from a game
 // mesh, matching currentMesh's positions scaled by importScale. Returns false

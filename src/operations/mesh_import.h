@@ -16,6 +16,7 @@
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 #include "model/scale.h"
+#include "model/texture_image.h"
 
 namespace qmc {
 
@@ -25,13 +26,16 @@ namespace qmc {
 // the file lacks where the format can tell (glTF: the game fields of its
 // materials, the numbers of its joints). Returns every file read (the file,
 // its buffer files, materialsFrom), so that the caller never writes over one.
+// textures, when given, gets (with currentMesh) the pictures the file holds
+// for its materials, for "Convert" to write beside the game mesh.
 std::vector<std::string> loadMeshFile(const MeshFormat& format, const std::string& path, MeshRecord& currentMesh,
-                                      Feedback& feedback, const std::string& materialsFrom = {});
+                                      Feedback& feedback, const std::string& materialsFrom = {},
+                                      TextureImages* textures = nullptr);
 
 // The same with the format the name says; throws MeshError for a name that
 // is no exchange format's.
 std::vector<std::string> loadMeshFile(const std::string& path, MeshRecord& currentMesh, Feedback& feedback,
-                                      const std::string& materialsFrom = {});
+                                      const std::string& materialsFrom = {}, TextureImages* textures = nullptr);
 
 struct ImportRequest {
     std::string input{};                  // the exchange file
@@ -45,10 +49,11 @@ struct ImportRequest {
     Replaced replaced = Replaced::discard;
 };
 
-// All five steps for one file. Throws MeshError when input is not named as
-// its format, an output would write over an input, a take-over source has
-// nothing to take over, or a step fails; then nothing is written. Returns
-// the path written.
+// All five steps for one file, the pictures inside the file written into
+// the game's texture folder with the mesh (operations/texture_files.h).
+// Throws MeshError when input is not named as its format, an output would
+// write over an input, a take-over source has nothing to take over, or a
+// step fails; then nothing is written. Returns the path written.
 std::string importToAMS(const ImportRequest& request, Feedback& feedback);
 
 }  // namespace qmc

@@ -104,7 +104,7 @@ TEST(FormatTable, EveryRowReadsWhatItWrites) {
             EXPECT_EQ(format.readGame(written, quiet, MeshArrays::forBones).positionVertices, back.positionVertices);
         } else {
             std::vector<std::string> read;
-            back = format.readExchange(written, nullptr, quiet, read);
+            back = format.readExchange(written, nullptr, quiet, read, nullptr);
             ASSERT_FALSE(read.empty());
             EXPECT_EQ(read.front(), written);
         }

@@ -19,6 +19,9 @@
 #include "formats/wms/wms_reader.h"
 #include "gui_test_support.h"
 #include "mesh_text.h"
+#include "model/texture_path.h"
+#include "support/temp_dir.h"
+#include "support/test_pictures.h"
 
 using namespace qmc::gui;
 using namespace qmc::gui::test;
@@ -39,6 +42,7 @@ private slots:
     void convertMSWritesTheOtherFormBesideTheInput_data();
     void convertMSWritesTheOtherFormBesideTheInput();
     void gltfGoesOutAndComesBackWithItsBones();
+    void embeddedTextureGoesIntoTheTextureFolderOnConvert();
     void failedLoadKeepsThePreviousMesh();
     void droppedFiles();
     void filesNamedOnTheCommandLine_data();
@@ -314,6 +318,30 @@ void MainWindowTest::gltfGoesOutAndComesBackWithItsBones() {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     QCOMPARE(bytes(dir.filePath(QStringLiteral("game/character.ams"))), bytes(QString::fromStdString(expected)));
+    QCOMPARE(desktop.unexpected, QString());
+}
+
+// A .glb from another tool, its texture inside it: "Load" keeps the
+// picture, "Convert" puts it where the game looks for the texture.
+void MainWindowTest::embeddedTextureGoesIntoTheTextureFolderOnConvert() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("game")));
+    const std::string png = qmc::test::encodePng(qmc::test::rampPicture(5, 4));
+    const QString glb = dir.filePath(QStringLiteral("game/boots.glb"));
+    qmc::test::writeBytes(pathBytes(glb), qmc::test::glbShowing({{"Leather", {{"name", "leather.png"}}, png}}));
+    ScriptedDesktop desktop;
+    desktop.files << glb;
+    Form1 form(desktop);
+    form.show();
+    click(find<QPushButton>(&form, QStringLiteral("cmdLoadObj")));
+    QCOMPARE(form.currentMesh().materials.at(0).texture, qmc::gameTexturePath("leather"));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("texture"))));
+    click(find<QPushButton>(&form, QStringLiteral("cmdSaveToAMS")));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("game/boots.ams"))));
+    QCOMPARE(qmc::test::readBytes(pathBytes(dir.filePath(QStringLiteral("texture/leather.png")))), png);
+    QMC_FIND(QPlainTextEdit, debugBox, &form, "Text1");
+    QVERIFY2(debugBox->toPlainText().contains(QStringLiteral("Texture written: ")),
+             qPrintable(debugBox->toPlainText()));
     QCOMPARE(desktop.unexpected, QString());
 }
 

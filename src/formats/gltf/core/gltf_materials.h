@@ -34,7 +34,9 @@ tinygltf::Material gltfMaterial(const Material& m, int texture);
 // (which never holds images, see gltf_file.h).
 struct GltfImage {
     std::string name;
-    std::string uri;  // empty for an image embedded in a buffer
+    std::string uri;      // empty for an image embedded in a buffer
+    int bufferView = -1;  // where an embedded image's bytes are, or -1
+    std::string mimeType;
 };
 
 // The game material of glTF material `index`:

@@ -4,15 +4,18 @@
 #include "formats/gltf/read/gltf_file.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "formats/common/input_file.h"
+#include "formats/gltf/core/gltf_base64.h"
 #include "formats/gltf/core/gltf_json_cost.h"
 #include "formats/gltf/core/gltf_text.h"
 #include "formats/gltf/read/gltf_draco.h"
+#include "formats/gltf/read/gltf_images.h"
 #include "model/mesh_error.h"
 #include "model/mesh_paths.h"
 #include "runtime/bulk_array.h"
@@ -82,44 +85,6 @@ std::string jsonError(const std::exception& e) {
     if (const std::size_t end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != std::string::npos)
         what.erase(0, end + 2);
     return what;
-}
-
-std::string base64Decoded(std::string_view text, bool& valid) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+' || c == '-') return 62;
-        if (c == '/' || c == '_') return 63;
-        return -1;
-    };
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    uint32_t bits = 0;
-    int count = 0;
-    valid = true;
-    for (const char c : text) {
-        if (c == '=') break;
-        const int v = value(c);
-        if (v < 0) {
-            valid = false;
-            return {};
-        }
-        bits = (bits << 6) | static_cast<uint32_t>(v);
-        if (++count == 4) {
-            out += static_cast<char>(bits >> 16);
-            out += static_cast<char>(bits >> 8);
-            out += static_cast<char>(bits);
-            bits = 0;
-            count = 0;
-        }
-    }
-    if (count == 2) out += static_cast<char>(bits >> 4);
-    if (count == 3) {
-        out += static_cast<char>(bits >> 10);
-        out += static_cast<char>(bits >> 2);
-    }
-    return out;
 }
 
 // A URI that names a file relative to the glTF file: no scheme, no drive,
@@ -239,6 +204,7 @@ GltfFile::GltfFile(const std::string& gltfPath) : path(gltfPath) {
     ReadBudget budget = gltfReadBudget(inputBytes);
     budget.spend(jsonCost, 1);
     decodedCost = decodeDracoPrimitives(model, buffers, decoded_, budget, path);
+    nameEmbeddedImages(model, images);
 }
 
 std::string GltfFile::libraryJson(std::string_view jsonText, std::vector<BufferEntry>& entries) {
@@ -269,9 +235,13 @@ std::string GltfFile::libraryJson(std::string_view jsonText, std::vector<BufferE
     }
     if (const Json* list = memberOf(json, "images")) {
         if (!list->is_array()) throw MeshError(path, "\"images\" is not a list");
-        for (const Json& image : *list)
-            images.push_back(image.is_object() ? GltfImage{stringMember(image, "name"), stringMember(image, "uri")}
-                                               : GltfImage{});
+        for (const Json& image : *list) {
+            GltfImage& kept = images.emplace_back();
+            if (!image.is_object()) continue;
+            kept = {stringMember(image, "name"), stringMember(image, "uri"), -1, stringMember(image, "mimeType")};
+            if (const Json* view = memberOf(image, "bufferView"); view && view->is_number_unsigned())
+                kept.bufferView = static_cast<int>(std::min<std::uint64_t>(view->get<std::uint64_t>(), INT_MAX));
+        }
         json.erase("images");
     }
     setAsideDracoIndices(json);

@@ -8,8 +8,9 @@
 // its model, doubling the memory a large mesh takes, and opens buffer files
 // by itself) and images (it would load or decode them). Both are taken out
 // of the JSON it is given; buffers are read here, through the shared
-// opener, and stay where they were read; of images only the names are
-// kept, since the game names its textures and never needs their pixels.
+// opener, and stay where they were read; of images only the names and
+// where their bytes are are kept (gltf_images.h takes out the bytes of the
+// ones inside the file, for the game's texture folder).
 //
 // Before any parsing the JSON is measured (gltf_json_cost.h): nesting
 // deeper than 64 levels fails, as does JSON whose elements would take more
@@ -48,7 +49,7 @@ public:
     std::string path;
     tinygltf::Model model;                  // with no buffers and no images
     std::vector<std::string_view> buffers;  // the bytes of buffer i
-    std::vector<GltfImage> images;          // image i's name and URI
+    std::vector<GltfImage> images;          // image i: its texture name (gltf_images.h), URI, bytes
     std::vector<std::string> filesRead;     // path, then every buffer file
     std::size_t inputBytes = 0;             // everything read, for the memory bound
     std::size_t jsonCost = 0;               // what the model of the JSON took of that bound
