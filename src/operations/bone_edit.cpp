@@ -16,6 +16,42 @@ std::string* boneAt(MeshRecord& mesh, int32_t bone) {
 
 bool isList(const MeshRecord& mesh, int32_t list) { return list >= 0 && list < mesh.numBoneWeights(); }
 
+bool isListed(const MeshRecord& mesh, int32_t bone) {
+    return bone >= 0 && bone < mesh.numBoneNames() && !mesh.boneNames[static_cast<std::size_t>(bone)].empty();
+}
+
+bool weighs(std::span<const BoneWeight> entries, int32_t bone) {
+    for (const BoneWeight& e : entries)
+        if (e.boneNr == bone) return true;
+    return false;
+}
+
+// The list with the bone's entries folded into the heir's, in `out`.
+void moveEntries(std::span<const BoneWeight> entries, int32_t bone, int32_t heir, std::vector<BoneWeight>& out) {
+    out.clear();
+    std::size_t target = entries.size();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].boneNr == heir) {
+            target = i;
+            break;
+        }
+    if (target == entries.size())
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].boneNr == bone) {
+                target = i;
+                break;
+            }
+    BoneWeight merged{heir, entries[target].weight};
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (i != target && entries[i].boneNr == bone) merged.weight += entries[i].weight;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i == target)
+            out.push_back(merged);
+        else if (entries[i].boneNr != bone)
+            out.push_back(entries[i]);
+    }
+}
+
 }  // namespace
 
 std::vector<int32_t> listedBones(const MeshRecord& mesh) {
@@ -30,7 +66,42 @@ int32_t addBone(MeshRecord& mesh) {
     return mesh.numBoneNames() - 1;
 }
 
-bool deleteBone(MeshRecord& mesh, int32_t bone) { return renameBone(mesh, bone, {}); }
+std::size_t verticesWeightedTo(const MeshRecord& mesh, int32_t bone) {
+    std::size_t count = 0;
+    for (std::size_t v = 0; v < mesh.boneWeights.size(); ++v) count += weighs(mesh.boneWeights.of(v), bone) ? 1 : 0;
+    return count;
+}
+
+int32_t defaultHeir(const MeshRecord& mesh, int32_t bone) {
+    for (int32_t b = 0; b < mesh.numBoneNames(); ++b)
+        if (b != bone && isListed(mesh, b)) return b;
+    return -1;
+}
+
+std::optional<std::size_t> deleteBoneMovingWeights(MeshRecord& mesh, int32_t bone, int32_t heir) {
+    if (!isListed(mesh, bone)) return std::nullopt;
+    const std::size_t changed = verticesWeightedTo(mesh, bone);
+    if (changed > 0) {
+        if (heir == bone || !isListed(mesh, heir)) return std::nullopt;
+        // Built aside and swapped in, so that running out of memory leaves
+        // the mesh as it was; one pass, as lists shrink when entries merge.
+        BoneWeights moved;
+        moved.reserve(mesh.boneWeights.size(), mesh.boneWeights.allEntries().size());
+        std::vector<BoneWeight> scratch;
+        for (std::size_t v = 0; v < mesh.boneWeights.size(); ++v) {
+            const std::span<const BoneWeight> entries = std::as_const(mesh.boneWeights).of(v);
+            if (!weighs(entries, bone)) {
+                moved.addList(entries);
+                continue;
+            }
+            moveEntries(entries, bone, heir, scratch);
+            moved.addList(scratch);
+        }
+        mesh.boneWeights = std::move(moved);
+    }
+    mesh.boneNames[static_cast<std::size_t>(bone)].clear();
+    return changed;
+}
 
 bool renameBone(MeshRecord& mesh, int32_t bone, std::string name) {
     std::string* target = boneAt(mesh, bone);

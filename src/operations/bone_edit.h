@@ -13,6 +13,7 @@
 // changes nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,10 +33,24 @@ std::vector<int32_t> listedBones(const MeshRecord& mesh);
 // Appends a bone named "New Bone"; returns its number.
 int32_t addBone(MeshRecord& mesh);
 
-// Empties the bone's name; the number stays taken.
-bool deleteBone(MeshRecord& mesh, int32_t bone);
+// How many vertices have at least one weight entry for the bone.
+std::size_t verticesWeightedTo(const MeshRecord& mesh, int32_t bone);
 
-// An empty name deletes the bone for the writers, like deleteBone.
+// The bone offered to take over a deleted bone's weights: the listed bone
+// with the lowest number other than `bone`; -1 when there is none.
+int32_t defaultHeir(const MeshRecord& mesh, int32_t bone);
+
+// Empties the bone's name (the number stays taken) after moving its weights
+// to `heir`, so that no weight names a deleted bone. In each vertex's list
+// the bone's entries are added into the heir's entry (its first, when the
+// list has several); without one, the bone's first entry is renumbered and
+// keeps its place and weight, so a list's sum stays as it was. Returns how
+// many vertices changed. Returns nullopt and changes nothing when `bone` is
+// not listed, or when it has weights and `heir` is not another listed bone.
+// A bone without weights is deleted whatever `heir` is.
+std::optional<std::size_t> deleteBoneMovingWeights(MeshRecord& mesh, int32_t bone, int32_t heir);
+
+// An empty name deletes the bone for the writers; its weights stay.
 bool renameBone(MeshRecord& mesh, int32_t bone, std::string name);
 
 // --- "Bone Weights" tab ---
