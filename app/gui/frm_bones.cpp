@@ -1,7 +1,9 @@
 #include "frm_bones.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -67,10 +69,8 @@ QString boneCaption(const MeshRecord& mesh, std::string_view boneText) {
     return name.empty() ? QStringLiteral("(deleted bone)") : QStringLiteral("(%1)").arg(meshText(name));
 }
 
-qsizetype weightsOf(const MeshRecord& mesh, int32_t bone) {
-    qsizetype count = 0;
-    for (const BoneWeight& entry : mesh.boneWeights.allEntries()) count += entry.boneNr == bone ? 1 : 0;
-    return count;
+QString verticesText(std::size_t vertices) {
+    return vertices == 1 ? QStringLiteral("1 vertex") : QStringLiteral("%1 vertices").arg(vertices);
 }
 
 }  // namespace
@@ -98,6 +98,8 @@ void frmBones::buildControls() {
     connect(cmdAdd_, &QPushButton::clicked, this, &frmBones::cmdAdd_Click);
     connect(cmdDelete_, &QPushButton::clicked, this, &frmBones::cmdDelete_Click);
     connect(cmdApply_, &QPushButton::clicked, this, &frmBones::cmdApply_Click);
+    // Enter renames as Apply does; no button is the dialog's default.
+    connect(txtBoneName_, &QLineEdit::returnPressed, this, &frmBones::cmdApply_Click);
 
     auto* namesTab = new QWidget;
     auto* names = new QVBoxLayout(namesTab);
@@ -204,6 +206,49 @@ void frmBones::lstBoneNames_Click(int row) {
     emit boneSelected(selectedBone());
 }
 
+void frmBones::selectBoneRow(int32_t bone) {
+    for (int r = 0; r < lstBoneNames_->count(); ++r)
+        if (lstBoneNames_->item(r)->data(Qt::UserRole).toInt() == bone) {
+            lstBoneNames_->setCurrentRow(r);
+            return;
+        }
+    // No row: neither the name box nor the preview may go on showing a bone
+    // that is gone.
+    txtBoneName_->clear();
+    emit boneSelected(-1);
+}
+
+int32_t frmBones::askHeir(int32_t bone, std::size_t vertices) {
+    QDialog question(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    question.setObjectName(QStringLiteral("frmDeleteBone"));
+    question.setWindowTitle(Form1::programTitle());
+    auto* text = new QLabel(QStringLiteral("The bone \"%1\" has weights on %2.\nDelete it and move them to this bone?")
+                                .arg(lstBoneNames_->currentItem()->text(), verticesText(vertices)));
+    text->setTextFormat(Qt::PlainText);
+    auto* heirs = new QComboBox;
+    heirs->setObjectName(QStringLiteral("cboHeir"));
+    for (const int32_t b : listedBones(mesh_))
+        if (b != bone) heirs->addItem(meshText(mesh_.boneNames[static_cast<std::size_t>(b)]), b);
+    heirs->setCurrentIndex(heirs->findData(defaultHeir(mesh_, bone)));
+    // Neither button is pressed by a stray Enter; Esc answers No.
+    QPushButton* yes = button("cmdYes", QStringLiteral("&Yes"));
+    QPushButton* no = button("cmdNo", QStringLiteral("&No"));
+    connect(yes, &QPushButton::clicked, &question, &QDialog::accept);
+    connect(no, &QPushButton::clicked, &question, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&question);
+    layout->addWidget(text);
+    layout->addWidget(heirs);
+    auto* answers = new QHBoxLayout;
+    answers->addStretch();
+    answers->addWidget(yes);
+    answers->addWidget(no);
+    layout->addLayout(answers);
+    heirs->setFocus();
+    desktop_.runModal(question);
+    if (question.result() != QDialog::Accepted || heirs->currentIndex() < 0) return -1;
+    return heirs->currentData().toInt();
+}
+
 void frmBones::cmdAdd_Click() {
     const int32_t bone = addBone(mesh_);
     auto* item = new QListWidgetItem(meshText(mesh_.boneNames[static_cast<std::size_t>(bone)]), lstBoneNames_);
@@ -216,18 +261,28 @@ void frmBones::cmdAdd_Click() {
 void frmBones::cmdDelete_Click() {
     const int32_t bone = selectedBone();
     if (bone < 0) return;
-    // Its weights stay behind, naming a bone that is gone.
-    if (const qsizetype weights = weightsOf(mesh_, bone); weights > 0) {
-        const QString question = QStringLiteral("The bone \"%1\" still has %2 weight%3.\r\nDelete it anyway?")
-                                     .arg(lstBoneNames_->currentItem()->text())
-                                     .arg(weights)
-                                     .arg(weights == 1 ? QString() : QStringLiteral("s"));
-        if (!desktop_.ask(this, Form1::programTitle(), question)) return;
+    // Weights never stay behind naming a bone that is gone: another bone
+    // takes them over, and without one the bone stays.
+    int32_t heir = -1;
+    if (const std::size_t vertices = verticesWeightedTo(mesh_, bone); vertices > 0) {
+        if (defaultHeir(mesh_, bone) < 0) {
+            desktop_.showMessage(this, Form1::programTitle(),
+                                 QStringLiteral("The bone \"%1\" has weights on %2 and is the last bone, so it "
+                                                "cannot be deleted: no other bone could take its weights over.")
+                                     .arg(lstBoneNames_->currentItem()->text(), verticesText(vertices)));
+            return;
+        }
+        heir = askHeir(bone, vertices);
+        if (heir < 0) return;
     }
-    if (!deleteBone(mesh_, bone)) return;
+    const std::optional<std::size_t> moved = deleteBoneMovingWeights(mesh_, bone, heir);
+    if (!moved) return;
     removeRow(lstBoneNames_, lstBoneNames_->currentRow());
+    // The entries shown are those of the mesh again.
+    if (*moved > 0) lstBoneWeights_Click(lstBoneWeights_->currentRow());
     updateControls();
     emit meshEdited();
+    selectBoneRow(heir);
 }
 
 void frmBones::cmdApply_Click() {

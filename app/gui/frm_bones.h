@@ -10,10 +10,14 @@
 // rows left. A button whose list has no current row changes nothing; one
 // that changes the mesh says so through meshEdited(), so that the main
 // window knows it has changes not saved. Deleting a bone that weights still
-// name asks first.
+// name asks first which bone takes them over; the last bone keeps them and
+// stays. After a delete the heir's row is selected (none without weights),
+// and the name box and the preview follow.
 #pragma once
 
 #include <QDialog>
+#include <cstddef>
+#include <cstdint>
 
 class QLineEdit;
 class QListWidget;
@@ -61,6 +65,12 @@ private:
     void buildControls();
     void load();
     void updateControls();
+    // The row of the bone becomes the selected one; with no such row none is,
+    // and the name box is emptied.
+    void selectBoneRow(int32_t bone);
+    // The question before a bone with weights is deleted: the bone chosen to
+    // take them over, or -1 for No.
+    int32_t askHeir(int32_t bone, std::size_t vertices);
 
     MeshRecord& mesh_;
     Feedback& feedback_;

@@ -1,12 +1,16 @@
 // The bone editor frmBones, shown on its own over a mesh made in the test:
 // bone names, weight entries with their bones' names beside, and the
-// question before a bone that weights still name is deleted.
+// question before a bone that weights still name is deleted, which bone
+// takes them over.
+#include <QLabel>
 #include <QLocale>
+#include <QSignalSpy>
 
 #include "frm_bones.h"
 #include "gui_test_support.h"
 #include "model/mesh_record.h"
 #include "model/number_parse.h"
+#include "operations/bone_edit.h"
 #include "support/comma_locale.h"
 #include "support/recording_feedback.h"
 #include "support/weight_lists.h"
@@ -31,8 +35,10 @@ private slots:
     void entriesNameTheirBones_data();
     void entriesNameTheirBones();
     void entryNamesFollowTheBones();
-    void deletingABoneWithWeightsAsksFirst_data();
-    void deletingABoneWithWeightsAsksFirst();
+    void deletingABoneWithWeightsMovesThemToTheChosenBone_data();
+    void deletingABoneWithWeightsMovesThemToTheChosenBone();
+    void enterInTheNameBoxRenames_data();
+    void enterInTheNameBoxRenames();
 };
 
 namespace {
@@ -76,7 +82,7 @@ void BoneEditorTest::namesDelAddApply() {
     click(e.button("cmdDelete"));
     QCOMPARE(rowTexts(names), QStringList({"A", "C"}));
     QCOMPARE(names->currentRow(), -1);
-    QCOMPARE(name->text(), QStringLiteral("B"));  // the box keeps its text
+    QCOMPARE(name->text(), QString());  // no longer showing the bone that is gone
 
     click(e.button("cmdAdd"));
     QCOMPARE(rowTexts(names), QStringList({"A", "C", "New Bone"}));
@@ -286,57 +292,143 @@ void BoneEditorTest::entryNamesFollowTheBones() {
     QCOMPARE(e.desktop.unexpected, QString());
 }
 
-void BoneEditorTest::deletingABoneWithWeightsAsksFirst_data() {
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("question");  // empty: none is asked
-    QTest::addColumn<bool>("yes");
-    QTest::addColumn<QStringList>("namesLeft");
-    QTest::addColumn<QStringList>("entriesLeft");  // of vertex 2
+namespace {
 
-    const QStringList all{"Root", "Arm", "Head", "Tail"};
-    const QStringList entries{"1 0.5  (Arm)", "0 0.3  (Root)", "2 0.2  (Head)"};
-    QTest::newRow("three weights, No changes nothing")
-        << 1 << "The bone \"Arm\" still has 3 weights.\r\nDelete it anyway?" << false << all << entries;
-    QTest::newRow("three weights, Yes deletes it")
-        << 1 << "The bone \"Arm\" still has 3 weights.\r\nDelete it anyway?" << true
-        << QStringList{"Root", "Head", "Tail"}
-        << QStringList{"1 0.5  (deleted bone)", "0 0.3  (Root)", "2 0.2  (Head)"};
-    QTest::newRow("one weight") << 2 << "The bone \"Head\" still has 1 weight.\r\nDelete it anyway?" << false << all
-                                << entries;
-    QTest::newRow("no weights, no question") << 3 << "" << false << QStringList{"Root", "Arm", "Head"} << entries;
+// All weight lists of the mesh as the editor writes entries, lists split by " | ".
+QString weightsText(const qmc::MeshRecord& mesh) {
+    QStringList lists;
+    for (std::size_t v = 0; v < mesh.boneWeights.size(); ++v) {
+        QStringList entries;
+        for (const qmc::BoneWeight& e : mesh.boneWeights.of(v))
+            entries << QString::fromStdString(qmc::weightEntryRow(e));
+        lists << entries.join(QStringLiteral(", "));
+    }
+    return lists.join(QStringLiteral(" | "));
 }
 
-void BoneEditorTest::deletingABoneWithWeightsAsksFirst() {
-    QFETCH(int, row);
-    QFETCH(QString, question);
-    QFETCH(bool, yes);
-    QFETCH(QStringList, namesLeft);
-    QFETCH(QStringList, entriesLeft);
+}  // namespace
 
-    Editor e(meshWith({"Root", "Arm", "Head", "Tail"},
-                      {{{1, 1.0f}}, {{1, 0.5f}, {0, 0.3f}, {2, 0.2f}}, {{0, 0.5f}, {1, 0.5f}}}));
+void BoneEditorTest::deletingABoneWithWeightsMovesThemToTheChosenBone_data() {
+    QTest::addColumn<QStringList>("bones");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("heirRow");    // the row chosen in the question; -1: the one it offers, 99: No
+    QTest::addColumn<QString>("asked");  // the question, or the message; empty: neither
+    QTest::addColumn<QStringList>("heirsOffered");
+    QTest::addColumn<QStringList>("namesLeft");
+    QTest::addColumn<QString>("weightsLeft");
+    QTest::addColumn<int>("selectedBone");  // the bone selected afterwards, which the preview shows
+
+    const QStringList all{"Root", "Arm", "Head", "Tail"};
+    const QString weights = QStringLiteral("1 1 | 1 0.5, 0 0.3, 2 0.2 | 0 0.5, 1 0.5");
+    const QString askArm =
+        QStringLiteral("The bone \"Arm\" has weights on 3 vertices.\nDelete it and move them to this bone?");
+    const QStringList heirsOfArm{"Root", "Head", "Tail"};
+    QTest::newRow("No changes nothing") << all << 1 << 99 << askArm << heirsOfArm << all << weights << 1;
+    QTest::newRow("Yes moves them to the bone offered, into its entry or a new one")
+        << all << 1 << -1 << askArm << heirsOfArm << QStringList{"Root", "Head", "Tail"} << "0 1 | 0 0.8, 2 0.2 | 0 1"
+        << 0;
+    QTest::newRow("another bone chosen") << all << 1 << 1 << askArm << heirsOfArm << QStringList{"Root", "Head", "Tail"}
+                                         << "2 1 | 0 0.3, 2 0.7 | 0 0.5, 2 0.5" << 2;
+    QTest::newRow("one vertex; the lowest bone but itself is offered")
+        << QStringList{"", "Arm", "Head", "Tail"} << 1 << -1
+        << "The bone \"Head\" has weights on 1 vertex.\nDelete it and move them to this bone?"
+        << QStringList{"Arm", "Tail"} << QStringList{"Arm", "Tail"} << "1 1 | 1 0.7, 0 0.3 | 0 0.5, 1 0.5" << 1;
+    QTest::newRow("no weights, no question, no row selected")
+        << all << 3 << 99 << "" << QStringList{} << QStringList{"Root", "Arm", "Head"} << weights << -1;
+    QTest::newRow("the last bone with weights stays")
+        << QStringList{"", "Arm", "", ""} << 0 << 99
+        << "The bone \"Arm\" has weights on 3 vertices and is the last bone, so it cannot be deleted: no other "
+           "bone could take its weights over."
+        << QStringList{} << QStringList{"Arm"} << weights << 1;
+}
+
+void BoneEditorTest::deletingABoneWithWeightsMovesThemToTheChosenBone() {
+    QFETCH(QStringList, bones);
+    QFETCH(int, row);
+    QFETCH(int, heirRow);
+    QFETCH(QString, asked);
+    QFETCH(QStringList, heirsOffered);
+    QFETCH(QStringList, namesLeft);
+    QFETCH(QString, weightsLeft);
+    QFETCH(int, selectedBone);
+
+    std::vector<std::string> names;
+    for (const QString& b : bones) names.push_back(b.toStdString());
+    Editor e(meshWith(names, {{{1, 1.0f}}, {{1, 0.5f}, {0, 0.3f}, {2, 0.2f}}, {{0, 0.5f}, {1, 0.5f}}}));
     int edits = 0;
     QObject::connect(&e.dialog, &frmBones::meshEdited, [&] { ++edits; });
     const qmc::MeshRecord before = e.mesh;
-    if (!question.isEmpty()) e.desktop.answers.push_back(yes);
+    const bool isQuestion = !heirsOffered.isEmpty();
+    QString question;
+    QStringList offered;
+    QString firstOffered;
+    if (isQuestion) {
+        e.desktop.dialogScripts.push_back([&](QDialog& d) {
+            question = d.findChild<QLabel*>()->text();
+            auto* heirs = find<QComboBox>(&d, QStringLiteral("cboHeir"));
+            for (int i = 0; i < heirs->count(); ++i) offered << heirs->itemText(i);
+            firstOffered = heirs->currentText();
+            if (heirRow >= 0 && heirRow < 99) chooseRow(heirs, heirRow);
+            click(find<QPushButton>(&d, heirRow == 99 ? QStringLiteral("cmdNo") : QStringLiteral("cmdYes")));
+        });
+    }
     clickRow(e.list("lstBoneNames"), row);
+    e.toWeights();
+    clickRow(e.list("lstBoneWeights"), 1);  // the entries shown follow the move
+    clickTab(e.tabs(), 0);
+    QSignalSpy selected(&e.dialog, &frmBones::boneSelected);
     click(e.button("cmdDelete"));
 
-    QCOMPARE(e.desktop.questions, question.isEmpty() ? QStringList() : QStringList{question});
+    QCOMPARE(e.desktop.questions, QStringList());
+    QCOMPARE(question, isQuestion ? asked : QString());
+    QCOMPARE(offered, heirsOffered);
+    if (isQuestion) QCOMPARE(firstOffered, heirsOffered.first());
+    QCOMPARE(e.desktop.messageTexts(), !isQuestion && !asked.isEmpty() ? QStringList{asked} : QStringList());
     QCOMPARE(rowTexts(e.list("lstBoneNames")), namesLeft);
-    const bool deleted = question.isEmpty() || yes;
+    QCOMPARE(weightsText(e.mesh), weightsLeft);
+    const bool deleted = namesLeft.size() < bones.size() - bones.count(QString());
     QCOMPARE(edits, deleted ? 1 : 0);
+    if (!deleted) QVERIFY(e.mesh == before);
+
+    // Nothing goes on showing the deleted bone: the list, the name box and
+    // the preview (which follows boneSelected) show the heir, or nothing.
+    QCOMPARE(e.dialog.selectedBone(), selectedBone);
+    const QString selectedName = selectedBone < 0 ? QString() : bones[selectedBone];
+    QCOMPARE(e.box("txtBoneName")->text(), selectedName);
     if (deleted) {
-        QVERIFY(e.mesh.boneNames[static_cast<std::size_t>(row)].empty());
-        // The weights are left as they were, naming the deleted bone.
-        QVERIFY(e.mesh.boneWeights == before.boneWeights);
+        QVERIFY(!selected.isEmpty());
+        QCOMPARE(selected.last().at(0).value<int32_t>(), selectedBone);
     } else {
-        QVERIFY(e.mesh == before);
+        QCOMPARE(selected.size(), 0);
     }
-    e.toWeights();
-    clickRow(e.list("lstBoneWeights"), 1);
-    QCOMPARE(rowTexts(e.list("lstBoneWeightEntry")), entriesLeft);
+    QStringList shown;
+    for (const std::string& entry : qmc::weightEntryRows(e.mesh, 1)) shown << QString::fromStdString(entry);
+    QStringList entryRows;
+    for (const QString& r : rowTexts(e.list("lstBoneWeightEntry"))) entryRows << r.section(QStringLiteral("  "), 0, 0);
+    QCOMPARE(entryRows, shown);
     QCOMPARE(e.desktop.unexpected, QString());
+}
+
+void BoneEditorTest::enterInTheNameBoxRenames_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter of the number pad") << int(Qt::Key_Enter);
+}
+
+void BoneEditorTest::enterInTheNameBoxRenames() {
+    QFETCH(int, key);
+    Editor e(meshWith({"Root", "Arm"}, {}));
+    int edits = 0;
+    QObject::connect(&e.dialog, &frmBones::meshEdited, [&] { ++edits; });
+    clickRow(e.list("lstBoneNames"), 1);
+    QLineEdit* name = e.box("txtBoneName");
+    type(name, QStringLiteral("Left Arm"));
+    QTest::keyClick(name, static_cast<Qt::Key>(key));
+    QCOMPARE(rowTexts(e.list("lstBoneNames")), QStringList({"Root", "Left Arm"}));
+    QVERIFY(e.mesh.boneNames == std::vector<std::string>({"Root", "Left Arm"}));
+    QCOMPARE(edits, 1);
+    QVERIFY(e.dialog.isVisible());  // Enter neither closes the editor nor presses another button
+    QCOMPARE(e.list("lstBoneNames")->currentRow(), 1);
 }
 
 QTEST_MAIN(BoneEditorTest)
