@@ -569,13 +569,14 @@ void rebuildMesh(const GltfData& data, const SceneMeshes& scene, const std::vect
     // What the file claims, no more than its buffers can hold (a float
     // position is 12 bytes) and only when the budget affords it: room made
     // for a hostile count would cost memory before any check.
-    std::size_t vertices = 0, triangles = 0;
+    std::size_t vertices = 0, triangles = 0, glTFVertices = 0;
     bool normals = false;
     for (const MeshInstance& instance : instances)
         for (const tinygltf::Primitive& prim : data.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives) {
             const int position = attribute(prim, "POSITION");
             if (position < 0 || static_cast<std::size_t>(position) >= data.model.accessors.size()) continue;
             const tinygltf::Accessor& accessor = data.model.accessors[static_cast<std::size_t>(position)];
+            glTFVertices += accessor.count;
             std::size_t held = 0;
             if (accessor.bufferView >= 0 &&
                 static_cast<std::size_t>(accessor.bufferView) < data.model.bufferViews.size())
@@ -606,11 +607,6 @@ void rebuildMesh(const GltfData& data, const SceneMeshes& scene, const std::vect
         feedback.warning(std::to_string(builder.lines) +
                          " primitives of lines are left out (the game mesh holds triangles)");
     if (moreUvSets) feedback.warning("texture coordinate sets beyond the second (TEXCOORD_2 and up) are left out");
-    std::size_t glTFVertices = 0;
-    for (const MeshInstance& instance : instances)
-        for (const tinygltf::Primitive& p : data.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives)
-            if (const auto it = p.attributes.find("POSITION"); it != p.attributes.end())
-                glTFVertices += data.model.accessors[static_cast<std::size_t>(it->second)].count;
     feedback.debugLine("Rebuilt from the glTF content: " + intText(static_cast<int64_t>(glTFVertices)) +
                        " glTF vertices became " + intText(out.numPositionVertices()) + " positions");
 }

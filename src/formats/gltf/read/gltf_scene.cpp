@@ -10,8 +10,6 @@
 namespace qmc {
 namespace {
 
-constexpr Matrix4 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 std::string nodeWhat(const tinygltf::Model& model, int node) {
     const std::string& name = model.nodes[static_cast<std::size_t>(node)].name;
     return "node " + std::to_string(node) + (name.empty() ? "" : " \"" + shownText(excerpt(name)) + "\"");
@@ -20,14 +18,6 @@ std::string nodeWhat(const tinygltf::Model& model, int node) {
 std::string meshWhat(const tinygltf::Model& model, int mesh) {
     const std::string& name = model.meshes[static_cast<std::size_t>(mesh)].name;
     return "mesh " + std::to_string(mesh) + (name.empty() ? "" : " \"" + shownText(excerpt(name)) + "\"");
-}
-
-Matrix4 multiply(const Matrix4& a, const Matrix4& b) {
-    Matrix4 c{};
-    for (std::size_t col = 0; col < 4; ++col)
-        for (std::size_t row = 0; row < 4; ++row)
-            for (std::size_t k = 0; k < 4; ++k) c[col * 4 + row] += a[k * 4 + row] * b[col * 4 + k];
-    return c;
 }
 
 Matrix4 localMatrix(const tinygltf::Node& node, std::size_t index, const std::string& path) {
@@ -71,7 +61,7 @@ class TreeWalk {
 public:
     TreeWalk(const tinygltf::Model& model, const std::string& path) : model_(model), path_(path) {
         const std::size_t nodes = model.nodes.size();
-        world_.assign(nodes, kIdentity);
+        world_.assign(nodes, kIdentityMatrix);
         reached_.assign(nodes, false);
         jointAbove_.assign(nodes, -1);
         isJoint_.assign(nodes, false);
@@ -131,7 +121,7 @@ private:
             int jointAbove;
         };
         std::vector<Step> stack;
-        for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, kIdentity, -1});
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, kIdentityMatrix, -1});
         while (!stack.empty()) {
             const Step step = stack.back();
             stack.pop_back();
@@ -148,7 +138,7 @@ private:
             }
             reached_[i] = true;
             const tinygltf::Node& node = model_.nodes[i];
-            world_[i] = multiply(step.parent, localMatrix(node, i, path_));
+            world_[i] = multiplyMatrices(step.parent, localMatrix(node, i, path_));
             jointAbove_[i] = step.jointAbove;
             if (inScene && node.mesh >= 0) addInstance(index);
             const int below = isJoint_[i] ? index : step.jointAbove;
@@ -172,7 +162,7 @@ private:
         instance.mesh = node.mesh;
         instance.skin = node.skin;
         instance.world = world_[static_cast<std::size_t>(index)];
-        instance.identity = instance.world == kIdentity;
+        instance.identity = instance.world == kIdentityMatrix;
         instance.nodeWhat = nodeWhat(model_, index);
         instances.push_back(std::move(instance));
     }
@@ -255,6 +245,14 @@ void warnLeftOut(const tinygltf::Model& model, const SceneMeshes& scene, Feedbac
 }
 
 }  // namespace
+
+Matrix4 multiplyMatrices(const Matrix4& a, const Matrix4& b) {
+    Matrix4 c{};
+    for (std::size_t col = 0; col < 4; ++col)
+        for (std::size_t row = 0; row < 4; ++row)
+            for (std::size_t k = 0; k < 4; ++k) c[col * 4 + row] += a[k * 4 + row] * b[col * 4 + k];
+    return c;
+}
 
 SceneMeshes sceneMeshes(const tinygltf::Model& model, const std::string& path, Feedback& feedback) {
     TreeWalk tree(model, path);

@@ -19,6 +19,10 @@
 namespace qmc {
 
 using Matrix4 = std::array<double, 16>;  // column-major, as glTF writes matrices
+inline constexpr Matrix4 kIdentityMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// a x b: b's transform first, then a's.
+Matrix4 multiplyMatrices(const Matrix4& a, const Matrix4& b);
 
 // A mesh placed in the scene by a node.
 struct MeshInstance {

@@ -10,16 +10,6 @@
 namespace qmc {
 namespace {
 
-constexpr Matrix4 kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-Matrix4 multiply(const Matrix4& a, const Matrix4& b) {
-    Matrix4 c{};
-    for (std::size_t col = 0; col < 4; ++col)
-        for (std::size_t row = 0; row < 4; ++row)
-            for (std::size_t k = 0; k < 4; ++k) c[col * 4 + row] += a[k * 4 + row] * b[col * 4 + k];
-    return c;
-}
-
 // A joint world matrix and its inverse bind matrix come from floats, so an
 // editor's export of a skin at its bind pose makes their product an
 // identity only up to rounding. Within that it is the identity, and the
@@ -29,9 +19,9 @@ Matrix4 snapped(const Matrix4& m, const Matrix4& world, const Matrix4& inverseBi
     for (std::size_t i = 12; i < 15; ++i) reach = std::max({reach, std::fabs(world[i]), std::fabs(inverseBind[i])});
     for (std::size_t i = 0; i < 16; ++i) {
         const double tolerance = (i >= 12 && i < 15 ? reach : 1.0) * 1e-5;
-        if (!(std::fabs(m[i] - kIdentity[i]) <= tolerance)) return m;
+        if (!(std::fabs(m[i] - kIdentityMatrix[i]) <= tolerance)) return m;
     }
-    return kIdentity;
+    return kIdentityMatrix;
 }
 
 }  // namespace
@@ -59,7 +49,7 @@ InstancePlacement skinPlacement(const GltfData& data, const SceneMeshes& scene, 
     std::vector<Matrix4> matrices;
     matrices.reserve(joints.size());
     for (std::size_t j = 0; j < joints.size(); ++j) {
-        Matrix4 inverseBind = kIdentity;
+        Matrix4 inverseBind = kIdentityMatrix;
         if (inverseBinds)
             for (int c = 0; c < 16; ++c) {
                 const float value = inverseBinds->real(j, c);
@@ -70,12 +60,12 @@ InstancePlacement skinPlacement(const GltfData& data, const SceneMeshes& scene, 
                 inverseBind[static_cast<std::size_t>(c)] = value;
             }
         const Matrix4& world = scene.joints[static_cast<std::size_t>(joints[j])].world;
-        matrices.push_back(snapped(multiply(world, inverseBind), world, inverseBind));
+        matrices.push_back(snapped(multiplyMatrices(world, inverseBind), world, inverseBind));
     }
     if (matrices.empty() ||
         std::all_of(matrices.begin(), matrices.end(), [&](const Matrix4& m) { return m == matrices.front(); })) {
-        const Matrix4& m = matrices.empty() ? kIdentity : matrices.front();
-        placement.placed = m != kIdentity;
+        const Matrix4& m = matrices.empty() ? kIdentityMatrix : matrices.front();
+        placement.placed = m != kIdentityMatrix;
         placement.whole = transformOf(m);
         return placement;
     }
