@@ -62,9 +62,10 @@ public:
     int index() const { return index_; }
 
     // Component c of element i as a number: a normalised integer as the
-    // fraction it stands for, any other integer as itself. (Inline: a
-    // rebuild asks for some twenty of them per vertex.)
-    float real(std::size_t i, int c) const {
+    // fraction it stands for, any other integer as itself. (Always inlined:
+    // a rebuild asks for some twenty of them per vertex, and GCC would call
+    // them out of line.)
+    [[gnu::always_inline]] float real(std::size_t i, int c) const {
         const unsigned char* p = at(i) + componentBytes_ * static_cast<std::size_t>(c);
         switch (componentType_) {
         case TINYGLTF_COMPONENT_TYPE_FLOAT: {
@@ -93,7 +94,7 @@ public:
         }
     }
     // Component c of element i of an integer accessor.
-    uint32_t whole(std::size_t i, int c) const {
+    [[gnu::always_inline]] uint32_t whole(std::size_t i, int c) const {
         const unsigned char* p = at(i) + componentBytes_ * static_cast<std::size_t>(c);
         switch (componentType_) {
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:

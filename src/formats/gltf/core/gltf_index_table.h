@@ -64,8 +64,19 @@ public:
     }
     // Fetches the slot where a search for hash starts into the cache ahead
     // of the search: the slots are many megabytes, and a search that waits
-    // for its slot waits for memory.
-    void prefetch(uint64_t hash) const { __builtin_prefetch(slots_.data() + (hash >> shift_)); }
+    // for its slot waits for memory. Always inlined: out of line, GCC finds
+    // the function free of effects and drops the calls.
+    [[gnu::always_inline]] void prefetch(uint64_t hash) const {
+        __builtin_prefetch(slots_.data() + (hash >> shift_));
+    }
+    // The second step, once that slot has come: fetches the item it holds,
+    // which the search compares first (addressOf(number) says where an item
+    // is). A search that finds its item waits for it otherwise.
+    template <class AddressOf>
+    [[gnu::always_inline]] void prefetchItem(uint64_t hash, AddressOf addressOf) const {
+        if (const uint32_t entry = slots_[static_cast<std::size_t>(hash >> shift_)]; entry != 0)
+            __builtin_prefetch(addressOf(entry - 1));
+    }
     void insertLastFound(uint32_t number) {
         slots_[slot_] = number + 1;
         if (++used_ * 2 > slots_.size()) resize(2 * slots_.size());

@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "formats/gltf/read/gltf_spent_bytes.h"
 #include "model/mesh_error.h"
 #include "runtime/bulk_array.h"
 
@@ -57,23 +54,6 @@ void fillByNumbers(const GltfData& data, std::vector<Source>& sources, std::size
         }
     for (std::size_t i = 0; i < count; ++i)
         if (!filled[i]) misfit(data, std::string("no vertex gives ") + what + " " + std::to_string(i + 1));
-}
-
-// Gives the whole pages inside the accessor's bytes back to the system: a
-// file's attributes are spent once the arrays are filled, and the triangles
-// still to come are the largest part of the game mesh. The file's bytes
-// are the reader's own and nothing reads these again.
-void release(const std::optional<AccessorView>& view) {
-#if defined(__linux__)
-    if (!view) return;
-    constexpr std::uintptr_t kPage = 4096;
-    const auto begin = reinterpret_cast<std::uintptr_t>(view->begin());
-    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t last = (begin + view->span()) & ~(kPage - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
-#else
-    (void)view;
-#endif
 }
 
 void spend(const GltfData& data, ReadBudget& budget, std::size_t count, std::size_t size, const char* what) {
@@ -303,14 +283,30 @@ void RecordTaker::layOutWeightLists(const WeightPlan& plan) {
 // Weight lists: as JOINTS/WEIGHTS show them, unless stored.
 void RecordTaker::takeWeightLists() { layOutWeightLists(planWeightLists()); }
 
+// The attributes are spent once the arrays are filled, and the triangles
+// still to come are the largest part of the game mesh: their pages go back,
+// unless a view the triangles read holds them too.
 void RecordTaker::releaseAttributes() const {
+    const SpentBytes spent(data_);
+    std::vector<int> stillRead;  // bufferViews
+    auto viewOf = [&](int accessor) { return data_.model.accessors[static_cast<std::size_t>(accessor)].bufferView; };
+    for (const Source& s : sources_)
+        for (const auto* view : {&s.indices, &s.numbers})
+            if (*view) stillRead.push_back(viewOf((*view)->index()));
+    if (record_.triangleRuns >= 0 && static_cast<std::size_t>(record_.triangleRuns) < data_.model.accessors.size())
+        stillRead.push_back(viewOf(record_.triangleRuns));
+    std::sort(stillRead.begin(), stillRead.end());
+    auto release = [&](const AccessorView& view) {
+        if (!std::binary_search(stillRead.begin(), stillRead.end(), viewOf(view.index()))) spent.giveBack(view.index());
+    };
     for (const Source& s : sources_) {
-        release(s.positions);
-        release(s.normals);
-        for (const auto& uv : s.uvs) release(uv);
+        for (const auto* view : {&s.positions, &s.normals})
+            if (*view) release(**view);
+        for (const auto& uv : s.uvs)
+            if (uv) release(*uv);
         for (const auto& [joints, values] : s.weights) {
-            release(std::optional<AccessorView>(joints));
-            release(std::optional<AccessorView>(values));
+            release(joints);
+            release(values);
         }
     }
 }

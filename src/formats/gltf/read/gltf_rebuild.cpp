@@ -2,6 +2,7 @@
 #include "formats/gltf/read/gltf_rebuild.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "formats/gltf/core/gltf_index_table.h"
 #include "formats/gltf/read/gltf_placement.h"
 #include "formats/gltf/read/gltf_skinning.h"
+#include "formats/gltf/read/gltf_spent_bytes.h"
 #include "model/mesh_error.h"
 #include "model/number_text.h"
 #include "runtime/bulk_array.h"
@@ -28,7 +30,28 @@ constexpr std::size_t kVertexCost = 200;
 constexpr std::size_t kTriangleCost = sizeof(Triangle) + kUvSets * sizeof(TextureTriangle);
 // How many vertices ahead the table slots are fetched: about what the
 // memory's latency takes to cover at a look-up's pace.
-constexpr std::size_t kLookAhead = 16;
+constexpr std::size_t kLookAhead = 8;
+
+// The hashes of the vertices ahead of the one being looked up, for the two
+// steps of a table's prefetch: a slot kLookAhead vertices ahead, and half
+// as far ahead the item that slot holds (then in the cache), which the
+// look-up compares first.
+class LookAhead {
+public:
+    // Before vertex v of n is looked up; hashOf(a): the hash vertex a will be
+    // looked up with (a wrong one merely wastes a fetch).
+    template <class HashOf, class Table, class AddressOf>
+    void before(std::size_t v, std::size_t n, HashOf hashOf, const Table& table, AddressOf addressOf) {
+        if (v == 0)
+            for (std::size_t a = 0; a < std::min(n, kLookAhead); ++a) table.prefetch(hashes_[a] = hashOf(a));
+        if (const std::size_t a = v + kLookAhead; a < n) table.prefetch(hashes_[a % kRing] = hashOf(a));
+        if (const std::size_t a = v + kLookAhead / 2; a < n) table.prefetchItem(hashes_[a % kRing], addressOf);
+    }
+
+private:
+    static constexpr std::size_t kRing = 2 * kLookAhead;
+    std::array<uint64_t, kRing> hashes_{};
+};
 
 uint32_t bitsOf(float f) {
     uint32_t b;
@@ -39,8 +62,9 @@ uint32_t bitsOf(float f) {
 // node make one of the other.
 uint32_t keyBits(float f) { return f == 0 ? 0 : bitsOf(f); }
 
-// The hashes take a seed the file cannot know (see IndexTable).
-uint64_t vectorHash(float x, float y, float z, uint64_t seed) {
+// The hashes take a seed the file cannot know (see IndexTable). Always
+// inlined: the look-ups make four of them per vertex.
+[[gnu::always_inline]] inline uint64_t vectorHash(float x, float y, float z, uint64_t seed) {
     return mixBits((uint64_t{keyBits(x)} << 32 | keyBits(y)) ^ mixBits(keyBits(z) + seed));
 }
 
@@ -92,6 +116,11 @@ struct PrimitiveViews {
     std::size_t triangles = 0;
 };
 
+int attribute(const tinygltf::Primitive& primitive, const std::string& name) {
+    const auto it = primitive.attributes.find(name);
+    return it == primitive.attributes.end() ? -1 : it->second;
+}
+
 // The game numbers each glTF vertex of a primitive became.
 struct VertexNumbers {
     std::vector<uint32_t> position;
@@ -142,7 +171,9 @@ public:
         reserveLarge(out_.triangles, triangles);
     }
 
-    void primitive(const MeshInstance& instance, const InstancePlacement& placement, std::size_t p);
+    // Primitive p of the instance, the step-th of the rebuild.
+    void primitive(const MeshInstance& instance, const InstancePlacement& placement, std::size_t p, std::size_t step,
+                   const LastReads& reads);
 
     std::size_t lines = 0;
 
@@ -170,7 +201,8 @@ private:
                                      std::optional<Transform>& own) const;
     void takePositions(const PrimitiveViews& views, const MeshInstance& instance, const VertexPlacing& placing,
                        const std::string& role, std::vector<uint32_t>& numbers);
-    void takeNormalsAndUvs(const PrimitiveViews& views, const VertexPlacing& placing, VertexNumbers& numbers);
+    void takeNormals(const PrimitiveViews& views, const VertexPlacing& placing, std::vector<int32_t>& numbers);
+    void takeUvs(const PrimitiveViews& views, std::vector<std::vector<int32_t>>& numbers);
     VertexNumbers takeVertices(const PrimitiveViews& views, const MeshInstance& instance,
                                const InstancePlacement& placement, const std::string& role);
     void addTriangles(const tinygltf::Primitive& prim, const PrimitiveViews& views, const VertexNumbers& numbers,
@@ -279,12 +311,8 @@ private:
     std::vector<uint32_t> slotOfBone_;  // per game bone number: its place in weights_, or kNoSlot
 };
 
-int attribute(const tinygltf::Primitive& primitive, const std::string& name) {
-    const auto it = primitive.attributes.find(name);
-    return it == primitive.attributes.end() ? -1 : it->second;
-}
-
-void Builder::primitive(const MeshInstance& instance, const InstancePlacement& placement, std::size_t p) {
+void Builder::primitive(const MeshInstance& instance, const InstancePlacement& placement, std::size_t p,
+                        std::size_t step, const LastReads& reads) {
     const tinygltf::Primitive& prim = data_.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives[p];
     const std::string role = roleOf(instance, p);
     const int mode = prim.mode;
@@ -310,10 +338,12 @@ void Builder::primitive(const MeshInstance& instance, const InstancePlacement& p
         fail("the transform of " + instance.nodeWhat +
              " (with those of the nodes above it) is too large to be computed");
     const VertexNumbers numbers = takeVertices(views, instance, placement, role);
+    reads.after(prim, 2 * step);
     // A skin that blends joints per vertex mirrors where its first joint does.
     const bool mirrored = placement.jointMatrices.empty() ? placed && placement.whole.mirrors
                                                           : transformOf(placement.jointMatrices.front()).mirrors;
     addTriangles(prim, views, numbers, mirrored, role);
+    reads.after(prim, 2 * step + 1);
 }
 
 PrimitiveViews Builder::viewsOf(const tinygltf::Primitive& prim, bool weighted, const std::string& role) const {
@@ -400,10 +430,10 @@ void Builder::takePositions(const PrimitiveViews& views, const MeshInstance& ins
                             const std::string& role, std::vector<uint32_t>& numbers) {
     const AccessorView& positions = views.positions;
     const std::span<const int32_t> skinJoints = placing.skinJoints;
-    // The slot of a vertex ahead: its hash as position() will make it, the
-    // weights hashed entry by entry (a bone named twice hashes otherwise
-    // once added up, and then the fetch is merely wasted).
-    auto prefetch = [&](std::size_t v) {
+    // The hash of a vertex ahead as position() will make it, the weights
+    // hashed entry by entry (a bone named twice hashes otherwise once added
+    // up, and then the fetch is merely wasted).
+    auto hashAhead = [&](std::size_t v) {
         Vector3 point{positions.real(v, 0), positions.real(v, 1), positions.real(v, 2)};
         if (placing.placement.placed) point = placePoint(placing.placement.whole, point);
         uint64_t hash = vectorHash(point.x, point.y, point.z, seed_);
@@ -420,10 +450,12 @@ void Builder::takePositions(const PrimitiveViews& views, const MeshInstance& ins
                 weights += entryHash(boneOfJoint_[static_cast<std::size_t>(instance.heldBy)], 1.0f, seed_);
             hash ^= weights;
         }
-        positions_.prefetch(hash);
+        return hash;
     };
+    auto positionAt = [&](uint32_t i) { return out_.positionVertices.data() + i; };
+    LookAhead ahead;
     for (std::size_t v = 0; v < views.n; ++v) {
-        if (!placing.blended && v + kLookAhead < views.n) prefetch(v + kLookAhead);
+        if (!placing.blended) ahead.before(v, views.n, hashAhead, positions_, positionAt);
         Vector3 point{positions.real(v, 0), positions.real(v, 1), positions.real(v, 2)};
         for (std::size_t s = 0; s < views.weightSets.size(); ++s) {
             const auto& [joints, weights] = views.weightSets[s];
@@ -446,35 +478,43 @@ void Builder::takePositions(const PrimitiveViews& views, const MeshInstance& ins
     }
 }
 
-void Builder::takeNormalsAndUvs(const PrimitiveViews& views, const VertexPlacing& placing, VertexNumbers& numbers) {
-    const auto& normals = views.normals;
-    const auto& uvs = views.uvs;
+void Builder::takeNormals(const PrimitiveViews& views, const VertexPlacing& placing, std::vector<int32_t>& numbers) {
+    const AccessorView& normals = *views.normals;
+    // Normals as the file has them hash where they will be looked up unless
+    // they are turned.
     const bool turned = placing.blended || placing.placement.placed;
+    LookAhead ahead;
+    auto hashOf = [&](std::size_t a) {
+        return vectorHash(normals.real(a, 0), normals.real(a, 1), normals.real(a, 2), seed_);
+    };
+    auto normalAt = [&](uint32_t i) { return out_.normalVertices.data() + i; };
     for (std::size_t v = 0; v < views.n; ++v) {
-        // The slots of a vertex some way ahead (positions as the file has
-        // them hash where they will be looked up).
-        if (const std::size_t ahead = v + kLookAhead; ahead < views.n) {
-            if (normals && !turned)
-                normals_.prefetch(
-                    vectorHash(normals->real(ahead, 0), normals->real(ahead, 1), normals->real(ahead, 2), seed_));
-            for (std::size_t s = 0; s < uvs.size(); ++s)
-                if (uvs[s]) uvs_[s].prefetch(vectorHash(uvs[s]->real(ahead, 0), uvs[s]->real(ahead, 1), 0, seed_));
-        }
-        if (normals) {
-            Vector3 normal{normals->real(v, 0), normals->real(v, 1), normals->real(v, 2)};
-            std::optional<Transform> own;
-            if (const Transform* transform = vertexTransform(views, v, placing, own))
-                normal = turnNormal(*transform, normal);
-            numbers.normal[v] = this->normal(normal);
-        }
-        for (std::size_t s = 0; s < uvs.size(); ++s)
-            if (uvs[s]) numbers.uv[s][v] = uv(s, uvs[s]->real(v, 0), uvs[s]->real(v, 1));
+        if (!turned) ahead.before(v, views.n, hashOf, normals_, normalAt);
+        Vector3 normal{normals.real(v, 0), normals.real(v, 1), normals.real(v, 2)};
+        std::optional<Transform> own;
+        if (const Transform* transform = vertexTransform(views, v, placing, own))
+            normal = turnNormal(*transform, normal);
+        numbers[v] = this->normal(normal);
     }
 }
 
-// Positions (with their weights) and the other arrays fill tables and
-// arrays of their own, each numbered in the order of first use, so the two
-// can be taken on two threads with the same result.
+void Builder::takeUvs(const PrimitiveViews& views, std::vector<std::vector<int32_t>>& numbers) {
+    for (std::size_t s = 0; s < views.uvs.size(); ++s) {
+        if (!views.uvs[s]) continue;
+        const AccessorView& uvs = *views.uvs[s];
+        LookAhead ahead;
+        auto hashOf = [&](std::size_t a) { return vectorHash(uvs.real(a, 0), uvs.real(a, 1), 0, seed_); };
+        auto uvAt = [&](uint32_t i) { return out_.textureVertexArrays[s].entries.data() + i; };
+        for (std::size_t v = 0; v < views.n; ++v) {
+            ahead.before(v, views.n, hashOf, uvs_[s], uvAt);
+            numbers[s][v] = uv(s, uvs.real(v, 0), uvs.real(v, 1));
+        }
+    }
+}
+
+// Positions (with their weights), normals and each texture coordinate set
+// fill tables and arrays of their own, each numbered in the order of first
+// use, so they can be taken on two threads with the same result.
 VertexNumbers Builder::takeVertices(const PrimitiveViews& views, const MeshInstance& instance,
                                     const InstancePlacement& placement, const std::string& role) {
     const std::size_t n = views.n;
@@ -490,8 +530,18 @@ VertexNumbers Builder::takeVertices(const PrimitiveViews& views, const MeshInsta
         return placing;
     };
     const VertexPlacing forPositions = placingOf(), forTheRest = placingOf();
-    auto positions = [&] { takePositions(views, instance, forPositions, role, numbers.position); };
-    auto rest = [&] { takeNormalsAndUvs(views, forTheRest, numbers); };
+    // The normals go with the positions when there are texture coordinates:
+    // a position with its weights costs about what two tables cost.
+    const bool anyUvs = std::any_of(views.uvs.begin(), views.uvs.end(), [](const auto& uv) { return uv.has_value(); });
+    const bool normalsFirst = views.normals && anyUvs;
+    auto positions = [&] {
+        takePositions(views, instance, forPositions, role, numbers.position);
+        if (normalsFirst) takeNormals(views, forPositions, numbers.normal);
+    };
+    auto rest = [&] {
+        if (views.normals && !normalsFirst) takeNormals(views, forTheRest, numbers.normal);
+        takeUvs(views, numbers.uv);
+    };
     if (n >= kRebuildOnTwoThreadsFrom) {
         inParallel(positions, rest);
     } else {
@@ -591,7 +641,9 @@ void rebuildMesh(const GltfData& data, const SceneMeshes& scene, const std::vect
         }
     if (budget.affords(vertices, kVertexCost) && budget.affords(triangles, kTriangleCost))
         builder.reserve(vertices, triangles, normals);
+    const LastReads reads(data, instances);
     std::vector<std::optional<InstancePlacement>> ofSkin(data.model.skins.size());
+    std::size_t step = 0;
     for (const MeshInstance& instance : instances) {
         std::optional<InstancePlacement> own;
         if (instance.skin < 0) {
@@ -600,8 +652,8 @@ void rebuildMesh(const GltfData& data, const SceneMeshes& scene, const std::vect
             shared = skinPlacement(data, scene, instance.skin);
         }
         const InstancePlacement& placement = own ? *own : *ofSkin[static_cast<std::size_t>(instance.skin)];
-        const auto& primitives = data.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives;
-        for (std::size_t p = 0; p < primitives.size(); ++p) builder.primitive(instance, placement, p);
+        for (std::size_t p = 0; p < reads.primitivesOf(instance).size(); ++p, ++step)
+            builder.primitive(instance, placement, p, step, reads);
     }
     if (builder.lines > 0)
         feedback.warning(std::to_string(builder.lines) +
