@@ -203,8 +203,8 @@ private:
                        const std::string& role, std::vector<uint32_t>& numbers);
     void takeNormals(const PrimitiveViews& views, const VertexPlacing& placing, std::vector<int32_t>& numbers);
     void takeUvs(const PrimitiveViews& views, std::vector<std::vector<int32_t>>& numbers);
-    VertexNumbers takeVertices(const PrimitiveViews& views, const MeshInstance& instance,
-                               const InstancePlacement& placement, const std::string& role);
+    const VertexNumbers& takeVertices(const PrimitiveViews& views, const MeshInstance& instance,
+                                      const InstancePlacement& placement, const std::string& role);
     void addTriangles(const tinygltf::Primitive& prim, const PrimitiveViews& views, const VertexNumbers& numbers,
                       bool mirrored, const std::string& role);
 
@@ -309,6 +309,9 @@ private:
     static constexpr uint32_t kNoSlot = UINT32_MAX;
     std::vector<BoneWeight> weights_;
     std::vector<uint32_t> slotOfBone_;  // per game bone number: its place in weights_, or kNoSlot
+    // Of the primitive being taken; kept for the next, whose pages are then
+    // in place already.
+    VertexNumbers numbers_;
 };
 
 void Builder::primitive(const MeshInstance& instance, const InstancePlacement& placement, std::size_t p,
@@ -337,7 +340,7 @@ void Builder::primitive(const MeshInstance& instance, const InstancePlacement& p
         !std::all_of(placement.jointMatrices.begin(), placement.jointMatrices.end(), finite))
         fail("the transform of " + instance.nodeWhat +
              " (with those of the nodes above it) is too large to be computed");
-    const VertexNumbers numbers = takeVertices(views, instance, placement, role);
+    const VertexNumbers& numbers = takeVertices(views, instance, placement, role);
     reads.after(prim, 2 * step);
     // A skin that blends joints per vertex mirrors where its first joint does.
     const bool mirrored = placement.jointMatrices.empty() ? placed && placement.whole.mirrors
@@ -515,15 +518,14 @@ void Builder::takeUvs(const PrimitiveViews& views, std::vector<std::vector<int32
 // Positions (with their weights), normals and each texture coordinate set
 // fill tables and arrays of their own, each numbered in the order of first
 // use, so they can be taken on two threads with the same result.
-VertexNumbers Builder::takeVertices(const PrimitiveViews& views, const MeshInstance& instance,
-                                    const InstancePlacement& placement, const std::string& role) {
+const VertexNumbers& Builder::takeVertices(const PrimitiveViews& views, const MeshInstance& instance,
+                                           const InstancePlacement& placement, const std::string& role) {
     const std::size_t n = views.n;
-    VertexNumbers numbers;
+    VertexNumbers& numbers = numbers_;
     numbers.position.resize(n);
     numbers.normal.resize(views.normals ? n : 0);
     numbers.uv.resize(views.uvs.size());
-    for (std::size_t s = 0; s < views.uvs.size(); ++s)
-        if (views.uvs[s]) numbers.uv[s].resize(n);
+    for (std::size_t s = 0; s < views.uvs.size(); ++s) numbers.uv[s].resize(views.uvs[s] ? n : 0);
     auto placingOf = [&] {
         VertexPlacing placing{placement, transformOf(instance.world), !placement.jointMatrices.empty()};
         if (instance.skin >= 0) placing.skinJoints = scene_.skinJoints[static_cast<std::size_t>(instance.skin)];
