@@ -158,12 +158,30 @@ AccessorView::AccessorView(const GltfData& data, int index, int type, unsigned a
 
 std::size_t AccessorView::firstNonFinite() const {
     if (componentType_ != TINYGLTF_COMPONENT_TYPE_FLOAT) return kAllFinite;
-    for (std::size_t i = 0; i < count_; ++i)
-        for (int c = 0; c < components_; ++c) {
-            uint32_t bits;
-            std::memcpy(&bits, at(i) + 4 * static_cast<std::size_t>(c), 4);
-            if ((bits & 0x7F800000u) == 0x7F800000u) return i;  // the exponent of NaN and the infinities
+    auto nonFinite = [](const unsigned char* p) {
+        uint32_t bits;
+        std::memcpy(&bits, p, 4);
+        return (~bits & 0x7F800000u) == 0;  // the exponent of NaN and the infinities
+    };
+    if (stride_ == elementSize_) {
+        // Packed (as every attribute an editor writes): the words are looked
+        // at in blocks without a branch each, and only a block that holds
+        // one is looked through again.
+        constexpr std::size_t kBlock = 256;
+        const std::size_t words = count_ * static_cast<std::size_t>(components_);
+        for (std::size_t from = 0; from < words; from += kBlock) {
+            const std::size_t to = std::min(words, from + kBlock);
+            bool any = false;
+            for (std::size_t k = from; k < to; ++k) any |= nonFinite(data_ + 4 * k);
+            if (!any) continue;
+            for (std::size_t k = from;; ++k)
+                if (nonFinite(data_ + 4 * k)) return k / static_cast<std::size_t>(components_);
         }
+        return kAllFinite;
+    }
+    for (std::size_t i = 0; i < count_; ++i)
+        for (int c = 0; c < components_; ++c)
+            if (nonFinite(at(i) + 4 * static_cast<std::size_t>(c))) return i;
     return kAllFinite;
 }
 

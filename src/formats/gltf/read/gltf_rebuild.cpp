@@ -31,6 +31,7 @@ constexpr std::size_t kTriangleCost = sizeof(Triangle) + kUvSets * sizeof(Textur
 // How many vertices ahead the table slots are fetched: about what the
 // memory's latency takes to cover at a look-up's pace.
 constexpr std::size_t kLookAhead = 8;
+constexpr std::size_t kSetsLookedAhead = 2;
 
 // The hashes of the vertices ahead of the one being looked up, for the two
 // steps of a table's prefetch: a slot kLookAhead vertices ahead, and half
@@ -398,12 +399,24 @@ void Builder::checkViews(const PrimitiveViews& views, const std::string& role) {
     if (!budget_.spend(n, longestList * sizeof(BoneWeight)))
         fail("too many JOINTS/WEIGHTS sets (" + std::to_string(views.weightSets.size()) + " for " + std::to_string(n) +
              " vertices " + role + ") for a file of this size");
-    requireFinite(views.positions, "POSITION " + role);
-    if (views.normals) requireFinite(*views.normals, "NORMAL " + role);
-    for (std::size_t s = 0; s < views.uvs.size(); ++s)
-        if (views.uvs[s]) requireFinite(*views.uvs[s], "TEXCOORD_" + std::to_string(s) + " " + role);
-    for (std::size_t s = 0; s < views.weightSets.size(); ++s)
-        requireFinite(views.weightSets[s].second, "WEIGHTS_" + std::to_string(s) + " " + role);
+    // In two halves, the first's failure told first: the one told is the
+    // one a single pass in this order would meet first.
+    auto first = [&] {
+        requireFinite(views.positions, "POSITION " + role);
+        if (views.normals) requireFinite(*views.normals, "NORMAL " + role);
+    };
+    auto second = [&] {
+        for (std::size_t s = 0; s < views.uvs.size(); ++s)
+            if (views.uvs[s]) requireFinite(*views.uvs[s], "TEXCOORD_" + std::to_string(s) + " " + role);
+        for (std::size_t s = 0; s < views.weightSets.size(); ++s)
+            requireFinite(views.weightSets[s].second, "WEIGHTS_" + std::to_string(s) + " " + role);
+    };
+    if (n >= kRebuildOnTwoThreadsFrom) {
+        inParallel(first, second);
+    } else {
+        first();
+        second();
+    }
 }
 
 // Where vertex v goes: nullptr when it stays as the file has it. A vertex
@@ -456,9 +469,12 @@ void Builder::takePositions(const PrimitiveViews& views, const MeshInstance& ins
         return hash;
     };
     auto positionAt = [&](uint32_t i) { return out_.positionVertices.data() + i; };
+    // Hashing a vertex twice pays while its weights are a set or two; a
+    // file of many sets spends its time on them, not on waiting.
+    const bool lookAhead = !placing.blended && views.weightSets.size() <= kSetsLookedAhead;
     LookAhead ahead;
     for (std::size_t v = 0; v < views.n; ++v) {
-        if (!placing.blended) ahead.before(v, views.n, hashAhead, positions_, positionAt);
+        if (lookAhead) ahead.before(v, views.n, hashAhead, positions_, positionAt);
         Vector3 point{positions.real(v, 0), positions.real(v, 1), positions.real(v, 2)};
         for (std::size_t s = 0; s < views.weightSets.size(); ++s) {
             const auto& [joints, weights] = views.weightSets[s];
