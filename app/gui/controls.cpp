@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -10,6 +12,33 @@
 #include <QStyle>
 
 namespace qmc::gui {
+
+namespace {
+
+class AltKeyGuard final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !qobject_cast<QLineEdit*>(watched)) return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        return mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier) && !key->text().isEmpty() &&
+               key->text().at(0).isPrint();
+    }
+};
+
+}  // namespace
+
+void keepAltKeysOutOfTextBoxes() {
+    QCoreApplication* app = QCoreApplication::instance();
+    const QString name = QStringLiteral("altKeyGuard");
+    if (!app || app->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    auto* guard = new AltKeyGuard(app);
+    guard->setObjectName(name);
+    app->installEventFilter(guard);
+}
 
 QPushButton* button(const char* name, const QString& caption) {
     auto* b = new QPushButton(caption);

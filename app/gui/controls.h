@@ -21,6 +21,14 @@ void fitWidthTo(QLineEdit* box, const QString& sample);
 // The same for a list of short rows, with room for its scroll bar.
 void fitWidthTo(QListWidget* list, const QString& sample);
 
+// From now on, for as long as the application runs: Alt and a letter (or any
+// key that types something) never types into a text box. A mnemonic or
+// shortcut has taken such a key before the box sees it, so one the box does
+// get is a slip of the finger, which some platforms would type as the bare
+// letter. Alt with Ctrl is left alone: that is AltGr on some keyboards.
+// Calling it again changes nothing.
+void keepAltKeysOutOfTextBoxes();
+
 // A label for a text that may be longer than the room it gets (a path in
 // the status bar): it asks the layout for no width of its own, so a long
 // path never makes the window wider, and shows the text shortened in the

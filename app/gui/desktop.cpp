@@ -15,7 +15,9 @@ QString withNewlines(const QString& text) {
 
 }  // namespace
 
-QString SystemDesktop::chooseFile(QWidget* owner, const QString& filter) { return fileDialog_.getOpenFileName(owner, filter); }
+QString SystemDesktop::chooseFile(QWidget* owner, const QString& filter) {
+    return fileDialog_.getOpenFileName(owner, filter);
+}
 
 void SystemDesktop::showMessage(QWidget* owner, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, withNewlines(text), QMessageBox::Ok, owner);
@@ -29,6 +31,23 @@ bool SystemDesktop::ask(QWidget* owner, const QString& title, const QString& que
     // A stray Enter must not replace a file.
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+Desktop::Unapplied SystemDesktop::askUnapplied(QWidget* owner, const QString& title, const QString& question) {
+    QMessageBox box(QMessageBox::Question, title, withNewlines(question),
+                    QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, owner);
+    box.setTextFormat(Qt::PlainText);
+    // A stray Enter keeps what was typed.
+    box.setDefaultButton(QMessageBox::Apply);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Apply:
+        return Unapplied::apply;
+    case QMessageBox::Discard:
+        return Unapplied::discard;
+    default:
+        return Unapplied::cancel;
+    }
 }
 
 std::optional<QColor> SystemDesktop::chooseColour(QWidget* owner, const QColor& initial, const QString& title) {

@@ -1,6 +1,6 @@
 // What the windows ask of the desktop: the file-open dialog, message boxes,
-// yes/no questions, the colour dialog and modal dialogs. The program passes SystemDesktop; tests pass a stand-in
-// that answers from a script, so that nothing waits for a user.
+// yes/no questions, the question about edits not applied, the colour dialog and modal dialogs. The program passes
+// SystemDesktop; tests pass a stand-in that answers from a script, so that nothing waits for a user.
 #pragma once
 
 #include <QColor>
@@ -31,6 +31,13 @@ public:
     // in showMessage.
     virtual bool ask(QWidget* owner, const QString& title, const QString& question) = 0;
 
+    // What to do with edits typed but not applied before an action drops
+    // them: apply them and go on, drop them and go on, or stop the action.
+    enum class Unapplied { apply, discard, cancel };
+    // A modal question with "Apply", "Discard" and "Cancel" (also Esc and
+    // the close box). Line breaks as in showMessage.
+    virtual Unapplied askUnapplied(QWidget* owner, const QString& title, const QString& question) = 0;
+
     // The platform's colour dialog, opened on initial. nullopt when the user
     // cancelled.
     virtual std::optional<QColor> chooseColour(QWidget* owner, const QColor& initial, const QString& title) = 0;
@@ -44,6 +51,7 @@ public:
     QString chooseFile(QWidget* owner, const QString& filter) override;
     void showMessage(QWidget* owner, const QString& title, const QString& text) override;
     bool ask(QWidget* owner, const QString& title, const QString& question) override;
+    Unapplied askUnapplied(QWidget* owner, const QString& title, const QString& question) override;
     std::optional<QColor> chooseColour(QWidget* owner, const QColor& initial, const QString& title) override;
     void runModal(QDialog& dialog) override;
 

@@ -153,6 +153,9 @@ Form1::Form1(Desktop& desktop, QWidget* parent)
         (materialPanel_->isShowing(editDoc_.mesh) ? editDoc_ : importDoc_).noteChange(kMaterialChanges);
         updateControls();
     });
+    connect(materialPanel_, &MaterialPanel::noted, this, [this](const QString& line) {
+        leaveNote(*this, materialPanel_->isShowing(editDoc_.mesh) ? editDoc_ : importDoc_, line);
+    });
 
     setWindowTitle(caption());
     form2_ = new Form2(this);
@@ -444,6 +447,7 @@ void Form1::editBones(MeshDocument& document) {
 void Form1::cmdEditBones_Click() { editBones(importDoc_); }
 
 void Form1::cmdSaveToAMS_Click() {
+    if (!materialPanel_->settleUnapplied()) return;
     const QString obj = importDoc_.path;
     // Where saveAsAMS writes (none for a name without an extension, which
     // it refuses).
@@ -538,6 +542,7 @@ bool Form1::mayReplaceChanged(std::initializer_list<QString> targets) {
 }
 
 void Form1::cmdSaveEdit_Click() {
+    if (!materialPanel_->settleUnapplied()) return;
     const QString target = editSavePath();
     if (QFileInfo::exists(target) && !desktop_.ask(this, programTitle(), replaceQuestion(target))) return;
     const std::string file = pathBytes(target);
@@ -571,7 +576,8 @@ void Form1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!mayDrop({importChangesText(), editChangesText()}, QStringLiteral("Close the program and drop them?"))) {
+    if (!materialPanel_->settleUnapplied() ||
+        !mayDrop({importChangesText(), editChangesText()}, QStringLiteral("Close the program and drop them?"))) {
         event->ignore();
         return;
     }

@@ -33,6 +33,7 @@ QGroupBox* scaleGroup(const QString& caption, QLineEdit* box) {
 
 Form2::Form2(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    keepAltKeysOutOfTextBoxes();
     buildControls();
     txtScaleToObj_->setText(stored(qmc::settings::kScaleToObj));
     txtScaleFromObj_->setText(stored(qmc::settings::kScaleFromObj));

@@ -80,6 +80,7 @@ frmBones::frmBones(MeshRecord& mesh, Feedback& feedback, Desktop& desktop, QWidg
       mesh_(mesh),
       feedback_(feedback),
       desktop_(desktop) {
+    keepAltKeysOutOfTextBoxes();
     buildControls();
     load();
 }
@@ -201,20 +202,60 @@ int32_t frmBones::selectedBone() const {
     return item ? item->data(Qt::UserRole).toInt() : -1;
 }
 
+QListWidgetItem* frmBones::rowOfBone(int32_t bone) const {
+    for (int r = 0; r < lstBoneNames_->count(); ++r)
+        if (lstBoneNames_->item(r)->data(Qt::UserRole).toInt() == bone) return lstBoneNames_->item(r);
+    return nullptr;
+}
+
+bool frmBones::hasUnapplied() const {
+    // A bone deleted meanwhile has no name left to apply.
+    if (!rowOfBone(nameBone_)) return false;
+    return meshBytes(txtBoneName_->text()) != mesh_.boneNames[static_cast<std::size_t>(nameBone_)];
+}
+
+bool frmBones::settleUnapplied() {
+    if (!hasUnapplied()) return true;
+    const QString name = meshText(mesh_.boneNames[static_cast<std::size_t>(nameBone_)]);
+    const QString question = QStringLiteral("Bone '%1' has a name that is not applied.").arg(name);
+    switch (desktop_.askUnapplied(this, Form1::programTitle(), question)) {
+    case Desktop::Unapplied::apply:
+        return applyName(nameBone_);
+    case Desktop::Unapplied::discard:
+        txtBoneName_->setText(name);
+        return true;
+    case Desktop::Unapplied::cancel:
+        break;
+    }
+    return false;
+}
+
+void frmBones::reject() {
+    if (settleUnapplied()) QDialog::reject();
+}
+
 void frmBones::lstBoneNames_Click(int row) {
+    const int32_t chosen = selectedBone();
+    if (chosen != nameBone_ && !settleUnapplied()) {
+        // Back to the bone whose name is typed.
+        const QSignalBlocker quiet(lstBoneNames_);
+        lstBoneNames_->setCurrentItem(rowOfBone(nameBone_));
+        return;
+    }
     if (row >= 0) txtBoneName_->setText(lstBoneNames_->item(row)->text());
-    emit boneSelected(selectedBone());
+    nameBone_ = chosen;
+    emit boneSelected(chosen);
 }
 
 void frmBones::selectBoneRow(int32_t bone) {
-    for (int r = 0; r < lstBoneNames_->count(); ++r)
-        if (lstBoneNames_->item(r)->data(Qt::UserRole).toInt() == bone) {
-            lstBoneNames_->setCurrentRow(r);
-            return;
-        }
+    if (QListWidgetItem* item = rowOfBone(bone)) {
+        lstBoneNames_->setCurrentItem(item);
+        return;
+    }
     // No row: neither the name box nor the preview may go on showing a bone
     // that is gone.
     txtBoneName_->clear();
+    nameBone_ = -1;
     emit boneSelected(-1);
 }
 
@@ -250,6 +291,8 @@ int32_t frmBones::askHeir(int32_t bone, std::size_t vertices) {
 }
 
 void frmBones::cmdAdd_Click() {
+    // The new bone's row is selected, which would drop a name typed.
+    if (!settleUnapplied()) return;
     const int32_t bone = addBone(mesh_);
     auto* item = new QListWidgetItem(meshText(mesh_.boneNames[static_cast<std::size_t>(bone)]), lstBoneNames_);
     item->setData(Qt::UserRole, bone);
@@ -285,12 +328,15 @@ void frmBones::cmdDelete_Click() {
     selectBoneRow(heir);
 }
 
-void frmBones::cmdApply_Click() {
-    const int32_t bone = selectedBone();
-    if (!renameBone(mesh_, bone, meshBytes(txtBoneName_->text()))) return;
-    lstBoneNames_->currentItem()->setText(meshText(mesh_.boneNames[static_cast<std::size_t>(bone)]));
+void frmBones::cmdApply_Click() { applyName(selectedBone()); }
+
+bool frmBones::applyName(int32_t bone) {
+    QListWidgetItem* item = rowOfBone(bone);
+    if (!item || !renameBone(mesh_, bone, meshBytes(txtBoneName_->text()))) return false;
+    item->setText(meshText(mesh_.boneNames[static_cast<std::size_t>(bone)]));
     updateControls();
     emit meshEdited();
+    return true;
 }
 
 void frmBones::lstBoneWeights_Click(int row) {

@@ -13,6 +13,9 @@
 // name asks first which bone takes them over; the last bone keeps them and
 // stays. After a delete the heir's row is selected (none without weights),
 // and the name box and the preview follow.
+//
+// A name typed but not applied is never dropped silently: choosing another
+// bone, adding one or closing the editor asks first (settleUnapplied()).
 #pragma once
 
 #include <QDialog>
@@ -21,6 +24,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QTabWidget;
 
@@ -43,6 +47,18 @@ public:
 
     // The number of the bone whose row is selected; -1 when none is.
     int32_t selectedBone() const;
+
+    // Whether the name box differs from the name of the bone it shows.
+    bool hasUnapplied() const;
+    // Before an action that would drop such a name: asks whether to apply
+    // it and go on, drop it and go on (both true) or stop (false). True at
+    // once without one.
+    bool settleUnapplied();
+
+public slots:
+    // Esc and the close box: the editor stays open when the user cancels
+    // the question about a name not applied.
+    void reject() override;
 
 signals:
     void meshEdited();
@@ -71,6 +87,9 @@ private:
     // The question before a bone with weights is deleted: the bone chosen to
     // take them over, or -1 for No.
     int32_t askHeir(int32_t bone, std::size_t vertices);
+    QListWidgetItem* rowOfBone(int32_t bone) const;
+    // The name box becomes the name of bone; true when it was stored.
+    bool applyName(int32_t bone);
 
     MeshRecord& mesh_;
     Feedback& feedback_;
@@ -78,6 +97,8 @@ private:
     // Set by the first selection in their list; they stay set.
     bool weightListChosen_ = false;
     bool weightEntryChosen_ = false;
+    // The bone whose name the name box shows; -1 for none.
+    int32_t nameBone_ = -1;
 
     QTabWidget* SSTab1_ = nullptr;
     QListWidget* lstBoneNames_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls.h"
 #include "model/feedback.h"
 #include "model/number_parse.h"
 #include "model/number_text.h"
@@ -17,6 +18,7 @@ namespace qmc::gui {
 frmMatTypes::frmMatTypes(Feedback& feedback, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       feedback_(feedback) {
+    keepAltKeysOutOfTextBoxes();
     buildControls();
 }
 

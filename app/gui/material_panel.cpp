@@ -7,12 +7,15 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "controls.h"
 #include "desktop.h"
+#include "form1.h"
 #include "frm_mat_types.h"
 #include "mesh_text.h"
 #include "model/feedback.h"
@@ -68,6 +71,19 @@ void setBoxText(QWidget* box, const QString& text) {
         static_cast<QLabel*>(box)->setText(text);
 }
 
+bool isNumber(const MaterialField& f) {
+    return f.kind == MaterialFieldKind::whole || f.kind == MaterialFieldKind::real;
+}
+
+// What a marked box's tooltip says.
+QString unreadTip(const UnreadNumber& box) {
+    const bool blank = QString::fromStdString(box.typed).trimmed().isEmpty();
+    const QString what =
+        blank ? QStringLiteral("The box is empty") : QStringLiteral("'%1' is not a number").arg(meshText(box.typed));
+    if (!box.stored) return what + QStringLiteral(", and the number it starts with is beyond the field's range");
+    return what + QStringLiteral(": Apply stores ") + QString::fromStdString(*box.stored);
+}
+
 QColor swatchColour(const Colour& colour) {
     const ColourBytes rgb = colourBytes(colour);
     return QColor(rgb[0], rgb[1], rgb[2]);
@@ -83,6 +99,7 @@ QIcon swatch(const QColor& colour) {
 
 MaterialPanel::MaterialPanel(MeshRecord& mesh, Feedback& feedback, Desktop& desktop, QWidget* parent)
     : QWidget(parent), mesh_(&mesh), feedback_(feedback), desktop_(desktop) {
+    keepAltKeysOutOfTextBoxes();
     buildControls();
     flagsDialog_ = new frmMatTypes(feedback_, this);
     connect(flagsDialog_, &frmMatTypes::flagsApplied, this, &MaterialPanel::storeFlagWord);
@@ -114,7 +131,12 @@ void MaterialPanel::buildControls() {
         {"power", txtPower},  {"uOffset", uOffset},    {"vOffset", vOffset},      {"uRepeat", uRepeat},
         {"vRepeat", vRepeat}, {"texture", txtTexture},
     };
-    for (const auto& [field, box] : boxes) boxes_[materialFieldRow(field)] = box;
+    for (const auto& [field, box] : boxes) {
+        const std::size_t row = materialFieldRow(field);
+        boxes_[row] = box;
+        if (auto* line = qobject_cast<QLineEdit*>(box); line && isNumber(kMaterialFields[row]))
+            connect(line, &QLineEdit::textChanged, this, [this, row] { markBox(row); });
+    }
     // A field with a label but no box would be applied as an empty box.
     for (std::size_t row = 0; row < kMaterialFieldCount; ++row)
         Q_ASSERT_X(!boxed(kMaterialFields[row]) || boxes_[row], "MaterialPanel", "a material field has no box");
@@ -193,6 +215,7 @@ void MaterialPanel::fill(int row) {
     for (const Material& m : mesh_->materials) materialList_->addItem(meshText(m.name));
     // A mesh without materials leaves nothing behind from the one before.
     if (mesh_->materials.empty()) {
+        shownRow_ = -1;
         for (QWidget* box : boxes_)
             if (box) setBoxText(box, {});
         colours_ = {};
@@ -206,6 +229,7 @@ void MaterialPanel::fill(int row) {
 
 void MaterialPanel::showMaterial(int row) {
     if (row < 0 || row >= mesh_->numMaterials()) return;
+    shownRow_ = row;
     const MaterialPanelText text = materialPanelText(mesh_->materials[static_cast<std::size_t>(row)]);
     for (std::size_t field = 0; field < kMaterialFieldCount; ++field)
         if (boxes_[field]) setBoxText(boxes_[field], shownText(kMaterialFields[field], text.texts[field]));
@@ -226,17 +250,90 @@ MaterialPanelText MaterialPanel::panelText() const {
     return text;
 }
 
-void MaterialPanel::materialList_Click(int row) { showMaterial(row); }
+MaterialPanelText MaterialPanel::storedText(int row) const {
+    MaterialPanelText text = materialPanelText(mesh_->materials[static_cast<std::size_t>(row)]);
+    for (std::size_t field = 0; field < kMaterialFieldCount; ++field)
+        if (boxes_[field])
+            text.texts[field] = typedText(kMaterialFields[field], shownText(kMaterialFields[field], text.texts[field]));
+    return text;
+}
 
-void MaterialPanel::cmdMatApply_Click() {
+bool MaterialPanel::hasUnapplied() const {
+    if (shownRow_ < 0 || shownRow_ >= mesh_->numMaterials()) return false;
+    return panelText() != storedText(shownRow_);
+}
+
+bool MaterialPanel::settleUnapplied() {
+    if (!hasUnapplied()) return true;
+    const QString name = meshText(mesh_->materials[static_cast<std::size_t>(shownRow_)].name);
+    const QString question = QStringLiteral("Material '%1' has changes that are not applied.").arg(name);
+    switch (desktop_.askUnapplied(this, Form1::programTitle(), question)) {
+    case Desktop::Unapplied::apply:
+        return apply();
+    case Desktop::Unapplied::discard:
+        showMaterial(shownRow_);
+        return true;
+    case Desktop::Unapplied::cancel:
+        break;
+    }
+    return false;
+}
+
+void MaterialPanel::markBox(std::size_t field) {
+    auto* box = qobject_cast<QLineEdit*>(boxes_[field]);
+    if (!box) return;
     const int row = materialList_->currentIndex();
+    std::optional<UnreadNumber> unread;
+    if (row >= 0 && row < mesh_->numMaterials())
+        unread = unreadNumber(field, typedText(kMaterialFields[field], box->text()),
+                              mesh_->materials[static_cast<std::size_t>(row)]);
+    if (unread) {
+        QPalette marked = box->palette();
+        marked.setColor(QPalette::Base, QColor(255, 214, 214));
+        box->setPalette(marked);
+        box->setToolTip(unreadTip(*unread));
+    } else {
+        box->setPalette(QPalette());
+        box->setToolTip({});
+    }
+}
+
+void MaterialPanel::materialList_Click(int row) {
+    // The list already shows the row chosen; it goes back while the edits of
+    // the row shown are settled, and stays there when the user cancels.
+    if (row != shownRow_ && shownRow_ >= 0) {
+        {
+            const QSignalBlocker quiet(materialList_);
+            materialList_->setCurrentIndex(shownRow_);
+        }
+        if (!settleUnapplied()) return;
+        const QSignalBlocker quiet(materialList_);
+        materialList_->setCurrentIndex(row);
+    }
+    showMaterial(row);
+}
+
+void MaterialPanel::cmdMatApply_Click() { apply(); }
+
+bool MaterialPanel::apply() {
+    const int row = materialList_->currentIndex();
+    const MaterialPanelText typed = panelText();
+    std::vector<UnreadNumber> unread;
+    if (row >= 0 && row < mesh_->numMaterials())
+        unread = unreadNumbers(typed, mesh_->materials[static_cast<std::size_t>(row)]);
     bool applied = false;
-    if (!runReported(feedback_, {}, [&] { applied = applyMaterialPanel(*mesh_, row, panelText()); }) || !applied)
-        return;
+    if (!runReported(feedback_, {}, [&] { applied = applyMaterialPanel(*mesh_, row, typed); }) || !applied)
+        return false;
     materialList_->setItemText(row, meshText(mesh_->materials[static_cast<std::size_t>(row)].name));
     // What was stored can differ from what was typed (2.5 is stored as 2).
     showMaterial(row);
+    if (!unread.empty()) {
+        QStringList notes;
+        for (const UnreadNumber& box : unread) notes << meshText(unreadNumberNote(box));
+        emit noted(notes.join(QStringLiteral("; ")));
+    }
     emit meshEdited();
+    return true;
 }
 
 void MaterialPanel::cmdShowFlags_Click() {
@@ -246,8 +343,10 @@ void MaterialPanel::cmdShowFlags_Click() {
     flagsDialog_->setMaterialName(txtName_->text());
     flagsApplied_ = false;
     desktop_.runModal(*flagsDialog_);
-    // Closed with its close box, the dialog stored nothing: the label keeps the word.
-    if (flagsApplied_) lblFlags_->setText(flagsDialog_->valueText());
+    // Closed with its close box, the dialog stored nothing: the label keeps
+    // the word. Else it shows the word stored, as the boxes do after "Apply".
+    if (flagsApplied_)
+        lblFlags_->setText(QString::fromStdString(intText(mesh_->materials[static_cast<std::size_t>(row)].flags)));
 }
 
 void MaterialPanel::chooseColour(int which) {

@@ -32,6 +32,7 @@ public:
     QString chooseFile(QWidget*, const QString&) override { return sample_; }
     void showMessage(QWidget*, const QString&, const QString&) override {}
     bool ask(QWidget*, const QString&, const QString&) override { return false; }
+    Unapplied askUnapplied(QWidget*, const QString&, const QString&) override { return Unapplied::cancel; }
     std::optional<QColor> chooseColour(QWidget*, const QColor&, const QString&) override { return std::nullopt; }
     void runModal(QDialog&) override {}
 

@@ -15,6 +15,7 @@ class Cursor {
 public:
     explicit Cursor(std::string_view text) : text_(text) { skip(); }
     bool done() const { return pos_ >= text_.size(); }
+    std::size_t pos() const { return pos_; }
     char peek() const { return done() ? '\0' : text_[pos_]; }
     void next() {
         ++pos_;
@@ -64,17 +65,23 @@ double radixValue(Cursor& c, int radix) {
 }
 
 // Returns false when the text holds no decimal number (it then reads as 0),
-// or sets radix when an "&H"/"&O" value was read into radixResult.
-bool scanDecimal(std::string_view input, DecimalText& out, bool& isRadix, double& radixResult) {
+// or sets radix when an "&H"/"&O" value was read into radixResult. whole
+// tells whether the number took the whole text (blanks aside); "&H" without
+// digits reads as 0 and takes it only in part.
+bool scanDecimal(std::string_view input, DecimalText& out, bool& isRadix, double& radixResult, bool& whole) {
     Cursor c(input);
     isRadix = false;
+    whole = false;
     if (c.peek() == '&') {
         c.next();
         const char k = c.peek();
         if (k == 'H' || k == 'h' || k == 'O' || k == 'o') {
             c.next();
             isRadix = true;
-            radixResult = radixValue(c, (k == 'H' || k == 'h') ? 16 : 8);
+            const int radix = (k == 'H' || k == 'h') ? 16 : 8;
+            const bool anyDigit = digitValue(c.peek()) < radix;
+            radixResult = radixValue(c, radix);
+            whole = anyDigit && c.done();
             return true;
         }
         return false;
@@ -130,8 +137,10 @@ bool scanDecimal(std::string_view input, DecimalText& out, bool& isRadix, double
             out.writtenExponent = exponent.front() == '-' ? -value : value;
             out.text.push_back('e');
             out.text += exponent;
+            c = probe;
         }
     }
+    whole = c.done();
     return true;
 }
 
@@ -153,7 +162,8 @@ T parseAs(std::string_view text) {
     DecimalText d;
     bool isRadix = false;
     double radixResult = 0;
-    if (!scanDecimal(text, d, isRadix, radixResult)) return T(0);
+    bool whole = false;
+    if (!scanDecimal(text, d, isRadix, radixResult, whole)) return T(0);
     if (isRadix) return static_cast<T>(radixResult);
     return convert<T>(d);
 }
@@ -196,6 +206,14 @@ std::optional<float> parseFloat32(std::string_view text) {
     if (!parsePlain(text, value)) value = parseAs<float>(text);
     if (std::isinf(value)) return std::nullopt;
     return value;
+}
+
+bool readsWhole(std::string_view text) {
+    DecimalText d;
+    bool isRadix = false;
+    double radixResult = 0;
+    bool whole = false;
+    return scanDecimal(text, d, isRadix, radixResult, whole) && whole;
 }
 
 std::optional<int32_t> parseInt32Text(std::string_view text) {

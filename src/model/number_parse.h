@@ -26,6 +26,13 @@ double parseNumber(std::string_view text);
 // nullopt when the magnitude is beyond the Float32 range.
 std::optional<float> parseFloat32(std::string_view text);
 
+// Whether the rule above reads the whole text as one number, blanks aside:
+// false for text without a number ("abc", "", "&H") and for text with
+// anything left after its number ("12abc", "12.5p", "1e"). Such text still
+// reads as the number it starts with (or 0); this only tells that it did not
+// say that number alone.
+bool readsWhole(std::string_view text);
+
 // Rounded half to even; nullopt when the result is outside the Int32 range.
 std::optional<int32_t> parseInt32Text(std::string_view text);
 

@@ -183,6 +183,40 @@ bool applyMaterialPanel(MeshRecord& mesh, int32_t row, const MaterialPanelText& 
     return true;
 }
 
+std::optional<UnreadNumber> unreadNumber(std::size_t row, const std::string& text, const Material& shown) {
+    if (row >= kMaterialFieldCount || !boxed(kMaterialFields[row])) return std::nullopt;
+    const MaterialField& f = kMaterialFields[row];
+    std::optional<std::string> stored;
+    switch (f.kind) {
+    case MaterialFieldKind::whole:
+        if (text == intText(shown.*f.whole) || readsWhole(text)) return std::nullopt;
+        if (const std::optional<int32_t> v = parseInt32(text)) stored = intText(*v);
+        break;
+    case MaterialFieldKind::real:
+        if (text == floatText(shown.*f.real) || readsWhole(text)) return std::nullopt;
+        if (const std::optional<float> v = parseFloat32(text)) stored = floatText(*v);
+        break;
+    default:
+        return std::nullopt;
+    }
+    return UnreadNumber{f.label, text, std::move(stored)};
+}
+
+std::vector<UnreadNumber> unreadNumbers(const MaterialPanelText& text, const Material& shown) {
+    std::vector<UnreadNumber> boxes;
+    for (std::size_t row = 0; row < kMaterialFieldCount; ++row)
+        if (std::optional<UnreadNumber> box = unreadNumber(row, text.texts[row], shown)) boxes.push_back(*box);
+    return boxes;
+}
+
+std::string unreadNumberNote(const UnreadNumber& box) {
+    const bool blank = box.typed.find_first_not_of(" \t\n") == std::string::npos;
+    std::string note = std::string(box.label) + ": ";
+    note += blank ? std::string("the box is empty") : "'" + excerpt(box.typed) + "' is not a number";
+    note += box.stored ? ", stored " + *box.stored : ", beyond the field's range";
+    return note;
+}
+
 ColourBytes colourBytes(const Colour& colour) {
     ColourBytes rgb{};
     for (std::size_t i = 0; i < rgb.size(); ++i) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/material_fields.h"
 #include "model/mesh_record.h"
@@ -94,6 +95,28 @@ MaterialPanelText materialPanelText(const Material& material);
 // writer takes both (textTextureName), and the OBJ writer's "map_Kd" keeps
 // pointing where it did for the other materials.
 bool applyMaterialPanel(MeshRecord& mesh, int32_t row, const MaterialPanelText& text);
+
+// A number box whose text the number rule does not read whole ("abc",
+// "12abc", "12.5p", an empty box): "Apply" still stores the number the text
+// starts with (0 when none), and the panel says so rather than let a typo
+// pass as a value. A box still showing the stored value is never one (the
+// text a NaN shows, "NAN", reads as 0 but is stored back unchanged).
+struct UnreadNumber {
+    std::string_view label;
+    std::string typed;
+    // What the box shows after "Apply"; nullopt when the number is beyond
+    // its field's range, which "Apply" refuses.
+    std::optional<std::string> stored;
+};
+
+// The box of field row holding text, for material shown; nullopt when the
+// box is no number box or its text is read whole.
+std::optional<UnreadNumber> unreadNumber(std::size_t row, const std::string& text, const Material& shown);
+// Every such box of the panel's text, in the order of kMaterialFields.
+std::vector<UnreadNumber> unreadNumbers(const MaterialPanelText& text, const Material& shown);
+// What the panel reports after "Apply": "srcBlend: 'abc' is not a number,
+// stored 0".
+std::string unreadNumberNote(const UnreadNumber& box);
 
 // A colour as the 8-bit red, green and blue of a colour button: each channel
 // clamped to 0..1 (NaN as 0) and rounded to 0..255.

@@ -45,6 +45,17 @@ bool ScriptedDesktop::ask(QWidget*, const QString&, const QString& question) {
     return yes;
 }
 
+Desktop::Unapplied ScriptedDesktop::askUnapplied(QWidget*, const QString&, const QString& question) {
+    questions << question;
+    if (unappliedAnswers.empty()) {
+        unexpected += QStringLiteral("question ") + question + QStringLiteral("; ");
+        return Unapplied::cancel;
+    }
+    const Unapplied answer = unappliedAnswers.front();
+    unappliedAnswers.pop_front();
+    return answer;
+}
+
 std::optional<QColor> ScriptedDesktop::chooseColour(QWidget*, const QColor& initial, const QString& title) {
     coloursOffered << initial;
     colourTitles << title;

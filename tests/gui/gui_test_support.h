@@ -33,6 +33,9 @@ public:
     std::deque<std::function<void(QDialog&)>> dialogScripts;
     // Answers to yes/no questions, in order.
     std::deque<bool> answers;
+    // Answers to the question about edits not applied, in order; its text
+    // goes into questions.
+    std::deque<Unapplied> unappliedAnswers;
     // Answers of the colour dialog, in order; nullopt is a cancel.
     std::deque<std::optional<QColor>> colours;
     // When above 0: memory runs out (std::bad_alloc, in the middle of the
@@ -56,6 +59,7 @@ public:
     QString chooseFile(QWidget* owner, const QString& filter) override;
     void showMessage(QWidget* owner, const QString& title, const QString& text) override;
     bool ask(QWidget* owner, const QString& title, const QString& question) override;
+    Unapplied askUnapplied(QWidget* owner, const QString& title, const QString& question) override;
     std::optional<QColor> chooseColour(QWidget* owner, const QColor& initial, const QString& title) override;
     void runModal(QDialog& dialog) override;
 

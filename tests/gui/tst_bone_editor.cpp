@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QSignalSpy>
+#include <utility>
 
 #include "frm_bones.h"
 #include "gui_test_support.h"
@@ -37,6 +38,8 @@ private slots:
     void entryNamesFollowTheBones();
     void deletingABoneWithWeightsMovesThemToTheChosenBone_data();
     void deletingABoneWithWeightsMovesThemToTheChosenBone();
+    void aNameNotAppliedIsAskedAbout_data();
+    void aNameNotAppliedIsAskedAbout();
     void enterInTheNameBoxRenames_data();
     void enterInTheNameBoxRenames();
 };
@@ -429,6 +432,65 @@ void BoneEditorTest::enterInTheNameBoxRenames() {
     QCOMPARE(edits, 1);
     QVERIFY(e.dialog.isVisible());  // Enter neither closes the editor nor presses another button
     QCOMPARE(e.list("lstBoneNames")->currentRow(), 1);
+}
+
+void BoneEditorTest::aNameNotAppliedIsAskedAbout_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("answer");
+
+    using A = Desktop::Unapplied;
+    for (const char* action : {"other bone", "add", "close box", "Esc"})
+        for (const auto& [answer, word] :
+             {std::pair{A::apply, "Apply"}, {A::discard, "Discard"}, {A::cancel, "Cancel"}})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(action), QLatin1String(word))))
+                << QString::fromLatin1(action) << int(answer);
+}
+
+void BoneEditorTest::aNameNotAppliedIsAskedAbout() {
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    const auto settle = static_cast<Desktop::Unapplied>(answer);
+
+    Editor e(meshWith({"Root", "Spine", "Head"}, {}));
+    int edits = 0;
+    QObject::connect(&e.dialog, &frmBones::meshEdited, [&] { ++edits; });
+    QSignalSpy selected(&e.dialog, &frmBones::boneSelected);
+    QListWidget* names = e.list("lstBoneNames");
+    QLineEdit* name = e.box("txtBoneName");
+    clickRow(names, 1);
+    type(name, QStringLiteral("Chest"));
+    selected.clear();
+    e.desktop.unappliedAnswers.push_back(settle);
+
+    bool wentOn = false;
+    if (action == QLatin1String("other bone")) {
+        clickRow(names, 2);
+        wentOn = names->currentRow() == 2;
+    } else if (action == QLatin1String("add")) {
+        click(e.button("cmdAdd"));
+        wentOn = names->count() == 4;
+    } else {
+        if (action == QLatin1String("Esc"))
+            QTest::keyClick(name, Qt::Key_Escape);
+        else
+            e.dialog.close();
+        wentOn = !e.dialog.isVisible();
+    }
+
+    QCOMPARE(e.desktop.questions, QStringList({"Bone 'Spine' has a name that is not applied."}));
+    QCOMPARE(wentOn, settle != Desktop::Unapplied::cancel);
+    const bool applied = settle == Desktop::Unapplied::apply;
+    QCOMPARE(e.mesh.boneNames.at(1), std::string(applied ? "Chest" : "Spine"));
+    QCOMPARE(names->item(1)->text(), QString::fromLatin1(applied ? "Chest" : "Spine"));
+    QCOMPARE(edits, (applied ? 1 : 0) + (action == QLatin1String("add") && wentOn ? 1 : 0));
+    if (settle == Desktop::Unapplied::cancel) {
+        // Everything as it was: the typed name and its bone's row, which the
+        // preview goes on showing.
+        QCOMPARE(name->text(), QStringLiteral("Chest"));
+        QCOMPARE(names->currentRow(), 1);
+        QCOMPARE(selected.count(), 0);
+    }
+    QCOMPARE(e.desktop.unexpected, QString());
 }
 
 QTEST_MAIN(BoneEditorTest)

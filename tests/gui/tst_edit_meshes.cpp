@@ -417,7 +417,8 @@ void EditMeshesTest::textureAndColoursOnTheImportTab() {
     QCOMPARE(w.desktop.messages.size(), 1);
     QVERIFY2(w.desktop.messages[0].text.contains(QStringLiteral("oak.png")), qPrintable(w.desktop.messages[0].text));
     QVERIFY(w.form.currentMesh().materials[0] == before);
-    // Choosing the row again drops what was not applied.
+    // Choosing another row asks; "Discard" drops what was not applied.
+    w.desktop.unappliedAnswers.push_back(Desktop::Unapplied::discard);
     chooseRow(w.list(), 1);
     chooseRow(w.list(), 0);
     QCOMPARE(swatchOf(ambient), buttonColour(before.ambient));

@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QTimer>
 
+#include "controls.h"
 #include "form1.h"
 #include "frm_mat_types.h"
 #include "gui_test_support.h"
@@ -32,7 +34,10 @@ private slots:
     void namesAreBytesOfTheGameCodePage();
     void renameShowsInListAndInFlagsCaption();
     void flagsDialogClosedByItsCloseBoxStoresNothing();
-    void anotherRowDropsEdits();
+    void textNotReadWholeIsMarkedAndReported_data();
+    void textNotReadWholeIsMarkedAndReported();
+    void altAndALetterNeverTypesIntoABox_data();
+    void altAndALetterNeverTypesIntoABox();
     void objWithoutMaterials();
     void flagsDialogInARealModalLoop();
 };
@@ -273,8 +278,8 @@ void MaterialEditorTest::flagsDialogClosedByItsCloseBoxStoresNothing() {
     LoadedWindow w;
     QVERIFY(w.load());
     qmc::Material& m = w.form.currentMesh().materials[0];
-    m.flags = -8;  // the dialog shows another word as soon as it opens
     chooseRow(w.list(), 1);
+    m.flags = -8;  // the dialog shows another word as soon as it opens
     chooseRow(w.list(), 0);
     QCOMPARE(w.flagWord()->text(), QStringLiteral("-8"));
     w.desktop.dialogScripts.push_back([](QDialog& d) {
@@ -287,18 +292,143 @@ void MaterialEditorTest::flagsDialogClosedByItsCloseBoxStoresNothing() {
     QCOMPARE(w.form.currentMesh().materials[0].flags, -8);
 }
 
-void MaterialEditorTest::anotherRowDropsEdits() {
+void MaterialEditorTest::textNotReadWholeIsMarkedAndReported_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");  // what the box shows after Apply
+    QTest::addColumn<QString>("note");    // empty: not marked, nothing said
+
+    QTest::newRow("whole number") << "txtSrcBlend"
+                                  << "12"
+                                  << "12"
+                                  << "";
+    QTest::newRow("sign") << "txtDstBlend"
+                          << "-3"
+                          << "-3"
+                          << "";
+    QTest::newRow("plus sign") << "txtDstBlend"
+                               << "+3"
+                               << "3"
+                               << "";
+    QTest::newRow("blanks around and inside") << "txtSrcBlend"
+                                              << " 1 2 "
+                                              << "12"
+                                              << "";
+    QTest::newRow("exponent") << "txtPower"
+                              << "1.5e2"
+                              << "150"
+                              << "";
+    QTest::newRow("rounded, but read whole") << "txtSrcBlend"
+                                             << "2.5"
+                                             << "2"
+                                             << "";
+    QTest::newRow("abc") << "txtSrcBlend"
+                         << "abc"
+                         << "0"
+                         << "srcBlend: 'abc' is not a number, stored 0";
+    QTest::newRow("12abc") << "txtSrcBlend"
+                           << "12abc"
+                           << "12"
+                           << "srcBlend: '12abc' is not a number, stored 12";
+    QTest::newRow("12.5p") << "txtPower"
+                           << "12.5p"
+                           << "12.5"
+                           << "Power: '12.5p' is not a number, stored 12.5";
+    QTest::newRow("sign alone") << "txtDstBlend"
+                                << "-"
+                                << "0"
+                                << "dstBlend: '-' is not a number, stored 0";
+    QTest::newRow("exponent without digits") << "uRepeat"
+                                             << "2e"
+                                             << "2"
+                                             << "Repeat U: '2e' is not a number, stored 2";
+    QTest::newRow("empty") << "vOffset"
+                           << ""
+                           << "0"
+                           << "Offset V: the box is empty, stored 0";
+    QTest::newRow("blanks only") << "uOffset"
+                                 << "   "
+                                 << "0"
+                                 << "Offset U: the box is empty, stored 0";
+}
+
+void MaterialEditorTest::textNotReadWholeIsMarkedAndReported() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, note);
+
     LoadedWindow w;
     QVERIFY(w.load());
-    const QString name = w.box("txtName")->text();
-    const QString power = w.box("txtPower")->text();
-    type(w.box("txtName"), QStringLiteral("not applied"));
-    type(w.box("txtPower"), QStringLiteral("99"));
-    chooseRow(w.list(), 1);
-    chooseRow(w.list(), 0);
-    QCOMPARE(w.box("txtName")->text(), name);
-    QCOMPARE(w.box("txtPower")->text(), power);
-    QCOMPARE(w.form.currentMesh().materials[0].name, name.toStdString());
+    QLineEdit* edited = w.box(box.toLatin1().constData());
+    QVERIFY(edited);
+    const QColor plain = edited->palette().color(QPalette::Base);
+    QVERIFY(edited->toolTip().isEmpty());
+    type(edited, typed);
+    // Marked while the text is so, with what Apply would store.
+    const bool marked = !note.isEmpty();
+    QCOMPARE(edited->palette().color(QPalette::Base) != plain, marked);
+    QCOMPARE(!edited->toolTip().isEmpty(), marked);
+    if (marked)
+        QVERIFY2(edited->toolTip().endsWith(QStringLiteral("Apply stores ") + stored), qPrintable(edited->toolTip()));
+
+    click(w.button("cmdMatApply"));
+    QCOMPARE(edited->text(), stored);
+    QCOMPARE(edited->palette().color(QPalette::Base), plain);
+    QVERIFY(edited->toolTip().isEmpty());
+    // Said in the debug box and the status bar, no message box.
+    const QStringList debug = boxLines(find<QPlainTextEdit>(&w.form, QStringLiteral("Text1"))->toPlainText());
+    const QString statusNote = find<ElidedLabel>(&w.form, QStringLiteral("lblStatusNote"))->fullText();
+    if (marked) {
+        QCOMPARE(debug.value(0), note);
+        QCOMPARE(statusNote, note);
+    } else {
+        QVERIFY(!debug.join(QLatin1Char('\n')).contains(QStringLiteral("not a number")));
+        QVERIFY(!statusNote.contains(QStringLiteral("not a number")));
+    }
+    QCOMPARE(w.desktop.messages.size(), 0);
+    QCOMPARE(w.desktop.unexpected, QString());
+}
+
+void MaterialEditorTest::altAndALetterNeverTypesIntoABox_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");  // what the box holds afterwards
+
+    QTest::newRow("Alt+Q in the name") << "txtName" << int(Qt::Key_Q) << int(Qt::AltModifier) << "Skin";
+    QTest::newRow("Alt+Shift+Z in a number")
+        << "txtPower" << int(Qt::Key_Z) << int(Qt::AltModifier | Qt::ShiftModifier) << "5";
+    QTest::newRow("Alt+7 in a number") << "txtSrcBlend" << int(Qt::Key_7) << int(Qt::AltModifier) << "5";
+    // A mnemonic takes its key before the box: "Apply" stores the 5.
+    QTest::newRow("Alt+A presses Apply") << "txtPower" << int(Qt::Key_A) << int(Qt::AltModifier) << "5";
+    QTest::newRow("a plain letter types") << "txtName" << int(Qt::Key_Q) << int(Qt::NoModifier) << "Skinq";
+    // AltGr is Ctrl+Alt on some keyboards, and types "@" and the like.
+    QTest::newRow("Ctrl+Alt types") << "txtName" << int(Qt::Key_At) << int(Qt::ControlModifier | Qt::AltModifier)
+                                    << "Skin@";
+}
+
+void MaterialEditorTest::altAndALetterNeverTypesIntoABox() {
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+
+    LoadedWindow w;
+    QVERIFY(w.load());
+    QApplication::setActiveWindow(&w.form);
+    QLineEdit* edited = w.box(box.toLatin1().constData());
+    QVERIFY(edited);
+    type(edited, box == QLatin1String("txtName") ? QStringLiteral("Skin") : QStringLiteral("5"));
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    const QString typed = key == Qt::Key_At ? QStringLiteral("@") : QKeySequence(key).toString().toLower();
+    // Through the window, where Qt looks for shortcuts first, with the text a
+    // keyboard sends along.
+    QTest::sendKeyEvent(QTest::Click, w.form.windowHandle(), Qt::Key(key), typed, mods);
+    QCOMPARE(edited->text(), text);
+    // The button is clicked once its press animation ends.
+    if (key == Qt::Key_A) QTRY_COMPARE(w.form.currentMesh().materials[0].power, 5.0f);
+    QCOMPARE(w.desktop.unexpected, QString());
 }
 
 void MaterialEditorTest::objWithoutMaterials() {
@@ -338,6 +468,9 @@ public:
     }
     bool ask(QWidget* owner, const QString& title, const QString& question) override {
         return answers.ask(owner, title, question);
+    }
+    Unapplied askUnapplied(QWidget* owner, const QString& title, const QString& question) override {
+        return answers.askUnapplied(owner, title, question);
     }
     std::optional<QColor> chooseColour(QWidget* owner, const QColor& initial, const QString& title) override {
         return answers.chooseColour(owner, initial, title);

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <utility>
 
 #include "form1.h"
 #include "form2.h"
@@ -32,6 +33,8 @@ private slots:
     void initTestCase() { isolateSettings(); }
     void unsavedChangesAskFirst_data();
     void unsavedChangesAskFirst();
+    void typedValuesAreSettledBeforeAnAction_data();
+    void typedValuesAreSettledBeforeAnAction();
     void editBonesFollowsTheMeshLoadedAgain();
     void firstReplacementKeepsTheFileFromBeforeTheRun_data();
     void firstReplacementKeepsTheFileFromBeforeTheRun();
@@ -321,6 +324,86 @@ void UnsavedWorkTest::unsavedChangesAskFirst() {
     if (answer == no) w.desktop.answers.push_back(true);
     doAction(w, f, action);
     QCOMPARE(w.desktop.questions.size(), answer == no ? asked + 1 : asked);
+    QCOMPARE(w.desktop.unexpected, QString());
+}
+
+void UnsavedWorkTest::typedValuesAreSettledBeforeAnAction_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("answer");
+
+    using A = Desktop::Unapplied;
+    for (const char* action : {"Save", "Convert", "close", "other material"})
+        for (const auto& [answer, word] :
+             {std::pair{A::apply, "Apply"}, {A::discard, "Discard"}, {A::cancel, "Cancel"}})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(action), QLatin1String(word))))
+                << QString::fromLatin1(action) << int(answer);
+}
+
+// A name and a power typed into the material panel and not applied, then an
+// action that would drop them: the question comes first, and its answer
+// decides what is stored (in the mesh, and in the file the action writes)
+// and whether the action goes on.
+void UnsavedWorkTest::typedValuesAreSettledBeforeAnAction() {
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    const auto settle = static_cast<Desktop::Unapplied>(answer);
+
+    Window w;
+    const Files f(w.dir);
+    const bool save = action == QLatin1String("Save");
+    QString written;  // the file the action writes
+    if (save) {
+        w.tab(kEditTab);
+        w.choose("cmdBrowseEdit", f.wms);
+        written = QFileInfo(f.wms).path() + QStringLiteral("/character.ams");
+    } else {
+        w.tab(kImportTab);
+        w.choose("cmdLoadObj", f.obj);
+        written =
+            QFileInfo(f.obj).path() + QLatin1Char('/') + QFileInfo(f.obj).completeBaseName() + QStringLiteral(".ams");
+    }
+    const qmc::MeshRecord& mesh = save ? w.form.editMesh() : w.form.currentMesh();
+    QVERIFY(mesh.materials.size() >= 2);
+    const qmc::Material before = mesh.materials[0];
+    qmc::Material applied = before;
+    applied.name = "Typed";
+    applied.power = 42;
+    type(w.get<QLineEdit>("txtName"), QStringLiteral("Typed"));
+    type(w.get<QLineEdit>("txtPower"), QStringLiteral("42"));
+    w.desktop.unappliedAnswers.push_back(settle);
+    // Closing after "Apply" asks about the material changes not saved.
+    if (action == QLatin1String("close") && settle == Desktop::Unapplied::apply) w.desktop.answers.push_back(true);
+
+    bool wentOn = false;
+    if (action == QLatin1String("Save") || action == QLatin1String("Convert")) {
+        w.press(save ? "cmdSaveEdit" : "cmdSaveToAMS");
+        wentOn = QFileInfo::exists(written);
+    } else if (action == QLatin1String("close")) {
+        w.form.close();
+        wentOn = !w.form.isVisible();
+    } else {
+        chooseRow(w.get<QComboBox>("materialList"), 1);
+        wentOn = w.get<QComboBox>("materialList")->currentIndex() == 1;
+    }
+
+    const QString question =
+        QStringLiteral("Material '%1' has changes that are not applied.").arg(meshText(before.name));
+    QCOMPARE(w.desktop.questions.value(0), question);
+    QCOMPARE(wentOn, settle != Desktop::Unapplied::cancel);
+    const qmc::Material& expected = settle == Desktop::Unapplied::apply ? applied : before;
+    QVERIFY(mesh.materials[0] == expected);
+    if (wentOn && !written.isEmpty() && QFileInfo::exists(written)) {
+        const qmc::MeshRecord inFile = gameMesh(written);
+        QCOMPARE(inFile.materials.at(0).name, expected.name);
+        QCOMPARE(inFile.materials.at(0).power, expected.power);
+    }
+    // "Cancel" leaves what was typed to go on with; the row chosen too.
+    if (settle == Desktop::Unapplied::cancel) {
+        QCOMPARE(w.get<QLineEdit>("txtName")->text(), QStringLiteral("Typed"));
+        QCOMPARE(w.get<QComboBox>("materialList")->currentIndex(), 0);
+    } else if (action != QLatin1String("other material") && action != QLatin1String("close")) {
+        QCOMPARE(w.get<QLineEdit>("txtName")->text(), meshText(expected.name));
+    }
     QCOMPARE(w.desktop.unexpected, QString());
 }
 

@@ -16,21 +16,30 @@ namespace {
 struct ParseCase {
     std::string text;
     double value;
+    // Whether the number is the whole text (blanks aside), which the panel's
+    // boxes mark when it is not.
+    bool whole;
 };
 
 TEST(ParseNumber, TableOfCases) {
     const ParseCase cases[] = {
-        {"", 0},       {"abc", 0},     {"1.5", 1.5},       {"-2.25", -2.25},    {"+7", 7},       {".5", 0.5},
-        {"-.5", -0.5}, {"5.", 5},      {"1 2 3", 123},     {" \t-\n1.5", -1.5}, {"1,5", 1},      {"1.2.3", 1.2},
-        {"1e3", 1000}, {"1E-2", 0.01}, {"2.5D2", 250},     {"2.5d+1", 25},      {"1e", 1},       {"1e+", 1},
-        {"1ex", 1},    {"--5", 0},     {"+-5", 0},         {"-+5", 0},          {"-.25", -0.25}, {"1D2", 100},
-        {"7 5", 75},   {"0x10", 0},    {"-inf", 0},        {"nan", 0},          {"0=1.5", 0},    {"&H10", 16},
-        {"&hff", 255}, {"&HFFFF", -1}, {"&HFFFFFFFF", -1}, {"&O17", 15},        {"&o777", 511},  {"&X1", 0},
-        {"12abc", 12},
+        {"", 0, false},           {"abc", 0, false},         {"1.5", 1.5, true},    {"-2.25", -2.25, true},
+        {"+7", 7, true},          {".5", 0.5, true},         {"-.5", -0.5, true},   {"5.", 5, true},
+        {"1 2 3", 123, true},     {" \t-\n1.5", -1.5, true}, {" 12 ", 12, true},    {"1,5", 1, false},
+        {"1.2.3", 1.2, false},    {"1e3", 1000, true},       {"1E-2", 0.01, true},  {"2.5D2", 250, true},
+        {"2.5d+1", 25, true},     {"1e", 1, false},          {"1e+", 1, false},     {"1ex", 1, false},
+        {"1e5 ", 1e5, true},      {"--5", 0, false},         {"+-5", 0, false},     {"-+5", 0, false},
+        {"-", 0, false},          {".", 0, false},           {"-.25", -0.25, true}, {"1D2", 100, true},
+        {"7 5", 75, true},        {"0x10", 0, false},        {"-inf", 0, false},    {"nan", 0, false},
+        {"0=1.5", 0, false},      {"&H10", 16, true},        {"&hff", 255, true},   {"&HFFFF", -1, true},
+        {"&HFFFFFFFF", -1, true}, {"&O17", 15, true},        {"&o777", 511, true},  {"&X1", 0, false},
+        {"&H", 0, false},         {"&H1G", 1, false},        {"&O8", 0, false},     {"12abc", 12, false},
+        {"12.5p", 12.5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("'" + c.text + "'");
         EXPECT_EQ(parseNumber(c.text), c.value);
+        EXPECT_EQ(readsWhole(c.text), c.whole);
     }
 }
 

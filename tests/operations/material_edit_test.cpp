@@ -284,6 +284,71 @@ TEST(MaterialPanel, NoSelectedRowChangesNoMaterial) {
     }
 }
 
+// What the panel marks and reports, and that "Apply" stores what the note
+// says (it is the same rule, so a drift between the two shows here).
+TEST(MaterialPanel, TextNotReadWholeIsNamedWithWhatWasStored) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* stored;  // as the box shows it after "Apply"
+        const char* note;    // empty: the box is not marked
+    };
+    const Case cases[] = {
+        {"srcBlend", "12", "12", ""},
+        {"srcBlend", "-3", "-3", ""},
+        {"srcBlend", "+3", "3", ""},
+        {"srcBlend", " 1 2 ", "12", ""},
+        {"srcBlend", "2.5", "2", ""},
+        {"srcBlend", "1e2", "100", ""},
+        {"srcBlend", "&H10", "16", ""},
+        {"srcBlend", "abc", "0", "srcBlend: 'abc' is not a number, stored 0"},
+        {"srcBlend", "12abc", "12", "srcBlend: '12abc' is not a number, stored 12"},
+        {"dstBlend", "12.5p", "12", "dstBlend: '12.5p' is not a number, stored 12"},
+        {"dstBlend", "-", "0", "dstBlend: '-' is not a number, stored 0"},
+        {"dstBlend", "1e", "1", "dstBlend: '1e' is not a number, stored 1"},
+        {"dstBlend", "", "0", "dstBlend: the box is empty, stored 0"},
+        {"dstBlend", "  ", "0", "dstBlend: the box is empty, stored 0"},
+        {"power", "12.5p", "12.5", "Power: '12.5p' is not a number, stored 12.5"},
+        {"power", "-1.5E-3", "-0.0015", ""},
+        {"power", "1,5", "1", "Power: '1,5' is not a number, stored 1"},
+        {"uOffset", "0.1x", "0.1", "Offset U: '0.1x' is not a number, stored 0.1"},
+        {"vRepeat", "nan", "0", "Repeat V: 'nan' is not a number, stored 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " '" + c.typed + "'");
+        MeshRecord mesh;
+        mesh.materials = {sampleMaterial()};
+        MaterialPanelText text = materialPanelText(mesh.materials[0]);
+        text[c.field] = c.typed;
+        const std::vector<UnreadNumber> unread = unreadNumbers(text, mesh.materials[0]);
+        if (*c.note) {
+            ASSERT_EQ(unread.size(), 1u);
+            EXPECT_EQ(unreadNumberNote(unread[0]), c.note);
+        } else {
+            EXPECT_TRUE(unread.empty());
+        }
+        ASSERT_TRUE(applyMaterialPanel(mesh, 0, text));
+        EXPECT_EQ(materialPanelText(mesh.materials[0])[c.field], c.stored);
+    }
+}
+
+TEST(MaterialPanel, AStoredValueShownUnchangedIsNeverMarked) {
+    // A NaN shows "NAN", which the number rule reads as 0; left alone it is
+    // stored back as it was, so there is nothing to say about it.
+    Material m = sampleMaterial();
+    m.power = std::numeric_limits<float>::quiet_NaN();
+    m.uRepeat = std::numeric_limits<float>::infinity();
+    EXPECT_TRUE(unreadNumbers(materialPanelText(m), m).empty());
+    // Text boxes and a number beyond the range: "Apply" refuses that one.
+    MaterialPanelText text = materialPanelText(m);
+    text["name"] = "abc";
+    text["texture"] = "12abc";
+    text["srcBlend"] = "99999999999x";
+    const std::vector<UnreadNumber> unread = unreadNumbers(text, m);
+    ASSERT_EQ(unread.size(), 1u);
+    EXPECT_EQ(unreadNumberNote(unread[0]), "srcBlend: '99999999999x' is not a number, beyond the field's range");
+}
+
 TEST(FlagWord, DialogApplyStoresTheValueBoxAtOnce) {
     MeshRecord mesh;
     mesh.materials = {sampleMaterial(), sampleMaterial()};
