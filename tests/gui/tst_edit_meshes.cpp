@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "form1.h"
+#include "program_title.h"
 #include "formats/ams/ams_reader.h"
 #include "gui_test_support.h"
 #include "mesh_text.h"
@@ -326,7 +327,7 @@ void EditMeshesTest::failedOpenChangesNothing() {
     click(w.get("cmdBrowseEdit"));
     QCOMPARE(w.desktop.questions.size(), 1);
     QCOMPARE(w.desktop.messageTexts(), QStringList({failure}));
-    QCOMPARE(w.desktop.messages[0].title, Form1::programTitle());
+    QCOMPARE(w.desktop.messages[0].title, programTitle());
     QVERIFY(w.form.editMesh() == before);
     QCOMPARE(w.get<QLineEdit>("txtInputFileEdit")->text(), good);
     QCOMPARE(w.list()->itemText(0), QStringLiteral("Edited"));

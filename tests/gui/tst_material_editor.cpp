@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "form1.h"
+#include "program_title.h"
 #include "frm_mat_types.h"
 #include "gui_test_support.h"
 #include "operations/material_edit.h"
@@ -233,7 +234,7 @@ void MaterialEditorTest::outOfRangeChangesNothing() {
     click(w.button("cmdMatApply"));
     QCOMPARE(w.desktop.messages.size(), 1);
     QVERIFY(w.desktop.messages[0].text.contains(QStringLiteral("srcBlend")));
-    QCOMPARE(w.desktop.messages[0].title, Form1::programTitle());
+    QCOMPARE(w.desktop.messages[0].title, programTitle());
     QVERIFY(w.form.currentMesh().materials[0] == before);
     QCOMPARE(w.list()->itemText(0), row);
     // Nothing was stored, so the boxes keep what was typed, to be put right.

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 
 #include "form1.h"
+#include "program_title.h"
 #include "form2.h"
 #include "formats/ams/ams_reader.h"
 #include "gui_test_support.h"
@@ -539,7 +540,7 @@ void UnsavedWorkTest::warningsShowInABoxAndTheDebugBox() {
 
     w.press(exporting ? "cmdConvertObj" : "cmdSaveToAMS");
     QCOMPARE(w.desktop.messageTexts(), QStringList({warning, written}));
-    QCOMPARE(w.desktop.messages[0].title, Form1::programTitle());
+    QCOMPARE(w.desktop.messages[0].title, programTitle());
     QVERIFY2(boxLines(w.debugBox()).contains(warning), qPrintable(w.debugBox()));
     QCOMPARE(w.desktop.unexpected, QString());
 }
@@ -579,7 +580,7 @@ void UnsavedWorkTest::outOfMemoryNamesTheFile() {
     }
     QCOMPARE(w.desktop.messages.size(), atMessage + 1);
     QCOMPARE(w.desktop.messages.last().text, file + ": not enough memory");
-    QCOMPARE(w.desktop.messages.last().title, Form1::programTitle());
+    QCOMPARE(w.desktop.messages.last().title, programTitle());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
     if (button == QLatin1String("cmdConvertObj")) {
