@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QPlainTextEdit>
@@ -101,7 +102,10 @@ struct Window {
         desktop.files << file;
         click(get(button));
     }
-    void viewMode(PreviewMode mode) { chooseRow(get<QComboBox>("cboPreviewView"), static_cast<int>(mode)); }
+    void viewMode(PreviewMode mode) {
+        QComboBox* views = get<QComboBox>("cboPreviewView");
+        chooseRow(views, views->findData(static_cast<int>(mode)));
+    }
     bool chooseBone(const QString& name) {
         QComboBox* bones = get<QComboBox>("cboPreviewBone");
         const int row = bones->findText(name);
@@ -408,9 +412,14 @@ void PreviewTest::mouseAndKeysMoveTheCamera() {
     QTest::mouseDClick(view, Qt::LeftButton, {}, middle);
     QCOMPARE(view->camera().distance(), start.distance());
 
-    // Keys 1 to 5 choose the view, W the wireframe.
-    QTest::keyClick(view, Qt::Key_4);
-    QCOMPARE(w.get<QComboBox>("cboPreviewView")->currentIndex(), 3);
+    // Each view's key chooses it, and the chooser's row names that key; W
+    // the wireframe.
+    QComboBox* views = w.get<QComboBox>("cboPreviewView");
+    for (const PreviewView& shown : {kPreviewViews.back(), kPreviewViews.front(), kPreviewViews[3]}) {
+        QTest::keyClick(view, shown.key);
+        QCOMPARE(w.form.findChild<PreviewPanel*>()->mode(), shown.mode);
+        QVERIFY(views->currentText().startsWith(QKeySequence(shown.key).toString() + QStringLiteral("  ")));
+    }
     QTest::keyClick(view, Qt::Key_W);
     QVERIFY(w.get<QCheckBox>("chkPreviewWireframe")->isChecked());
 
