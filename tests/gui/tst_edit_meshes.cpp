@@ -17,13 +17,13 @@
 #include <algorithm>
 
 #include "form1.h"
-#include "program_title.h"
 #include "formats/ams/ams_reader.h"
 #include "gui_test_support.h"
 #include "mesh_text.h"
 #include "model/mesh_error.h"
 #include "operations/export_operations.h"
 #include "operations/material_edit.h"
+#include "program_title.h"
 #include "support/recording_feedback.h"
 #include "support/weight_lists.h"
 
@@ -44,9 +44,6 @@ private slots:
 };
 
 namespace {
-
-constexpr int kImportTab = 1;
-constexpr int kEditTab = 2;
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
@@ -95,26 +92,13 @@ QColor buttonColour(const qmc::Colour& c) {
     return QColor(rgb[0], rgb[1], rgb[2]);
 }
 
-// A main window and a temp folder for one test.
-struct Window {
-    QTemporaryDir dir;
-    ScriptedDesktop desktop;
-    Form1 form{desktop};
-
-    Window() { form.show(); }
-
-    template <class T = QPushButton>
-    T* get(const char* name) {
-        return find<T>(&form, QString::fromLatin1(name));
-    }
+struct Window : MainWindow {
     QComboBox* list() { return get<QComboBox>("materialList"); }
-    void tab(int index) { clickTab(get<QTabWidget>("SSTab1"), index); }
 
     // "browse" on "Edit Meshes" answered with path.
     void open(const QString& path) {
         tab(kEditTab);
-        desktop.files << path;
-        click(get("cmdBrowseEdit"));
+        choose("cmdBrowseEdit", path);
     }
     // Flags... with the boxes of bits set as well.
     void setFlags(std::initializer_list<int> bits) {

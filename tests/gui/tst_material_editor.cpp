@@ -7,10 +7,10 @@
 #include <QTimer>
 
 #include "form1.h"
-#include "program_title.h"
 #include "frm_mat_types.h"
 #include "gui_test_support.h"
 #include "operations/material_edit.h"
+#include "program_title.h"
 #include "support/comma_locale.h"
 #include "support/recording_feedback.h"
 
@@ -58,15 +58,9 @@ QStringList captionsFromBit(int first) {
 }
 
 // A main window with the sample character loaded from an OBJ file.
-struct LoadedWindow {
-    QTemporaryDir dir;
-    ScriptedDesktop desktop;
-    Form1 form{desktop};
-
+struct LoadedWindow : MainWindow {
     bool load() {
-        desktop.files << makeObjFixture(dir, QStringLiteral("obj"));
-        form.show();
-        click(find<QPushButton>(&form, QStringLiteral("cmdLoadObj")));
+        choose("cmdLoadObj", makeObjFixture(dir, QStringLiteral("obj")));
         return form.currentMesh().numMaterials() >= 2 && desktop.unexpected.isEmpty();
     }
     QLineEdit* box(const char* name) { return find<QLineEdit>(&form, QString::fromLatin1(name)); }

@@ -50,10 +50,6 @@ private slots:
 
 namespace {
 
-constexpr int kExportTab = 0;
-constexpr int kImportTab = 1;
-constexpr int kEditTab = 2;
-
 QVector3D shade(const QColor& c) {
     const float top = std::max({c.redF(), c.greenF(), c.blueF()});
     if (top <= 0) return {};
@@ -79,29 +75,16 @@ QVector3D centre(const qmc::MeshRecord& mesh, const qmc::Triangle& t) {
     return sum / 3;
 }
 
-struct Window {
-    QTemporaryDir dir;
-    ScriptedDesktop desktop;
-    Form1 form{desktop};
-
+// Large enough for the preview's pixels to tell the parts apart.
+struct Window : MainWindow {
     Window() {
         form.resize(1400, 900);
-        form.show();
         exposed = QTest::qWaitForWindowExposed(&form);
     }
 
     bool exposed = false;
 
-    template <class T = QPushButton>
-    T* get(const char* name) {
-        return find<T>(&form, QString::fromLatin1(name));
-    }
     MeshView* view() { return get<MeshView>("previewView"); }
-    void tab(int index) { clickTab(get<QTabWidget>("SSTab1"), index); }
-    void choose(const char* button, const QString& file) {
-        desktop.files << file;
-        click(get(button));
-    }
     void viewMode(PreviewMode mode) {
         QComboBox* views = get<QComboBox>("cboPreviewView");
         chooseRow(views, views->findData(static_cast<int>(mode)));

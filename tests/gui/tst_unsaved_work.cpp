@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 
 #include "form1.h"
-#include "program_title.h"
 #include "form2.h"
 #include "formats/ams/ams_reader.h"
 #include "gui_test_support.h"
@@ -21,6 +20,7 @@
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
 #include "operations/mesh_edit.h"
+#include "program_title.h"
 #include "support/recording_feedback.h"
 
 using namespace qmc::gui;
@@ -46,10 +46,6 @@ private slots:
 
 namespace {
 
-constexpr int kExportTab = 0;
-constexpr int kImportTab = 1;
-constexpr int kEditTab = 2;
-
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
@@ -72,25 +68,7 @@ qmc::MeshRecord gameMesh(const QString& path) {
     return qmc::readGameMesh(pathBytes(path), quiet);
 }
 
-// A main window and a temp folder for one test.
-struct Window {
-    QTemporaryDir dir;
-    ScriptedDesktop desktop;
-    Form1 form{desktop};
-
-    Window() { form.show(); }
-
-    template <class T = QPushButton>
-    T* get(const char* name) {
-        return find<T>(&form, QString::fromLatin1(name));
-    }
-    void tab(int index) { clickTab(get<QTabWidget>("SSTab1"), index); }
-    void press(const char* button) { click(get(button)); }
-    // A button that asks for a file, answered with file.
-    void choose(const char* button, const QString& file) {
-        desktop.files << file;
-        press(button);
-    }
+struct Window : MainWindow {
     void renameMaterial(const QString& name) {
         type(get<QLineEdit>("txtName"), name);
         press("cmdMatApply");
@@ -114,7 +92,6 @@ struct Window {
         type(find<QLineEdit>(&form.scalingOptions(), QString::fromLatin1(box)), percent);
         form.scalingOptions().hide();
     }
-    QString debugBox() { return get<QPlainTextEdit>("Text1")->toPlainText(); }
 };
 
 // The files of the question table: an OBJ loaded on "Import Meshes", another
