@@ -1,23 +1,22 @@
 // Form1, the main window: the "Export Meshes", "Import Meshes" and "Edit
-// Meshes" tabs, the debug box, the material panel, the status bar and the
-// menu (with the files opened last, recent_files_menu.h). It keeps a
-// MeshDocument per tab for the whole run: the file chosen on "Export
-// Meshes", currentMesh, loaded from an OBJ file on "Import Meshes", and
-// editMesh, the game mesh opened on "Edit Meshes"; the material panel and
-// "Edit Bones" work on the one of the selected tab. It is the
-// Feedback through which the core's operations talk to the user: debug lines
-// go into the debug box (newest on top), messages into message boxes with the
-// program's title, warnings into both.
+// Meshes" tabs, each a page of its own (export_page.h, import_page.h,
+// edit_page.h) that keeps its MeshDocument for the whole run, and around
+// them what the tabs share: the debug box, the material panel and the bone
+// editor (which work on the mesh of the selected tab), the preview, the
+// status bar and the menu (with the files opened last, recent_files_menu.h).
+// It is the Feedback through which the core's operations talk to the user:
+// debug lines go into the debug box (newest on top), messages into message
+// boxes with the program's title, warnings into both.
 //
 // Every button runs one operation of the core; a failure (MeshError, any
 // other exception, running out of memory) is reported in a message box and
-// leaves currentMesh as it was. Operations that read or write files run off
-// the window's thread (long_work.h): the window repaints meanwhile, shows
-// their progress when they last and lets the user cancel them, which leaves
-// the meshes and the files as they were. The enabled states and captions
-// follow from what the user has done so far and are set in updateControls()
-// alone; while an operation runs, everything that could start another or
-// touch a mesh is disabled.
+// leaves the mesh as it was. Operations that read or write files run off the
+// window's thread (long_work.h): the window repaints meanwhile, shows their
+// progress when they last and lets the user cancel them, which leaves the
+// meshes and the files as they were. The enabled states and captions follow
+// from what the user has done so far and are set in updateControls() (each
+// page's for its own controls); while an operation runs, everything that
+// could start another or touch a mesh is disabled.
 //
 // No work is dropped silently. Each mesh keeps the list of its changes not
 // yet written (imported bones, material changes, ...); loading or opening
@@ -31,16 +30,12 @@
 #include <QStringList>
 #include <functional>
 
-#include "mesh_document.h"
+#include "mesh_page.h"
 #include "model/feedback.h"
-#include "model/mesh_record.h"
 #include "session_files.h"
 
-class QLabel;
-class QLineEdit;
 class QMimeData;
 class QPlainTextEdit;
-class QPushButton;
 class QSplitter;
 class QStackedWidget;
 class QTabWidget;
@@ -48,14 +43,17 @@ class QTabWidget;
 namespace qmc::gui {
 
 class Desktop;
+class EditPage;
+class ExportPage;
 class Form2;
+class ImportPage;
 class LongWork;
 class MaterialPanel;
 class MeshStatusBar;
 class PreviewPanel;
 class RecentFilesMenu;
 
-class Form1 final : public QMainWindow, public Feedback {
+class Form1 final : public QMainWindow, public Feedback, private PageHost {
     Q_OBJECT
 
 public:
@@ -63,11 +61,9 @@ public:
 
     // "Kavrel's Quorvex Mesh Convertor v" and the version.
     static QString caption();
-    // The title of every message box.
-    static QString programTitle();
 
     // One debug line on top of the older ones, shown at once.
-    void pText(const QString& message);
+    void pText(const QString& message) override;
     void debugLine(std::string_view line) override;
     void clearDebug() override;
     void message(std::string_view text) override;
@@ -78,8 +74,8 @@ public:
     // "Export Meshes". A name that is no such file is reported.
     void openFiles(const QStringList& paths);
 
-    MeshRecord& currentMesh() { return importDoc_.mesh; }
-    MeshRecord& editMesh() { return editDoc_.mesh; }
+    MeshRecord& currentMesh();
+    MeshRecord& editMesh();
     Form2& scalingOptions() { return *form2_; }
     LongWork& longWork() { return *work_; }
 
@@ -89,25 +85,24 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private slots:
-    void cmdBrowse_Click();
-    void cmdConvertObj_Click();
-    void cmdConvertGltf_Click();
-    void cmdConvertMS_Click();
-    void cmdLoadObj_Click();
-    void cmdLoadBones_Click();
-    void cmdEditBones_Click();
-    void cmdSaveToAMS_Click();
-    void cmdImportRadiosity_Click();
-    void cmdBrowseEdit_Click();
-    void cmdEditBonesEdit_Click();
-    void cmdSaveEdit_Click();
     void SSTab1_Click();
     void mnuFileScale_Click();
     void mnuHelpAbout_Click();
 
 private:
-    enum class ConvertMS { untouched, toAms, toWms };
-    enum class Ran { completed, failed, cancelled };
+    // PageHost
+    Desktop& desktop() override { return desktop_; }
+    Feedback& feedback() override { return *this; }
+    Ran runLong(const QString& file, Feedback& to, Feedback& failures,
+                const std::function<void(Feedback&)>& operation) override;
+    const Form2& scales() const override { return *form2_; }
+    SessionFiles& files() override { return files_; }
+    void fileOpened(const QString& path, const MeshPage& page) override;
+    void meshReplaced(MeshDocument& document) override;
+    void editBones(MeshDocument& document) override;
+    void pageChanged() override { updateControls(); }
+    bool mayDrop(QStringList lost, const QString& action) override;
+    bool settleUnapplied() override;
 
     void buildControls();
     void buildMenu();
@@ -116,69 +111,28 @@ private:
     void updateControls();
     // After a pane's contents changed: the splitters measure them again.
     void refreshPanes();
-    const MeshDocument& documentOfTab() const;
-    // "Convert" writes the positions multiplied by this.
-    float importScale() const;
-    void chooseInputFile(const QString& path);
-    void loadObj(const QString& path);
-    void editBones(MeshDocument& document);
-    QString editSavePath() const;
-    QString replaceQuestion(const QString& target) const;
-    // Asks before a write replaces a file this run wrote that has changed on
-    // disk since (the modder's work); true when nothing changed or they agree.
-    bool mayReplaceChanged(std::initializer_list<QString> targets);
-
-    // What is not saved yet, as the questions say it.
-    QString importChangesText() const;
-    QString editChangesText() const;
-    // True when nothing would be lost (every text of lost empty), or the user
-    // answered the question "lost action" with "Yes".
-    bool mayDrop(QStringList lost, const QString& action);
-    bool mayReplaceImportMesh(const QString& path);
-    bool mayReplaceEditMesh(const QString& path);
-
-    // Runs operation off the window's thread with a Feedback that passes
-    // everything on to `to`; a failure is reported to failures, a cancel in
-    // the status bar. file: the one the operation works on, for a message
-    // that has to name it.
-    Ran runLong(const QString& file, Feedback& to, Feedback& failures, const std::function<void(Feedback&)>& operation);
-    // The same, telling the window everything; true when it completed.
-    bool run(const QString& file, const std::function<void(Feedback&)>& operation);
+    MeshPage& pageOfTab() const;
+    // The page whose mesh the material panel shows.
+    MeshPage& pageOfPanel() const;
+    // The tab whose mesh the material panel was last set to show.
+    QWidget* shownTab_ = nullptr;
     static QString droppedFile(const QMimeData* data);
     void openFile(const QString& path);
 
     Desktop& desktop_;
-    // One per tab; the file chosen on "Export Meshes" is its document's path.
-    MeshDocument exportDoc_;
-    MeshDocument importDoc_;
-    MeshDocument editDoc_;
+    // Made before the pages, which read its percentages.
     Form2* form2_ = nullptr;
     LongWork* work_ = nullptr;
     // The window was closed while work ran: it closes once the work stopped.
     bool closeAfterWork_ = false;
-
-    // Follows the game mesh files chosen on "Export Meshes" (a name that is
-    // neither ".ams" nor ".wms" leaves it as it was).
-    ConvertMS convertMS_ = ConvertMS::untouched;
     SessionFiles files_;
 
     QTabWidget* SSTab1_ = nullptr;
-    QPushButton* cmdBrowse_ = nullptr;
-    QLineEdit* txtInputFile_ = nullptr;
-    QPushButton* cmdConvertObj_ = nullptr;
-    QPushButton* cmdConvertGltf_ = nullptr;
-    QPushButton* cmdConvertMS_ = nullptr;
-    QPushButton* cmdLoadObj_ = nullptr;
-    QPushButton* cmdLoadBones_ = nullptr;
-    QPushButton* cmdEditBones_ = nullptr;
-    QPushButton* cmdSaveToAMS_ = nullptr;
-    QPushButton* cmdImportRadiosity_ = nullptr;
-    QLabel* lblStatus_ = nullptr;
-    QLabel* lblFilename_ = nullptr;
-    QPushButton* cmdBrowseEdit_ = nullptr;
-    QLineEdit* txtInputFileEdit_ = nullptr;
-    QPushButton* cmdEditBonesEdit_ = nullptr;
-    QPushButton* cmdSaveEdit_ = nullptr;
+    ExportPage* exportPage_ = nullptr;
+    ImportPage* importPage_ = nullptr;
+    EditPage* editPage_ = nullptr;
+    // In the order of the tabs.
+    QList<MeshPage*> pages_;
     QStackedWidget* lowerArea_ = nullptr;
     // Tabs over the lower area, and both beside the preview.
     QSplitter* splitLeft_ = nullptr;

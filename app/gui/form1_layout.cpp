@@ -1,15 +1,11 @@
-// How the main window is built and laid out (form1.h): the controls of the
-// three tabs, the lower area (debug box or material panel), the preview and
+// How the main window is built and laid out (form1.h): the three tabs' pages,
+// the lower area (debug box or material panel), the preview and
 // the dividers between them, the status bar, the menu, and the size, place
 // and dividers kept from the last run. What the controls do is in form1.cpp.
 #include <QAction>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -17,8 +13,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "controls.h"
+#include "edit_page.h"
+#include "export_page.h"
 #include "form1.h"
+#include "import_page.h"
 #include "long_work.h"
 #include "material_panel.h"
 #include "mesh_status_bar.h"
@@ -37,97 +35,16 @@ QLabel* label(const QString& caption) { return new QLabel(caption); }
 void Form1::buildControls() {
     setObjectName(QStringLiteral("Form1"));
 
-    // "Export Meshes"
-    cmdBrowse_ = button("cmdBrowse", QStringLiteral("&browse"));
-    txtInputFile_ = new QLineEdit;
-    txtInputFile_->setObjectName(QStringLiteral("txtInputFile"));
-    txtInputFile_->setEnabled(false);
-    cmdConvertObj_ = button("cmdConvertObj", QStringLiteral("Convert to &OBJ"));
-    cmdConvertMS_ = button("cmdConvertMS", QStringLiteral("Convert to &AMS"));
-    cmdConvertGltf_ = button("cmdConvertGltf", QStringLiteral("Convert to &glTF"));
-    connect(cmdConvertGltf_, &QPushButton::clicked, this, &Form1::cmdConvertGltf_Click);
-    connect(cmdBrowse_, &QPushButton::clicked, this, &Form1::cmdBrowse_Click);
-    connect(cmdConvertObj_, &QPushButton::clicked, this, &Form1::cmdConvertObj_Click);
-    connect(cmdConvertMS_, &QPushButton::clicked, this, &Form1::cmdConvertMS_Click);
-
-    auto* exportTab = new QWidget;
-    auto* exportLayout = new QVBoxLayout(exportTab);
-    auto* chooseRow = new QHBoxLayout;
-    chooseRow->addWidget(label(QStringLiteral("Select Mesh file to convert:")));
-    chooseRow->addStretch();
-    chooseRow->addWidget(cmdBrowse_);
-    exportLayout->addLayout(chooseRow);
-    exportLayout->addWidget(txtInputFile_);
-    auto* convertRow = new QHBoxLayout;
-    convertRow->addWidget(cmdConvertObj_);
-    convertRow->addWidget(cmdConvertGltf_);
-    convertRow->addWidget(cmdConvertMS_);
-    convertRow->addStretch();
-    exportLayout->addLayout(convertRow);
-    exportLayout->addStretch();
-
-    // "Import Meshes". The mnemonics differ from those of the material
-    // panel below and of the menu; each tab's buttons are on the screen
-    // alone, so only they and those need to differ.
-    cmdLoadObj_ = button("cmdLoadObj", QStringLiteral("&Load OBJ File"));
-    cmdLoadBones_ = button("cmdLoadBones", QStringLiteral("Import &Bones"));
-    cmdEditBones_ = button("cmdEditBones", QStringLiteral("&Edit Bones"));
-    cmdSaveToAMS_ = button("cmdSaveToAMS", QStringLiteral("&Convert"));
-    cmdImportRadiosity_ = button("cmdImportRadiosity", QStringLiteral("Import &Radiosity"));
-    lblStatus_ = new QLabel;
-    lblStatus_->setObjectName(QStringLiteral("lblStatus"));
-    lblFilename_ = new QLabel;
-    lblFilename_->setObjectName(QStringLiteral("lblFilename"));
-    lblFilename_->setVisible(false);
-    connect(cmdLoadObj_, &QPushButton::clicked, this, &Form1::cmdLoadObj_Click);
-    connect(cmdLoadBones_, &QPushButton::clicked, this, &Form1::cmdLoadBones_Click);
-    connect(cmdEditBones_, &QPushButton::clicked, this, &Form1::cmdEditBones_Click);
-    connect(cmdSaveToAMS_, &QPushButton::clicked, this, &Form1::cmdSaveToAMS_Click);
-    connect(cmdImportRadiosity_, &QPushButton::clicked, this, &Form1::cmdImportRadiosity_Click);
-
-    auto* importTab = new QWidget;
-    auto* importGrid = new QGridLayout(importTab);
-    importGrid->addWidget(cmdLoadObj_, 0, 0);
-    importGrid->addWidget(cmdLoadBones_, 0, 1);
-    importGrid->addWidget(cmdEditBones_, 0, 2);
-    importGrid->addWidget(cmdSaveToAMS_, 1, 0);
-    importGrid->addWidget(cmdImportRadiosity_, 1, 1);
-    importGrid->addWidget(lblStatus_, 2, 0);
-    importGrid->addWidget(lblFilename_, 2, 1);
-    importGrid->setColumnStretch(3, 1);
-    importGrid->setRowStretch(3, 1);
-
-    // "Edit Meshes": a game mesh opened, edited and saved in its text form.
-    cmdBrowseEdit_ = button("cmdBrowseEdit", QStringLiteral("&browse"));
-    txtInputFileEdit_ = new QLineEdit;
-    txtInputFileEdit_->setObjectName(QStringLiteral("txtInputFileEdit"));
-    txtInputFileEdit_->setEnabled(false);
-    cmdEditBonesEdit_ = button("cmdEditBonesEdit", QStringLiteral("&Edit Bones"));
-    cmdSaveEdit_ = button("cmdSaveEdit", QStringLiteral("Sa&ve"));
-    connect(cmdBrowseEdit_, &QPushButton::clicked, this, &Form1::cmdBrowseEdit_Click);
-    connect(cmdEditBonesEdit_, &QPushButton::clicked, this, &Form1::cmdEditBonesEdit_Click);
-    connect(cmdSaveEdit_, &QPushButton::clicked, this, &Form1::cmdSaveEdit_Click);
-
-    auto* editTab = new QWidget;
-    auto* editLayout = new QVBoxLayout(editTab);
-    auto* editRow = new QHBoxLayout;
-    editRow->addWidget(label(QStringLiteral("Select Mesh file to convert:")));
-    editRow->addStretch();
-    editRow->addWidget(cmdBrowseEdit_);
-    editLayout->addLayout(editRow);
-    editLayout->addWidget(txtInputFileEdit_);
-    auto* editButtons = new QHBoxLayout;
-    editButtons->addWidget(cmdEditBonesEdit_);
-    editButtons->addWidget(cmdSaveEdit_);
-    editButtons->addStretch();
-    editLayout->addLayout(editButtons);
-    editLayout->addStretch();
+    exportPage_ = new ExportPage(*this);
+    importPage_ = new ImportPage(*this);
+    editPage_ = new EditPage(*this);
+    pages_ = {exportPage_, importPage_, editPage_};
 
     SSTab1_ = new QTabWidget;
     SSTab1_->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1_->addTab(exportTab, QStringLiteral("Export Meshes"));
-    SSTab1_->addTab(importTab, QStringLiteral("Import Meshes"));
-    SSTab1_->addTab(editTab, QStringLiteral("Edit Meshes"));
+    SSTab1_->addTab(exportPage_, QStringLiteral("Export Meshes"));
+    SSTab1_->addTab(importPage_, QStringLiteral("Import Meshes"));
+    SSTab1_->addTab(editPage_, QStringLiteral("Edit Meshes"));
     // All three captions stay whole, whatever the font: the window is made
     // wide enough instead of the tabs scrolling.
     SSTab1_->tabBar()->setUsesScrollButtons(false);
@@ -148,7 +65,7 @@ void Form1::buildControls() {
     debugLayout->addWidget(label(QStringLiteral("Debug output:")));
     debugLayout->addWidget(Text1_);
 
-    materialPanel_ = new MaterialPanel(importDoc_.mesh, *this, desktop_);
+    materialPanel_ = new MaterialPanel(importPage_->document().mesh, *this, desktop_);
     lowerArea_ = new QStackedWidget;
     lowerArea_->setObjectName(QStringLiteral("lowerArea"));
     lowerArea_->addWidget(debugPage);

@@ -14,12 +14,12 @@
 
 #include "controls.h"
 #include "desktop.h"
-#include "form1.h"
 #include "mesh_text.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 #include "model/number_parse.h"
 #include "operations/bone_edit.h"
+#include "program_title.h"
 #include "run_reported.h"
 
 namespace qmc::gui {
@@ -218,7 +218,7 @@ bool frmBones::settleUnapplied() {
     if (!hasUnapplied()) return true;
     const QString name = meshText(mesh_.boneNames[static_cast<std::size_t>(nameBone_)]);
     const QString question = QStringLiteral("Bone '%1' has a name that is not applied.").arg(name);
-    switch (desktop_.askUnapplied(this, Form1::programTitle(), question)) {
+    switch (desktop_.askUnapplied(this, programTitle(), question)) {
     case Desktop::Unapplied::apply:
         return applyName(nameBone_);
     case Desktop::Unapplied::discard:
@@ -262,7 +262,7 @@ void frmBones::selectBoneRow(int32_t bone) {
 int32_t frmBones::askHeir(int32_t bone, std::size_t vertices) {
     QDialog question(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     question.setObjectName(QStringLiteral("frmDeleteBone"));
-    question.setWindowTitle(Form1::programTitle());
+    question.setWindowTitle(programTitle());
     auto* text = new QLabel(QStringLiteral("The bone \"%1\" has weights on %2.\nDelete it and move them to this bone?")
                                 .arg(lstBoneNames_->currentItem()->text(), verticesText(vertices)));
     text->setTextFormat(Qt::PlainText);
@@ -309,7 +309,7 @@ void frmBones::cmdDelete_Click() {
     int32_t heir = -1;
     if (const std::size_t vertices = verticesWeightedTo(mesh_, bone); vertices > 0) {
         if (defaultHeir(mesh_, bone) < 0) {
-            desktop_.showMessage(this, Form1::programTitle(),
+            desktop_.showMessage(this, programTitle(),
                                  QStringLiteral("The bone \"%1\" has weights on %2 and is the last bone, so it "
                                                 "cannot be deleted: no other bone could take its weights over.")
                                      .arg(lstBoneNames_->currentItem()->text(), verticesText(vertices)));

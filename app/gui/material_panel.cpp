@@ -15,7 +15,7 @@
 
 #include "controls.h"
 #include "desktop.h"
-#include "form1.h"
+#include "program_title.h"
 #include "frm_mat_types.h"
 #include "mesh_text.h"
 #include "model/feedback.h"
@@ -267,7 +267,7 @@ bool MaterialPanel::settleUnapplied() {
     if (!hasUnapplied()) return true;
     const QString name = meshText(mesh_->materials[static_cast<std::size_t>(shownRow_)].name);
     const QString question = QStringLiteral("Material '%1' has changes that are not applied.").arg(name);
-    switch (desktop_.askUnapplied(this, Form1::programTitle(), question)) {
+    switch (desktop_.askUnapplied(this, programTitle(), question)) {
     case Desktop::Unapplied::apply:
         return apply();
     case Desktop::Unapplied::discard:

@@ -212,7 +212,11 @@ std::vector<UnreadNumber> unreadNumbers(const MaterialPanelText& text, const Mat
 std::string unreadNumberNote(const UnreadNumber& box) {
     const bool blank = box.typed.find_first_not_of(" \t\n") == std::string::npos;
     std::string note = std::string(box.label) + ": ";
-    note += blank ? std::string("the box is empty") : "'" + excerpt(box.typed) + "' is not a number";
+    // Appended piece by piece: GCC 12 misreads "x" + string + "y" (-Wrestrict).
+    if (blank)
+        note += "the box is empty";
+    else
+        note.append("'").append(excerpt(box.typed)).append("' is not a number");
     note += box.stored ? ", stored " + *box.stored : ", beyond the field's range";
     return note;
 }

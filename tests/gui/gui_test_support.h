@@ -1,12 +1,14 @@
 // What the GUI tests share: a Desktop that answers from a script (so that no
-// dialog or message box waits for a user), lookup of widgets by objectName,
-// clicks and typing on the real widgets, and fixtures in temporary folders.
+// dialog or message box waits for a user), the main window over it, lookup
+// of widgets by objectName, clicks and typing on the real widgets, and
+// fixtures in temporary folders.
 #pragma once
 
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QTabWidget>
@@ -16,6 +18,7 @@
 #include <functional>
 
 #include "desktop.h"
+#include "form1.h"
 
 namespace qmc::gui::test {
 
@@ -94,6 +97,36 @@ void chooseRow(QComboBox* combo, int row);
 void type(QLineEdit* box, const QString& text);
 
 QStringList rowTexts(const QListWidget* list);
+
+// The main window's tabs, in order.
+constexpr int kExportTab = 0;
+constexpr int kImportTab = 1;
+constexpr int kEditTab = 2;
+
+// A main window over a scripted desktop, shown, and a temp folder for one
+// test's files.
+struct MainWindow {
+    QTemporaryDir dir;
+    ScriptedDesktop desktop;
+    Form1 form{desktop};
+
+    MainWindow() { form.show(); }
+
+    // The window's one widget of that name and type (nullptr: none).
+    template <class T = QPushButton>
+    T* get(const char* name) {
+        return find<T>(&form, QString::fromLatin1(name));
+    }
+    void tab(int index) { clickTab(get<QTabWidget>("SSTab1"), index); }
+    void press(const char* button) { click(get(button)); }
+    // A button that asks for a file, answered with file.
+    void choose(const char* button, const QString& file) {
+        desktop.files << file;
+        press(button);
+    }
+    // The debug box's text, newest line first.
+    QString debugBox() { return get<QPlainTextEdit>("Text1")->toPlainText(); }
+};
 
 // A button's caption as the user reads it: without the "&" of its mnemonic.
 QString shownText(const QAbstractButton* button);

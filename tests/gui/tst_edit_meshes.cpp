@@ -23,6 +23,7 @@
 #include "model/mesh_error.h"
 #include "operations/export_operations.h"
 #include "operations/material_edit.h"
+#include "program_title.h"
 #include "support/recording_feedback.h"
 #include "support/weight_lists.h"
 
@@ -43,9 +44,6 @@ private slots:
 };
 
 namespace {
-
-constexpr int kImportTab = 1;
-constexpr int kEditTab = 2;
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
@@ -94,26 +92,13 @@ QColor buttonColour(const qmc::Colour& c) {
     return QColor(rgb[0], rgb[1], rgb[2]);
 }
 
-// A main window and a temp folder for one test.
-struct Window {
-    QTemporaryDir dir;
-    ScriptedDesktop desktop;
-    Form1 form{desktop};
-
-    Window() { form.show(); }
-
-    template <class T = QPushButton>
-    T* get(const char* name) {
-        return find<T>(&form, QString::fromLatin1(name));
-    }
+struct Window : MainWindow {
     QComboBox* list() { return get<QComboBox>("materialList"); }
-    void tab(int index) { clickTab(get<QTabWidget>("SSTab1"), index); }
 
     // "browse" on "Edit Meshes" answered with path.
     void open(const QString& path) {
         tab(kEditTab);
-        desktop.files << path;
-        click(get("cmdBrowseEdit"));
+        choose("cmdBrowseEdit", path);
     }
     // Flags... with the boxes of bits set as well.
     void setFlags(std::initializer_list<int> bits) {
@@ -326,7 +311,7 @@ void EditMeshesTest::failedOpenChangesNothing() {
     click(w.get("cmdBrowseEdit"));
     QCOMPARE(w.desktop.questions.size(), 1);
     QCOMPARE(w.desktop.messageTexts(), QStringList({failure}));
-    QCOMPARE(w.desktop.messages[0].title, Form1::programTitle());
+    QCOMPARE(w.desktop.messages[0].title, programTitle());
     QVERIFY(w.form.editMesh() == before);
     QCOMPARE(w.get<QLineEdit>("txtInputFileEdit")->text(), good);
     QCOMPARE(w.list()->itemText(0), QStringLiteral("Edited"));
@@ -365,6 +350,7 @@ void EditMeshesTest::panelAndBoneEditorFollowTheTab() {
     QCOMPARE(w.list()->currentIndex(), 0);
     w.rename(2, QStringLiteral("Boots"));
     type(w.get<QLineEdit>("txtName"), QStringLiteral("not applied"));
+    w.desktop.unappliedAnswers.push_back(Desktop::Unapplied::discard);
     w.tab(kImportTab);
     QCOMPARE(w.list()->currentIndex(), 1);
     QCOMPARE(w.get<QLineEdit>("txtName")->text(), meshText(imported.materials[1].name));

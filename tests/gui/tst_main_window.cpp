@@ -14,6 +14,7 @@
 #include <QTextBlock>
 
 #include "form1.h"
+#include "program_title.h"
 #include "form2.h"
 #include "formats/ams/ams_writer.h"
 #include "formats/wms/wms_reader.h"
@@ -238,7 +239,7 @@ void MainWindowTest::failuresAreReportedAndTheWindowGoesOn() {
     click(find<QPushButton>(&form, button));
 
     QCOMPARE(desktop.messages.size(), 1);
-    QCOMPARE(desktop.messages[0].title, Form1::programTitle());
+    QCOMPARE(desktop.messages[0].title, programTitle());
     QVERIFY2(desktop.messages[0].text.contains(path), qPrintable(desktop.messages[0].text));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), fileName.isEmpty() ? 0 : 1);
     QCOMPARE(enabledControls(&form), before);

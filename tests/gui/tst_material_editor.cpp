@@ -12,6 +12,7 @@
 #include "frm_mat_types.h"
 #include "gui_test_support.h"
 #include "operations/material_edit.h"
+#include "program_title.h"
 #include "support/comma_locale.h"
 #include "support/recording_feedback.h"
 
@@ -62,15 +63,9 @@ QStringList captionsFromBit(int first) {
 }
 
 // A main window with the sample character loaded from an OBJ file.
-struct LoadedWindow {
-    QTemporaryDir dir;
-    ScriptedDesktop desktop;
-    Form1 form{desktop};
-
+struct LoadedWindow : MainWindow {
     bool load() {
-        desktop.files << makeObjFixture(dir, QStringLiteral("obj"));
-        form.show();
-        click(find<QPushButton>(&form, QStringLiteral("cmdLoadObj")));
+        choose("cmdLoadObj", makeObjFixture(dir, QStringLiteral("obj")));
         return form.currentMesh().numMaterials() >= 2 && desktop.unexpected.isEmpty();
     }
     QLineEdit* box(const char* name) { return find<QLineEdit>(&form, QString::fromLatin1(name)); }
@@ -238,7 +233,7 @@ void MaterialEditorTest::outOfRangeChangesNothing() {
     click(w.button("cmdMatApply"));
     QCOMPARE(w.desktop.messages.size(), 1);
     QVERIFY(w.desktop.messages[0].text.contains(QStringLiteral("srcBlend")));
-    QCOMPARE(w.desktop.messages[0].title, Form1::programTitle());
+    QCOMPARE(w.desktop.messages[0].title, programTitle());
     QVERIFY(w.form.currentMesh().materials[0] == before);
     QCOMPARE(w.list()->itemText(0), row);
     // Nothing was stored, so the boxes keep what was typed, to be put right.

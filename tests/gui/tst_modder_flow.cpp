@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "form1.h"
+#include "program_title.h"
 #include "formats/ams/ams_reader.h"
 #include "gui_test_support.h"
 #include "mesh_text.h"
@@ -79,7 +80,7 @@ void ModderFlowTest::exportEditAndImportBack() {
     QVERIFY(QFileInfo::exists(base + ".obj"));
     QVERIFY(QFileInfo::exists(base + ".mtl"));
     QCOMPARE(desktop.messageTexts(), QStringList({"File written as: \r" + base + ".obj"}));
-    QCOMPARE(desktop.messages.last().title, Form1::programTitle());
+    QCOMPARE(desktop.messages.last().title, programTitle());
     const QStringList debugLines = boxLines(debugBox->toPlainText());
     const qmc::MeshRecord exported = readBack(wms);
     QCOMPARE(debugLines.mid(0, 5),

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QPlainTextEdit>
@@ -49,10 +50,6 @@ private slots:
 
 namespace {
 
-constexpr int kExportTab = 0;
-constexpr int kImportTab = 1;
-constexpr int kEditTab = 2;
-
 QVector3D shade(const QColor& c) {
     const float top = std::max({c.redF(), c.greenF(), c.blueF()});
     if (top <= 0) return {};
@@ -78,30 +75,20 @@ QVector3D centre(const qmc::MeshRecord& mesh, const qmc::Triangle& t) {
     return sum / 3;
 }
 
-struct Window {
-    QTemporaryDir dir;
-    ScriptedDesktop desktop;
-    Form1 form{desktop};
-
+// Large enough for the preview's pixels to tell the parts apart.
+struct Window : MainWindow {
     Window() {
         form.resize(1400, 900);
-        form.show();
         exposed = QTest::qWaitForWindowExposed(&form);
     }
 
     bool exposed = false;
 
-    template <class T = QPushButton>
-    T* get(const char* name) {
-        return find<T>(&form, QString::fromLatin1(name));
-    }
     MeshView* view() { return get<MeshView>("previewView"); }
-    void tab(int index) { clickTab(get<QTabWidget>("SSTab1"), index); }
-    void choose(const char* button, const QString& file) {
-        desktop.files << file;
-        click(get(button));
+    void viewMode(PreviewMode mode) {
+        QComboBox* views = get<QComboBox>("cboPreviewView");
+        chooseRow(views, views->findData(static_cast<int>(mode)));
     }
-    void viewMode(PreviewMode mode) { chooseRow(get<QComboBox>("cboPreviewView"), static_cast<int>(mode)); }
     bool chooseBone(const QString& name) {
         QComboBox* bones = get<QComboBox>("cboPreviewBone");
         const int row = bones->findText(name);
@@ -408,9 +395,14 @@ void PreviewTest::mouseAndKeysMoveTheCamera() {
     QTest::mouseDClick(view, Qt::LeftButton, {}, middle);
     QCOMPARE(view->camera().distance(), start.distance());
 
-    // Keys 1 to 5 choose the view, W the wireframe.
-    QTest::keyClick(view, Qt::Key_4);
-    QCOMPARE(w.get<QComboBox>("cboPreviewView")->currentIndex(), 3);
+    // Each view's key chooses it, and the chooser's row names that key; W
+    // the wireframe.
+    QComboBox* views = w.get<QComboBox>("cboPreviewView");
+    for (const PreviewView& shown : {kPreviewViews.back(), kPreviewViews.front(), kPreviewViews[3]}) {
+        QTest::keyClick(view, shown.key);
+        QCOMPARE(w.form.findChild<PreviewPanel*>()->mode(), shown.mode);
+        QVERIFY(views->currentText().startsWith(QKeySequence(shown.key).toString() + QStringLiteral("  ")));
+    }
     QTest::keyClick(view, Qt::Key_W);
     QVERIFY(w.get<QCheckBox>("chkPreviewWireframe")->isChecked());
 

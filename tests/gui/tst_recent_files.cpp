@@ -33,10 +33,6 @@ private:
 
 namespace {
 
-constexpr int kExportTab = 0;
-constexpr int kImportTab = 1;
-constexpr int kEditTab = 2;
-
 // Ten OBJ files (with their libraries), ten binary and one text game mesh,
 // and an OBJ file that cannot be loaded.
 struct Files {
@@ -61,11 +57,7 @@ struct Files {
     }
 };
 
-struct Window {
-    ScriptedDesktop desktop;
-    Form1 form{desktop};
-
-    Window() { form.show(); }
+struct Window : MainWindow {
     QMenu* menu() { return form.findChild<QMenu*>(QStringLiteral("mnuFileRecent")); }
     QAction* item(int n) { return form.findChild<QAction*>(QStringLiteral("mnuFileRecent%1").arg(n)); }
     // The files the menu lists, in order, as it shows them when it opens.
@@ -86,9 +78,8 @@ struct Window {
                         : verb == QLatin1String("browse") ? kExportTab
                                                           : kEditTab;
         const char* button = tab == kImportTab ? "cmdLoadObj" : tab == kExportTab ? "cmdBrowse" : "cmdBrowseEdit";
-        clickTab(find<QTabWidget>(&form, QStringLiteral("SSTab1")), tab);
-        desktop.files << (name.isEmpty() ? QString() : f.path(name));
-        click(find<QPushButton>(&form, QString::fromLatin1(button)));
+        this->tab(tab);
+        choose(button, name.isEmpty() ? QString() : f.path(name));
     }
 };
 

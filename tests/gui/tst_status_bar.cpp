@@ -36,10 +36,6 @@ private slots:
 
 namespace {
 
-constexpr int kExportTab = 0;
-constexpr int kImportTab = 1;
-constexpr int kEditTab = 2;
-
 // What the status bar says of a mesh, from the core's own reading of the file.
 QString summary(const qmc::MeshRecord& m, bool bones, bool uv2) {
     return QStringLiteral("%1 vertices, %2 triangles, %3 materials; bones: %4; UV set 2: %5")
@@ -61,24 +57,9 @@ qmc::MeshRecord loadedObj(const QString& path) {
     return mesh;
 }
 
-struct Window {
-    QTemporaryDir dir;
-    ScriptedDesktop desktop;
-    Form1 form{desktop};
-
-    Window() { form.show(); }
-    template <class T = QPushButton>
-    T* get(const char* name) {
-        return find<T>(&form, QString::fromLatin1(name));
-    }
-    void tab(int index) { clickTab(get<QTabWidget>("SSTab1"), index); }
-    void choose(const char* button, const QString& file) {
-        desktop.files << file;
-        click(get(button));
-    }
+struct Window : MainWindow {
     QString file() { return get<ElidedLabel>("lblStatusFile")->fullText(); }
     QString note() { return get<ElidedLabel>("lblStatusNote")->fullText(); }
-    QString debugBox() { return get<QPlainTextEdit>("Text1")->toPlainText(); }
     QLabel* mesh() { return get<QLabel>("lblStatusMesh"); }
     QString scales() { return get<QLabel>("lblStatusScales")->text(); }
 };

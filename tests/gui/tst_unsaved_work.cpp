@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <utility>
 
 #include "form1.h"
@@ -21,6 +22,7 @@
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
 #include "operations/mesh_edit.h"
+#include "program_title.h"
 #include "support/recording_feedback.h"
 
 using namespace qmc::gui;
@@ -48,10 +50,6 @@ private slots:
 
 namespace {
 
-constexpr int kExportTab = 0;
-constexpr int kImportTab = 1;
-constexpr int kEditTab = 2;
-
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
@@ -74,25 +72,7 @@ qmc::MeshRecord gameMesh(const QString& path) {
     return qmc::readGameMesh(pathBytes(path), quiet);
 }
 
-// A main window and a temp folder for one test.
-struct Window {
-    QTemporaryDir dir;
-    ScriptedDesktop desktop;
-    Form1 form{desktop};
-
-    Window() { form.show(); }
-
-    template <class T = QPushButton>
-    T* get(const char* name) {
-        return find<T>(&form, QString::fromLatin1(name));
-    }
-    void tab(int index) { clickTab(get<QTabWidget>("SSTab1"), index); }
-    void press(const char* button) { click(get(button)); }
-    // A button that asks for a file, answered with file.
-    void choose(const char* button, const QString& file) {
-        desktop.files << file;
-        press(button);
-    }
+struct Window : MainWindow {
     void renameMaterial(const QString& name) {
         type(get<QLineEdit>("txtName"), name);
         press("cmdMatApply");
@@ -116,7 +96,6 @@ struct Window {
         type(find<QLineEdit>(&form.scalingOptions(), QString::fromLatin1(box)), percent);
         form.scalingOptions().hide();
     }
-    QString debugBox() { return get<QPlainTextEdit>("Text1")->toPlainText(); }
 };
 
 // The files of the question table: an OBJ loaded on "Import Meshes", another
@@ -332,7 +311,7 @@ void UnsavedWorkTest::typedValuesAreSettledBeforeAnAction_data() {
     QTest::addColumn<int>("answer");
 
     using A = Desktop::Unapplied;
-    for (const char* action : {"Save", "Convert", "close", "other material"})
+    for (const char* action : {"Save", "Convert", "close", "other material", "other tab"})
         for (const auto& [answer, word] :
              {std::pair{A::apply, "Apply"}, {A::discard, "Discard"}, {A::cancel, "Cancel"}})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(action), QLatin1String(word))))
@@ -381,6 +360,9 @@ void UnsavedWorkTest::typedValuesAreSettledBeforeAnAction() {
     } else if (action == QLatin1String("close")) {
         w.form.close();
         wentOn = !w.form.isVisible();
+    } else if (action == QLatin1String("other tab")) {
+        w.tab(kEditTab);
+        wentOn = w.get<QTabWidget>("SSTab1")->currentIndex() == kEditTab;
     } else {
         chooseRow(w.get<QComboBox>("materialList"), 1);
         wentOn = w.get<QComboBox>("materialList")->currentIndex() == 1;
@@ -401,7 +383,7 @@ void UnsavedWorkTest::typedValuesAreSettledBeforeAnAction() {
     if (settle == Desktop::Unapplied::cancel) {
         QCOMPARE(w.get<QLineEdit>("txtName")->text(), QStringLiteral("Typed"));
         QCOMPARE(w.get<QComboBox>("materialList")->currentIndex(), 0);
-    } else if (action != QLatin1String("other material") && action != QLatin1String("close")) {
+    } else if (action == QLatin1String("Save") || action == QLatin1String("Convert")) {
         QCOMPARE(w.get<QLineEdit>("txtName")->text(), meshText(expected.name));
     }
     QCOMPARE(w.desktop.unexpected, QString());
@@ -622,7 +604,7 @@ void UnsavedWorkTest::warningsShowInABoxAndTheDebugBox() {
 
     w.press(exporting ? "cmdConvertObj" : "cmdSaveToAMS");
     QCOMPARE(w.desktop.messageTexts(), QStringList({warning, written}));
-    QCOMPARE(w.desktop.messages[0].title, Form1::programTitle());
+    QCOMPARE(w.desktop.messages[0].title, programTitle());
     QVERIFY2(boxLines(w.debugBox()).contains(warning), qPrintable(w.debugBox()));
     QCOMPARE(w.desktop.unexpected, QString());
 }
@@ -662,7 +644,7 @@ void UnsavedWorkTest::outOfMemoryNamesTheFile() {
     }
     QCOMPARE(w.desktop.messages.size(), atMessage + 1);
     QCOMPARE(w.desktop.messages.last().text, file + ": not enough memory");
-    QCOMPARE(w.desktop.messages.last().title, Form1::programTitle());
+    QCOMPARE(w.desktop.messages.last().title, programTitle());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
     if (button == QLatin1String("cmdConvertObj")) {

@@ -2,7 +2,8 @@
 // core and OpenGL ES 3.0 share; only the first lines differ (the version,
 // and ES's default precision).
 //
-// What the fragment shader draws in each mode (uMode, PreviewMode's order):
+// What the fragment shader draws in each mode (uMode: a view's shaderMode in
+// preview_views.h, 0 to 4 in this order):
 // the texture of UV set 1 (or the diffuse colour while uHasTexture is 0);
 // the diffuse colour; a checker over UV set 2; the heat colour of the vertex
 // value (a weight 0..1: blue, cyan, green, yellow, red); the vertex value

@@ -226,7 +226,7 @@ void MeshView::paintGL() {
     program_.bind();
     program_.setUniformValue("uView", camera_.view());
     program_.setUniformValue("uProjection", camera_.projection(aspect()));
-    program_.setUniformValue("uMode", static_cast<int>(mode_));
+    program_.setUniformValue("uMode", previewView(mode_).shaderMode);
     program_.setUniformValue("uLines", 0);
     program_.setUniformValue("uTexture", 0);
     const QOpenGLVertexArrayObject::Binder bound(&vao_);
@@ -289,8 +289,8 @@ void MeshView::wheelEvent(QWheelEvent* event) {
 
 void MeshView::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
-    if (key >= Qt::Key_1 && key <= Qt::Key_5)
-        emit modeKeyPressed(static_cast<PreviewMode>(key - Qt::Key_1));
+    if (const PreviewView* view = previewViewOfKey(key))
+        emit modeKeyPressed(view->mode);
     else if (key == Qt::Key_F)
         frameMesh();
     else if (key == Qt::Key_W)

@@ -5,8 +5,9 @@
 // a change or by the window system, never on a timer.
 //
 // Mouse: left drag orbits, right or middle drag (or Shift + left) pans, the
-// wheel zooms, a double click frames the mesh. Keys: F frames, 1 to 5 ask
-// for a view (modeKeyPressed), W for the wireframe (wireframeKeyPressed).
+// wheel zooms, a double click frames the mesh. Keys: F frames, a view's key
+// (preview_views.h) asks for it (modeKeyPressed), W for the wireframe
+// (wireframeKeyPressed).
 #pragma once
 
 #include <QImage>
@@ -20,13 +21,11 @@
 
 #include "orbit_camera.h"
 #include "preview_geometry.h"
+#include "preview_views.h"
 
 class QOpenGLTexture;
 
 namespace qmc::gui {
-
-// In the order of the keys 1 to 5 and of the shader's uMode.
-enum class PreviewMode { textured, flat, uvSet2, boneWeights, takeOver };
 
 // What a run of one material is drawn with.
 struct PreviewMaterial {

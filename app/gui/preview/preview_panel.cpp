@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeySequence>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QSignalBlocker>
@@ -49,7 +50,8 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
         connect(
             view_, &MeshView::failed, this, [this] { goDark(view_->problem()); }, Qt::QueuedConnection);
         connect(view_, &MeshView::modeKeyPressed, this, [this](PreviewMode m) {
-            if (cboPreviewView_->isEnabled()) cboPreviewView_->setCurrentIndex(static_cast<int>(m));
+            if (cboPreviewView_->isEnabled())
+                cboPreviewView_->setCurrentIndex(cboPreviewView_->findData(static_cast<int>(m)));
         });
         connect(view_, &MeshView::wireframeKeyPressed, chkPreviewWireframe_, &QCheckBox::toggle);
     } else {
@@ -62,8 +64,9 @@ void PreviewPanel::buildControls() {
     setObjectName(QStringLiteral("previewPanel"));
     cboPreviewView_ = new QComboBox;
     cboPreviewView_->setObjectName(QStringLiteral("cboPreviewView"));
-    cboPreviewView_->addItems({tr("1  Textured"), tr("2  Material colours"), tr("3  UV set 2"), tr("4  Bone weights"),
-                               tr("5  Take-over result")});
+    for (const PreviewView& view : kPreviewViews)
+        cboPreviewView_->addItem(QKeySequence(view.key).toString() + QStringLiteral("  ") + tr(view.label),
+                                 static_cast<int>(view.mode));
     cboPreviewBone_ = new QComboBox;
     cboPreviewBone_->setObjectName(QStringLiteral("cboPreviewBone"));
     // Bone names can be long; the list opens as wide as they are.
@@ -113,7 +116,7 @@ void PreviewPanel::goDark(const QString& why) {
 }
 
 PreviewMode PreviewPanel::mode() const {
-    return editorBone_ ? PreviewMode::boneWeights : static_cast<PreviewMode>(cboPreviewView_->currentIndex());
+    return editorBone_ ? PreviewMode::boneWeights : static_cast<PreviewMode>(cboPreviewView_->currentData().toInt());
 }
 
 std::int32_t PreviewPanel::boneShown() const {
