@@ -75,10 +75,12 @@ void MeshStatusBar::follow(LongWork& work) {
         cmdCancelWork_->show();
     });
     connect(&work, &LongWork::progressed, this, &MeshStatusBar::showFraction);
-    connect(&work, &LongWork::ended, this, [this] {
+    const auto hideProgress = [this] {
         workBar_->hide();
         cmdCancelWork_->hide();
-    });
+    };
+    connect(&work, &LongWork::progressHidden, this, hideProgress);
+    connect(&work, &LongWork::ended, this, hideProgress);
     connect(cmdCancelWork_, &QPushButton::clicked, this, [this, &work] {
         // Pressed once is enough: the work ends at its next check.
         cmdCancelWork_->setEnabled(false);
