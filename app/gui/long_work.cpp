@@ -122,6 +122,7 @@ void LongWork::showProgress() {
         // tell remains. It shows if more work follows.
         hiddenWhileSettled_ = true;
     } else {
+        hiddenWhileSettled_ = false;
         emit progressShown();
         poll();
     }
