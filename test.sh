@@ -25,6 +25,18 @@ for made in character.ams character.obj character.mtl character_edit.ams; do
 done
 rm -rf -- "$converted"
 
+echo "== ./run.sh on a display (Xvfb): the window opens, and closes when asked"
+# Asked as a window manager's close button asks; the window's size and place
+# go to a store of this run's own, not the user's.
+store="$(mktemp -d)"
+XDG_CONFIG_HOME="$store" sh "$QMC_ROOT/tests/gui/with_xvfb.sh" \
+    python3 "$QMC_ROOT/tests/gui/close_when_shown.py" "$QMC_ROOT/run.sh" || {
+    rm -rf -- "$store"
+    echo "./run.sh on a display did not open its window and close it when asked"
+    exit 1
+}
+rm -rf -- "$store"
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 qmc_build "$QMC_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQMC_SANITIZE=ON
 (cd "$QMC_ROOT/build-asan" && ctest --output-on-failure -j "$(nproc)")

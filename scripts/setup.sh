@@ -7,7 +7,7 @@ QMC_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QMC_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
               qt6-base-dev qt6-base-dev-tools libgl-dev libtinygltf-dev nlohmann-json3-dev libdraco-dev libstb-dev
               assimp-utils
-              libqt6opengl6-dev libqt6svg6 xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
+              libqt6opengl6-dev libqt6svg6 xvfb xauth python3 libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
 # For the fuzz run of ./test.sh only: clang with its libFuzzer runtime.
 QMC_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # For ./test.sh only: the Blender add-on's tests run in the real Blender, whose

@@ -120,18 +120,20 @@ void Form1::restoreWindow() {
     // larger); the size and place are the last run's, or else what the
     // contents ask for in the middle of the screen.
     layout()->activate();
-    if (!restoreGeometry(window_settings::readBytes(window_settings::kGeometry))) {
+    const double scale = devicePixelRatioF();
+    if (!restoreGeometry(window_settings::readBytesAtScale(window_settings::kGeometry, scale))) {
         resize(sizeHint());
         if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     }
-    splitMain_->restoreState(window_settings::readBytes(window_settings::kMainDivider));
-    splitLeft_->restoreState(window_settings::readBytes(window_settings::kLeftDivider));
+    splitMain_->restoreState(window_settings::readBytesAtScale(window_settings::kMainDivider, scale));
+    splitLeft_->restoreState(window_settings::readBytesAtScale(window_settings::kLeftDivider, scale));
 }
 
 void Form1::rememberWindow() const {
-    window_settings::writeBytes(window_settings::kGeometry, saveGeometry());
-    window_settings::writeBytes(window_settings::kMainDivider, splitMain_->saveState());
-    window_settings::writeBytes(window_settings::kLeftDivider, splitLeft_->saveState());
+    const double scale = devicePixelRatioF();
+    window_settings::writeBytesAtScale(window_settings::kGeometry, scale, saveGeometry());
+    window_settings::writeBytesAtScale(window_settings::kMainDivider, scale, splitMain_->saveState());
+    window_settings::writeBytesAtScale(window_settings::kLeftDivider, scale, splitLeft_->saveState());
 }
 
 }  // namespace qmc::gui

@@ -23,7 +23,9 @@ constexpr int kPollMs = 100;
 // still waiting with it when the relay goes.
 class Relay final : public Feedback {
 public:
-    Relay(Feedback& to, Progress& progress) : to_(to), progress_(progress) {}
+    // beforeAsking runs on the window's thread before each message or warning.
+    Relay(Feedback& to, Progress& progress, std::function<void()> beforeAsking)
+        : to_(to), progress_(progress), beforeAsking_(std::move(beforeAsking)) {}
 
     void debugLine(std::string_view line) override { queue({false, std::string(line)}); }
     void clearDebug() override { queue({true, {}}); }
@@ -84,6 +86,7 @@ private:
             [&] {
                 try {
                     flush();
+                    beforeAsking_();
                     call();
                 } catch (...) {
                     failure = std::current_exception();
@@ -95,6 +98,7 @@ private:
 
     Feedback& to_;
     Progress& progress_;
+    std::function<void()> beforeAsking_;
     QObject context_;
     std::mutex mutex_;
     std::vector<Entry> pending_;
@@ -112,13 +116,35 @@ LongWork::LongWork(QObject* parent) : QObject(parent) {
 }
 
 void LongWork::showProgress() {
-    emit progressShown();
-    poll();
+    shown_ = true;
+    if (progress_ && progress_->settled()) {
+        // Time to show it, but the work is settled: only what is left to
+        // tell remains. It shows if more work follows.
+        hiddenWhileSettled_ = true;
+    } else {
+        hiddenWhileSettled_ = false;
+        emit progressShown();
+        poll();
+    }
     pollTimer_.start();
 }
 
 void LongWork::poll() {
-    if (progress_) emit progressed(progress_->fraction());
+    if (!progress_) return;
+    if (hiddenWhileSettled_) {
+        if (progress_->settled()) return;
+        hiddenWhileSettled_ = false;
+        emit progressShown();
+    }
+    emit progressed(progress_->fraction());
+}
+
+// A message the work sends once it is settled is its result: the bar and
+// Cancel, which could stop nothing more, are gone before it shows.
+void LongWork::hideIfSettled() {
+    if (!progress_ || !progress_->settled() || hiddenWhileSettled_) return;
+    hiddenWhileSettled_ = true;
+    if (shown_) emit progressHidden();
 }
 
 void LongWork::cancel() {
@@ -128,11 +154,13 @@ void LongWork::cancel() {
 void LongWork::run(Feedback& to, const std::function<void(Feedback&)>& work) {
     if (progress_) throw std::logic_error("one long operation at a time");
     Progress progress;
-    Relay relay(to, progress);
+    Relay relay(to, progress, [this] { hideIfSettled(); });
     std::exception_ptr failure;
     std::atomic<bool> done{false};
     QEventLoop loop;
     progress_ = &progress;
+    shown_ = false;
+    hiddenWhileSettled_ = false;
     emit started();
     std::thread thread([&] {
         try {

@@ -15,7 +15,11 @@
 // running out of memory, goes on in the operation).
 //
 // The progress shows only when the work lasts: progressShown() after
-// showAfter() milliseconds, then progressed() ten times a second.
+// showAfter() milliseconds, then progressed() ten times a second. Once the
+// work is past its last check (Progress::settle(): its files are in place,
+// or it is about to tell its result) progressHidden() comes before its next
+// message, so that a result never shows beside a Cancel that can no longer
+// stop anything; the progress shows again if more work begins.
 #pragma once
 
 #include <QObject>
@@ -53,16 +57,21 @@ signals:
     // The work begins: whatever starts work or touches a mesh is disabled.
     void started();
     void progressShown();
-    // fraction: of the file being read, from 0 to 1; below 0 when unknown.
+    // fraction: of the work, from 0 to 1; below 0 when unknown.
     void progressed(double fraction);
+    // The work is settled and tells its result (see above).
+    void progressHidden();
     // The work has ended, however.
     void ended();
 
 private:
     void showProgress();
     void poll();
+    void hideIfSettled();
 
     Progress* progress_ = nullptr;
+    bool shown_ = false;               // the time to show the progress has come
+    bool hiddenWhileSettled_ = false;  // ... but it is hidden: the work is settled
     int showAfter_ = 500;
     QTimer showTimer_;
     QTimer pollTimer_;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 #include "controls.h"
 #include "long_work.h"
@@ -22,6 +24,60 @@ QLabel* label(const char* name) {
 }
 
 QString yesNo(bool yes) { return yes ? QStringLiteral("yes") : QStringLiteral("no"); }
+
+// The file and the note side by side in the room the counts and the
+// percentages leave. Both are whole while both fit; else the shorter is
+// whole when it fits in half the room and the other has the rest, and only
+// when neither does each has half. A layout's stretch would halve the room
+// even for a note that is empty. Asks for no width, as its labels do.
+class TextPair final : public QWidget {
+public:
+    TextPair(ElidedLabel* first, ElidedLabel* second) : first_(first), second_(second) {
+        setObjectName(QStringLiteral("statusTexts"));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        first_->setParent(this);
+        second_->setParent(this);
+    }
+
+    QSize sizeHint() const override { return {0, std::max(first_->sizeHint().height(), second_->sizeHint().height())}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    void arrange() {
+        const int gap = second_->fullText().isEmpty() ? 0 : style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+        const int room = std::max(width() - std::max(gap, 0), 0);
+        const int half = room / 2;
+        const int firstNeeds = needs(first_), secondNeeds = needs(second_);
+        int firstWidth = half;
+        if (firstNeeds + secondNeeds <= room || firstNeeds <= half)
+            firstWidth = firstNeeds;
+        else if (secondNeeds <= half)
+            firstWidth = room - secondNeeds;
+        firstWidth = std::min(firstWidth, room);
+        first_->setGeometry(0, 0, firstWidth, height());
+        second_->setGeometry(firstWidth + std::max(gap, 0), 0, room - firstWidth, height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        arrange();
+    }
+
+private:
+    // The label's width for its whole text: ElidedLabel keeps a character's
+    // room beside it, and eliding measures the text a pixel wider at times
+    // than its advance (fractional widths rounded up).
+    static int needs(const ElidedLabel* label) {
+        if (label->fullText().isEmpty()) return 0;
+        const QMargins m = label->contentsMargins();
+        const QFontMetrics metrics = label->fontMetrics();
+        return metrics.horizontalAdvance(label->fullText()) + metrics.averageCharWidth() + 2 + m.left() + m.right() +
+               2 * label->margin();
+    }
+
+    ElidedLabel* first_;
+    ElidedLabel* second_;
+};
 
 // A percentage as typed, shortened to what its box shows, so that whatever
 // is typed there never widens the window.
@@ -50,8 +106,8 @@ MeshStatusBar::MeshStatusBar(QWidget* parent) : QStatusBar(parent) {
     mesh_ = label("lblStatusMesh");
     scales_ = label("lblStatusScales");
     note_ = new ElidedLabel("lblStatusNote");
-    addWidget(file_, 1);
-    addWidget(note_, 1);
+    texts_ = new TextPair(file_, note_);
+    addWidget(texts_, 1);
     addPermanentWidget(mesh_);
     addPermanentWidget(scales_);
 
@@ -75,10 +131,12 @@ void MeshStatusBar::follow(LongWork& work) {
         cmdCancelWork_->show();
     });
     connect(&work, &LongWork::progressed, this, &MeshStatusBar::showFraction);
-    connect(&work, &LongWork::ended, this, [this] {
+    const auto hideProgress = [this] {
         workBar_->hide();
         cmdCancelWork_->hide();
-    });
+    };
+    connect(&work, &LongWork::progressHidden, this, hideProgress);
+    connect(&work, &LongWork::ended, this, hideProgress);
     connect(cmdCancelWork_, &QPushButton::clicked, this, [this, &work] {
         // Pressed once is enough: the work ends at its next check.
         cmdCancelWork_->setEnabled(false);
@@ -106,6 +164,7 @@ void MeshStatusBar::showDocument(const MeshDocument& document, const QString& sc
         mesh_->setText(meshSummary(document.mesh));
     mesh_->setToolTip(document.readProblem);
     note_->setFullText(document.note);
+    static_cast<TextPair*>(texts_)->arrange();
     mesh_->setVisible(document.isOpen());
     scales_->setText(QStringLiteral("Scale to OBJ: %1 %, OBJ to AMS: %2 %")
                          .arg(percentText(scales_, scaleToObj), percentText(scales_, scaleFromObj)));

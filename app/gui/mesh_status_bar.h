@@ -45,6 +45,7 @@ private:
 
     ElidedLabel* file_ = nullptr;
     ElidedLabel* note_ = nullptr;
+    QWidget* texts_ = nullptr;  // the two above, side by side
     QLabel* mesh_ = nullptr;
     QLabel* scales_ = nullptr;
     QProgressBar* workBar_ = nullptr;

@@ -15,16 +15,24 @@ QSettings store() {
                      QStringLiteral("quorvex-mesh-convertor"));
 }
 
-QString fullKey(const char* key) { return QStringLiteral("Window/") + QString::fromLatin1(key); }
+QString fullKey(const QString& key) { return QStringLiteral("Window/") + key; }
 
-QVariant read(const char* key) { return qmc::settings::available() ? store().value(fullKey(key)) : QVariant(); }
+// "Geometry" at scale 1, "Geometry@1.5x" at 1.5.
+QString keyAtScale(const char* key, double scale) {
+    const QString plain = QString::fromLatin1(key);
+    return scale == 1.0 ? plain : plain + QLatin1Char('@') + QString::number(scale, 'g', 4) + QLatin1Char('x');
+}
 
-void write(const char* key, const QVariant& value) {
+QVariant read(const QString& key) { return qmc::settings::available() ? store().value(fullKey(key)) : QVariant(); }
+QVariant read(const char* key) { return read(QString::fromLatin1(key)); }
+
+void write(const QString& key, const QVariant& value) {
     if (!qmc::settings::available()) return;
     QSettings s = store();
     s.setValue(fullKey(key), value);
     s.sync();
 }
+void write(const char* key, const QVariant& value) { write(QString::fromLatin1(key), value); }
 
 }  // namespace
 
@@ -34,5 +42,8 @@ QString readText(const char* key) { return read(key).toString(); }
 void writeText(const char* key, const QString& value) { write(key, value); }
 QStringList readList(const char* key) { return read(key).toStringList(); }
 void writeList(const char* key, const QStringList& value) { write(key, value); }
+
+QByteArray readBytesAtScale(const char* key, double scale) { return read(keyAtScale(key, scale)).toByteArray(); }
+void writeBytesAtScale(const char* key, double scale, const QByteArray& value) { write(keyAtScale(key, scale), value); }
 
 }  // namespace qmc::gui::window_settings

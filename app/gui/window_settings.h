@@ -26,4 +26,12 @@ void writeText(const char* key, const QString& value);
 QStringList readList(const char* key);
 void writeList(const char* key, const QStringList& value);
 
+// The window's place and size and its dividers are in the pixels of the
+// scale the program runs at (a screen's scale, QT_SCALE_FACTOR): each
+// scale keeps its own, so that a run at another scale, whose screen has
+// other room for the window, never moves or shrinks what the usual one
+// remembers. Scale 1 uses the key itself.
+QByteArray readBytesAtScale(const char* key, double scale);
+void writeBytesAtScale(const char* key, double scale, const QByteArray& value);
+
 }  // namespace qmc::gui::window_settings

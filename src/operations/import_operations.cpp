@@ -82,18 +82,32 @@ struct Matches {
 };
 
 Matches matchVertices(const MeshRecord& source, const std::vector<Vector3>& targetPositions,
-                      const std::string& sourcePath, const Progress* progress = nullptr) {
+                      const std::string& sourcePath, Progress* progress = nullptr) {
+    // Shares as a million vertices take them, a tenth of them moved: the
+    // index's sort is the biggest step.
+    ProgressSteps steps(progress);
+    steps.step(0.0, 0.45);
     VertexIndex index(source.positionVertices);
+    steps.step(0.45, 0.55);
     Matches m{index.exactAll(targetPositions), {}, {}};
-    if (std::find(m.chosen.begin(), m.chosen.end(), -1) != m.chosen.end()) index.prepareNearest();
+    const bool nearest = std::find(m.chosen.begin(), m.chosen.end(), -1) != m.chosen.end();
+    steps.step(0.55, 0.8);
+    if (nearest) index.prepareNearest();
     BoneMatchCounts halves[2];
     const std::size_t n = targetPositions.size();
     reserveLarge(m.calculated, n);
     m.calculated.assign(n, 0);
+    steps.step(0.8, 1.0);
+    if (progress && nearest) progress->begin(n);
     overHalves(n, kMatchOnTwoThreadsFrom, [&](std::size_t from, std::size_t to) {
         BoneMatchCounts& counts = halves[from == 0 ? 0 : 1];
         for (std::size_t i = from; i < to; ++i) {
-            if (i % kMatchesBetweenChecks == 0) checkCancel(progress);
+            if (i % kMatchesBetweenChecks == 0 && progress) {
+                if (nearest)
+                    progress->advance(std::min(kMatchesBetweenChecks, to - i));
+                else
+                    progress->check();
+            }
             if (m.chosen[i] >= 0) {
                 ++counts.exact;
             } else if ((m.chosen[i] = index.nearest(targetPositions[i])) >= 0) {
@@ -124,10 +138,23 @@ BoneWeights takenOver(const BoneWeights& from, const std::vector<int32_t>& chose
     return weights;
 }
 
+// The share of the bar reading a take-over's source takes: on a million
+// vertices the text form reads about twice as long as the take-over after
+// it runs, the binary form a sixth as long.
+double sourceReadShare(const std::string& sourcePath) {
+    const MeshFormat* format = formatOf(sourcePath);
+    return format && format->role == FormatRole::gameText ? 0.65 : 0.15;
+}
+
 bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, const Scale& importScale,
                      Feedback& feedback, std::vector<std::uint8_t>* calculated) {
+    Progress* progress = feedback.progress();
+    ProgressSteps steps(progress);
+    const double readShare = sourceReadShare(sourcePath);
+    steps.step(0.0, readShare);
     MeshRecord source = readSource(sourcePath, feedback, MeshArrays::forBones);
     if (source.numBoneNames() <= 0) {
+        if (progress) progress->settle();
         feedback.message("Please load a mesh with bones! (ie a Character mesh)");
         return false;
     }
@@ -161,9 +188,12 @@ bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, con
     if (const auto warning = alignmentWarning(source.positionVertices, targetPositions, importScale))
         feedback.warning(*warning);
 
-    Matches m = matchVertices(source, targetPositions, sourcePath, feedback.progress());
+    steps.step(readShare, 0.97);
+    Matches m = matchVertices(source, targetPositions, sourcePath, progress);
+    steps.step(0.97, 1.0);
     BoneWeights weights = takenOver(source.boneWeights, m.chosen, currentMesh.boneWeights);
-    checkCancel(feedback.progress());
+    checkCancel(progress);
+    if (progress) progress->settle();
 
     // Told before the mesh changes: nothing after the change can fail.
     feedback.message("Exact weights: " + intText(m.counts.exact) +
@@ -195,6 +225,7 @@ bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, const S
 bool importRadiosity(const std::string& sourcePath, MeshRecord& currentMesh, Feedback& feedback) {
     MeshRecord source = readSource(sourcePath, feedback, MeshArrays::all);
     if (source.numTextureTriangleArrays() < 2) {
+        if (Progress* progress = feedback.progress()) progress->settle();
         feedback.message("Please load a mesh with radiosity! (ie a Character mesh)");
         return false;
     }

@@ -37,6 +37,8 @@ private slots:
     void cancelledTakeOverLeavesTheMeshAsItWas();
     void cancelledConversionLeavesTheOldOutput_data();
     void cancelledConversionLeavesTheOldOutput();
+    void resultShowsWithoutProgress_data();
+    void resultShowsWithoutProgress();
     void windowStaysResponsiveAndGuardedWhileWorkRuns();
     void closingWhileWorkRunsCancelsItFirst();
 
@@ -221,6 +223,57 @@ void LongWorkTest::cancelledConversionLeavesTheOldOutput() {
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(form.statusBar()->currentMessage().startsWith(QLatin1String("Cancelled")));
     QCOMPARE(filesIn(folder), filesBefore);
+    QCOMPARE(desktop.unexpected, QString());
+}
+
+void LongWorkTest::resultShowsWithoutProgress_data() {
+    QTest::addColumn<QString>("button");
+    // Words of each message in order, and whether the progress and Cancel
+    // show beside it.
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QStringList>("progress");
+    QTest::newRow("Load Bones") << "cmdLoadBones" << QStringList{"NumBones", "Exact weights"}
+                                << QStringList{"shown", "hidden"};
+    QTest::newRow("Convert to OBJ") << "cmdConvertObj" << QStringList{"File written as"} << QStringList{"hidden"};
+    QTest::newRow("Convert") << "cmdSaveToAMS" << QStringList{"target.ams written"} << QStringList{"hidden"};
+}
+
+// The take-over's first message comes while its matching is still to do,
+// so Cancel stays; the last tells the result, when nothing is left to stop.
+void LongWorkTest::resultShowsWithoutProgress() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, progress);
+    const QString folder = freshFolder(QStringLiteral("result_") + button);
+    QVERIFY(!folder.isEmpty());
+    ScriptedDesktop desktop;
+    Form1 form(desktop);
+    form.show();
+    form.longWork().setShowAfter(0);
+    QMC_FIND(QPushButton, cancel, &form, "cmdCancelWork");
+    QMC_FIND(QProgressBar, bar, &form, "prgWork");
+    if (button == QLatin1String("cmdConvertObj")) {
+        clickTab(find<QTabWidget>(&form, QStringLiteral("SSTab1")), 0);
+        desktop.files << folder + QStringLiteral("/source.wms");
+        click(find<QPushButton>(&form, QStringLiteral("cmdBrowse")));
+    } else {
+        QVERIFY(loadTarget(form, desktop, folder));
+    }
+    if (button == QLatin1String("cmdLoadBones")) desktop.files << folder + QStringLiteral("/source.wms");
+    QStringList shown;
+    bool together = true;
+    desktop.whileMessageShows = [&](const QString&) {
+        together = together && bar->isVisible() == cancel->isVisible();
+        shown << (bar->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    };
+    click(find<QPushButton>(&form, button));
+
+    const QStringList texts = desktop.messageTexts();
+    QCOMPARE(texts.size(), words.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) QVERIFY2(texts[i].contains(words[i]), qPrintable(texts[i]));
+    QCOMPARE(shown, progress);
+    QVERIFY(together);
+    QVERIFY(!bar->isVisible());
     QCOMPARE(desktop.unexpected, QString());
 }
 

@@ -20,12 +20,14 @@
 #include <QSurfaceFormat>
 #include <functional>
 
+#include "controls.h"
 #include "form1.h"
 #include "form2.h"
 #include "gui_test_support.h"
 #include "mesh_text.h"
 #include "model/feedback.h"
 #include "operations/export_operations.h"
+#include "preview/heat_legend.h"
 #include "preview/mesh_view.h"
 #include "preview/preview_panel.h"
 
@@ -46,6 +48,8 @@ private slots:
     void importPercentageScalesThePreview();
     void mouseAndKeysMoveTheCamera();
     void nothingIsDrawnOrSentAgainWithoutAChange();
+    void captionStaysOneLineAndTheLegendKeepsItsRoom();
+    void everyControlSaysWhatItDoes();
 };
 
 namespace {
@@ -96,7 +100,7 @@ struct Window : MainWindow {
         chooseRow(bones, row);
         return bones->currentText() == name;
     }
-    QString status() { return get<QLabel>("lblPreviewStatus")->text(); }
+    QString status() { return get<ElidedLabel>("lblPreviewStatus")->fullText(); }
     QImage frame() { return view()->grabFramebuffer(); }
     // The colour drawn where p appears, in the frame.
     QColor colourAt(const QImage& frame, const QVector3D& p) {
@@ -163,24 +167,26 @@ void PreviewTest::weightViewShowsTheHeatOfEachVertex_data() {
     QTest::addColumn<QString>("bone");
     QTest::addColumn<int>("vertex");
     QTest::addColumn<QVector3D>("heat");
+    QTest::addColumn<double>("weight");
 
     // Weights of examples/character.wms; heat runs blue 0, cyan 0.25,
     // green 0.5, yellow 0.75, red 1.
-    QTest::newRow("Head 0.3 at 55") << "Head" << 55 << QVector3D(0, 1, 0.8f);
-    QTest::newRow("Head 0.25 at 42") << "Head" << 42 << QVector3D(0, 1, 1);
-    QTest::newRow("Head none at 56") << "Head" << 56 << QVector3D(0, 0, 1);
-    QTest::newRow("Neck 1 at 56") << "Neck" << 56 << QVector3D(1, 0, 0);
-    QTest::newRow("Neck 0.25 at 41") << "Neck" << 41 << QVector3D(0, 1, 1);
-    QTest::newRow("Chest 0.75 at 41") << "Chest" << 41 << QVector3D(1, 1, 0);
-    QTest::newRow("Chest 0.5 at 42") << "Chest" << 42 << QVector3D(0, 1, 0);
-    QTest::newRow("Left Arm 1 at 68") << "Left Arm" << 68 << QVector3D(1, 0, 0);
-    QTest::newRow("Left Arm 0.25 at 54") << "Left Arm" << 54 << QVector3D(0, 1, 1);
+    QTest::newRow("Head 0.3 at 55") << "Head" << 55 << QVector3D(0, 1, 0.8f) << 0.3;
+    QTest::newRow("Head 0.25 at 42") << "Head" << 42 << QVector3D(0, 1, 1) << 0.25;
+    QTest::newRow("Head none at 56") << "Head" << 56 << QVector3D(0, 0, 1) << 0.0;
+    QTest::newRow("Neck 1 at 56") << "Neck" << 56 << QVector3D(1, 0, 0) << 1.0;
+    QTest::newRow("Neck 0.25 at 41") << "Neck" << 41 << QVector3D(0, 1, 1) << 0.25;
+    QTest::newRow("Chest 0.75 at 41") << "Chest" << 41 << QVector3D(1, 1, 0) << 0.75;
+    QTest::newRow("Chest 0.5 at 42") << "Chest" << 42 << QVector3D(0, 1, 0) << 0.5;
+    QTest::newRow("Left Arm 1 at 68") << "Left Arm" << 68 << QVector3D(1, 0, 0) << 1.0;
+    QTest::newRow("Left Arm 0.25 at 54") << "Left Arm" << 54 << QVector3D(0, 1, 1) << 0.25;
 }
 
 void PreviewTest::weightViewShowsTheHeatOfEachVertex() {
     QFETCH(QString, bone);
     QFETCH(int, vertex);
     QFETCH(QVector3D, heat);
+    QFETCH(double, weight);
     // The file chosen on "Export Meshes" is read at once for the preview.
     Window w;
     w.tab(kExportTab);
@@ -190,6 +196,13 @@ void PreviewTest::weightViewShowsTheHeatOfEachVertex() {
     const qmc::MeshRecord mesh = example(QStringLiteral("character.wms"));
     const QImage frame = w.frame();
     QMC_COMPARE_SHADE(w.shadeAtVertex(frame, at(mesh.positionVertices[static_cast<std::size_t>(vertex)]), heat), heat);
+    // The legend below shows the same colour at that weight.
+    QMC_FIND(HeatLegend, legend, &w.form, "previewLegend");
+    QVERIFY(legend->isVisible());
+    const QImage key = legend->grab().toImage();
+    const QRect ramp = legend->ramp();
+    const QPoint point(ramp.left() + qRound(weight * (ramp.width() - 1)), ramp.center().y());
+    QMC_COMPARE_SHADE(shade(key.pixelColor(point * key.devicePixelRatio())), heat);
     QCOMPARE(w.desktop.unexpected, QString());
     QCOMPARE(w.desktop.messages.size(), 0);
 }
@@ -447,6 +460,50 @@ void PreviewTest::nothingIsDrawnOrSentAgainWithoutAChange() {
     w.frame();
     w.frame();
     QCOMPARE(view->meshUploads(), uploads + 2);
+}
+
+// However long the line under the preview and however narrow the window,
+// the line stays one line high and the view keeps its size; the legend
+// shows in the weight view only, and its room stays when it hides.
+void PreviewTest::captionStaysOneLineAndTheLegendKeepsItsRoom() {
+    Window w;
+    w.tab(kImportTab);
+    w.choose("cmdLoadObj", makeObjFixture(w.dir, QStringLiteral("caption")));
+    QMC_FIND(ElidedLabel, caption, &w.form, "lblPreviewStatus");
+    QMC_FIND(HeatLegend, legend, &w.form, "previewLegend");
+    // Near the smallest: a little over, so that nothing else makes it grow.
+    w.form.resize(w.form.minimumSize() + QSize(20, 20));
+    QCoreApplication::processEvents();
+    const QSize viewSize = w.view()->size();
+    const int lineHeight = caption->height();
+    QVERIFY(lineHeight < 2 * caption->fontMetrics().lineSpacing());
+    QVERIFY(!legend->isVisible());
+    const QRect legendRoom = legend->geometry();
+
+    // The take-over view says the most: longer than the line is wide.
+    for (const PreviewMode mode : {PreviewMode::takeOver, PreviewMode::boneWeights, PreviewMode::textured}) {
+        w.viewMode(mode);
+        QCoreApplication::processEvents();
+        QCOMPARE(legend->isVisible(), mode == PreviewMode::boneWeights);
+        QCOMPARE(legend->geometry(), legendRoom);
+        QCOMPARE(caption->height(), lineHeight);
+        QCOMPARE(w.view()->size(), viewSize);
+        if (mode == PreviewMode::takeOver) {
+            QVERIFY2(caption->fontMetrics().horizontalAdvance(w.status()) > caption->width(), qPrintable(w.status()));
+            QCOMPARE(caption->toolTip(), w.status());
+        }
+    }
+    QCOMPARE(w.desktop.unexpected, QString());
+}
+
+void PreviewTest::everyControlSaysWhatItDoes() {
+    Window w;
+    for (const char* name :
+         {"cboPreviewView", "cboPreviewBone", "chkPreviewWireframe", "previewView", "previewLegend"}) {
+        QWidget* control = w.get<QWidget>(name);
+        QVERIFY2(control, name);
+        QVERIFY2(!control->toolTip().isEmpty(), name);
+    }
 }
 
 int main(int argc, char** argv) {

@@ -13,6 +13,8 @@
 #include "form1.h"
 #include "form2.h"
 #include "gui_test_support.h"
+#include "mesh_document.h"
+#include "mesh_status_bar.h"
 #include "mesh_text.h"
 #include "operations/export_operations.h"
 #include "operations/import_operations.h"
@@ -30,6 +32,8 @@ private slots:
     void showsTheFileAndMeshOfTheSelectedTab();
     void percentagesFollowTheBoxesAsTyped();
     void longTextsNeverWidenTheWindow();
+    void textsAreWholeWhileThereIsRoom_data();
+    void textsAreWholeWhileThereIsRoom();
     void notesGoToTheDebugBoxAndTheStatusBar_data();
     void notesGoToTheDebugBoxAndTheStatusBar();
 };
@@ -179,6 +183,58 @@ void StatusBarTest::longTextsNeverWidenTheWindow() {
     QVERIFY(shown->sizeHint().width() <= shown->width());
     QCOMPARE(shown->toolTip(), wms);
     QCOMPARE(w.desktop.unexpected, QString());
+}
+
+void StatusBarTest::textsAreWholeWhileThereIsRoom_data() {
+    // The widths of the file's and the note's texts, in parts of the room
+    // the two have together, and which of them show whole.
+    QTest::addColumn<double>("file");
+    QTest::addColumn<double>("note");
+    QTest::addColumn<bool>("fileWhole");
+    QTest::addColumn<bool>("noteWhole");
+    QTest::newRow("a long path, no note") << 0.8 << 0.0 << true << false;
+    QTest::newRow("a long path and a short note") << 0.6 << 0.3 << true << true;
+    QTest::newRow("a short path and a long note") << 0.2 << 0.7 << true << true;
+    QTest::newRow("a long path and a note too long for the rest") << 0.7 << 0.4 << false << true;
+    QTest::newRow("both too long") << 0.9 << 0.9 << false << false;
+}
+
+void StatusBarTest::textsAreWholeWhileThereIsRoom() {
+    QFETCH(double, file);
+    QFETCH(double, note);
+    QFETCH(bool, fileWhole);
+    QFETCH(bool, noteWhole);
+    MeshStatusBar bar;
+    bar.resize(1200, bar.sizeHint().height());
+    bar.show();
+    QMC_FIND(ElidedLabel, fileLabel, &bar, "lblStatusFile");
+    QMC_FIND(ElidedLabel, noteLabel, &bar, "lblStatusNote");
+    QMC_FIND(QWidget, texts, &bar, "statusTexts");
+    MeshDocument document;
+    document.path = QStringLiteral("/");
+    bar.showDocument(document, QStringLiteral("100"), QStringLiteral("100"));
+    QCoreApplication::processEvents();
+    const int room = texts->width();
+    QVERIFY(room > 300);
+    // A text of about `part` of the room.
+    const auto textOf = [&](double part, QChar c) {
+        QString t;
+        while (fileLabel->fontMetrics().horizontalAdvance(t + c) < part * room) t += c;
+        return t;
+    };
+    document.path = QStringLiteral("/") + textOf(file, QLatin1Char('p'));
+    document.note = note > 0 ? textOf(note, QLatin1Char('n')) : QString();
+    bar.showDocument(document, QStringLiteral("100"), QStringLiteral("100"));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(fileLabel->text() == document.path, fileWhole);
+    if (!document.note.isEmpty()) QCOMPARE(noteLabel->text() == document.note, noteWhole);
+    // Side by side in the room, never over each other.
+    QVERIFY(fileLabel->geometry().right() < noteLabel->geometry().left());
+    QVERIFY(noteLabel->geometry().right() < room);
+    // Cut only where the label has less than half the room.
+    if (!fileWhole) QVERIFY(fileLabel->width() >= room / 2 - 10);
+    if (!noteWhole && !document.note.isEmpty()) QVERIFY(noteLabel->width() >= room / 2 - 10);
 }
 
 void StatusBarTest::notesGoToTheDebugBoxAndTheStatusBar_data() {

@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QSettings>
 #include <QSplitter>
 #include <QTabBar>
 #include <functional>
@@ -24,6 +26,9 @@
 using namespace qmc::gui;
 using namespace qmc::gui::test;
 
+// The store a run started by aRunAtAnotherScaleKeepsThem() shares with it.
+constexpr const char* kSharedStore = "QMC_TEST_SHARED_STORE";
+
 // Opens one window of a table row, made for the row's font.
 using Opener = std::function<std::unique_ptr<QWidget>(ScriptedDesktop&, qmc::MeshRecord&, qmc::Feedback&)>;
 Q_DECLARE_METATYPE(Opener)
@@ -32,12 +37,20 @@ class WindowSizeTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { isolateSettings(); }
+    void initTestCase() {
+        isolateSettings();
+        // A run of oneRunAtTheScaleGiven() shares the store of the run that
+        // started it.
+        if (const QString store = qEnvironmentVariable(kSharedStore); !store.isEmpty())
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store);
+    }
     void cleanup() { QApplication::setFont(defaultFont_); }
     void everyCaptionIsWholeAtTheSmallestSize_data();
     void everyCaptionIsWholeAtTheSmallestSize();
     void thePreviewTakesTheSpaceThatGrows();
     void sizePlaceAndDividersAreRemembered();
+    void aRunAtAnotherScaleKeepsThem();
+    void oneRunAtTheScaleGiven();
 
 private:
     const QFont defaultFont_ = QApplication::font();
@@ -109,6 +122,9 @@ Opener mainWindowOn(int tab) {
         return form;
     };
 }
+
+// The scale this run draws at.
+double form1Scale() { return qApp->devicePixelRatio(); }
 
 }  // namespace
 
@@ -220,6 +236,56 @@ void WindowSizeTest::sizePlaceAndDividersAreRemembered() {
     QCOMPARE(again.geometry(), geometry);
     QCOMPARE(again.findChild<QSplitter*>(QStringLiteral("splitMain"))->sizes(), mainSizes);
     QCOMPARE(again.findChild<QSplitter*>(QStringLiteral("splitLeft"))->sizes(), leftSizes);
+    QCOMPARE(desktop.unexpected, QString());
+}
+
+// The same user runs the program at another scale (another screen, or
+// QT_SCALE_FACTOR), where the window, in that scale's pixels, may not fit:
+// the next run at the usual scale finds its window as it left it.
+void WindowSizeTest::aRunAtAnotherScaleKeepsThem() {
+    QTemporaryDir store;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+    ScriptedDesktop desktop;
+    QRect geometry;
+    QList<int> mainSizes;
+    {
+        Form1 form(desktop);
+        form.show();
+        form.setGeometry(QRect(QPoint(40, 30), form.minimumSize() + QSize(250, 150)));
+        QCoreApplication::processEvents();
+        geometry = form.geometry();
+        mainSizes = form.findChild<QSplitter*>(QStringLiteral("splitMain"))->sizes();
+        QVERIFY(form.close());
+    }
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"),
+                       form1Scale() == 1.0 ? QStringLiteral("2.5") : QStringLiteral("1"));
+    environment.insert(QString::fromLatin1(kSharedStore), store.path());
+    other.setProcessEnvironment(environment);
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("oneRunAtTheScaleGiven")});
+    QVERIFY(other.waitForFinished(60000));
+    QVERIFY2(other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0, other.readAll().constData());
+
+    Form1 again(desktop);
+    again.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(again.geometry(), geometry);
+    QCOMPARE(again.findChild<QSplitter*>(QStringLiteral("splitMain"))->sizes(), mainSizes);
+    QVERIFY(again.close());
+    isolateSettings();
+    QCOMPARE(desktop.unexpected, QString());
+}
+
+// The run at the other scale: opens the window and closes it, as a user
+// who looks and leaves.
+void WindowSizeTest::oneRunAtTheScaleGiven() {
+    if (qEnvironmentVariableIsEmpty(kSharedStore)) QSKIP("run by aRunAtAnotherScaleKeepsThem");
+    ScriptedDesktop desktop;
+    Form1 form(desktop);
+    form.show();
+    QCoreApplication::processEvents();
+    QVERIFY(form.close());
     QCOMPARE(desktop.unexpected, QString());
 }
 

@@ -1,6 +1,9 @@
 // The preview's shader sources (mesh_shaders.h).
 #include "mesh_shaders.h"
 
+#include <QString>
+#include <iterator>
+
 namespace qmc::gui {
 
 namespace {
@@ -51,15 +54,10 @@ uniform vec3 uDiffuse;
 uniform sampler2D uTexture;
 
 out vec4 fragColour;
+)";
 
-vec3 heat(float w) {
-    w = clamp(w, 0.0, 1.0);
-    if (w < 0.25) return mix(vec3(0.0, 0.0, 1.0), vec3(0.0, 1.0, 1.0), w / 0.25);
-    if (w < 0.5) return mix(vec3(0.0, 1.0, 1.0), vec3(0.0, 1.0, 0.0), (w - 0.25) / 0.25);
-    if (w < 0.75) return mix(vec3(0.0, 1.0, 0.0), vec3(1.0, 1.0, 0.0), (w - 0.5) / 0.25);
-    return mix(vec3(1.0, 1.0, 0.0), vec3(1.0, 0.0, 0.0), (w - 0.75) / 0.25);
-}
-
+// After heat(), made from kHeatStops.
+const char* const kFragmentShaderMain = R"(
 void main() {
     if (uLines != 0) {
         fragColour = vec4(0.05, 0.05, 0.05, 1.0);
@@ -88,10 +86,34 @@ void main() {
 }
 )";
 
+// vec3 heat(float w): the colour of weight w, from the stops of the
+// legend, straight lines between them.
+QByteArray heatFunction() {
+    const auto colour = [](const HeatStop& s) {
+        return QStringLiteral("vec3(%1, %2, %3)").arg(s.red, 0, 'f', 3).arg(s.green, 0, 'f', 3).arg(s.blue, 0, 'f', 3);
+    };
+    QString f = QStringLiteral("\nvec3 heat(float w) {\n    w = clamp(w, 0.0, 1.0);\n");
+    for (std::size_t i = 1; i < std::size(kHeatStops); ++i) {
+        const HeatStop& from = kHeatStops[i - 1];
+        const HeatStop& to = kHeatStops[i];
+        const QString mix = QStringLiteral("mix(%1, %2, (w - %3) / %4)")
+                                .arg(colour(from), colour(to))
+                                .arg(from.at, 0, 'f', 3)
+                                .arg(to.at - from.at, 0, 'f', 3);
+        if (i + 1 < std::size(kHeatStops))
+            f += QStringLiteral("    if (w < %1) return %2;\n").arg(to.at, 0, 'f', 3).arg(mix);
+        else
+            f += QStringLiteral("    return %1;\n").arg(mix);
+    }
+    return (f + QStringLiteral("}\n")).toLatin1();
+}
+
 }  // namespace
 
 QByteArray meshVertexShader(bool openGLES) { return header(openGLES) + kVertexShader; }
 
-QByteArray meshFragmentShader(bool openGLES) { return header(openGLES) + kFragmentShader; }
+QByteArray meshFragmentShader(bool openGLES) {
+    return header(openGLES) + kFragmentShader + heatFunction() + kFragmentShaderMain;
+}
 
 }  // namespace qmc::gui

@@ -16,6 +16,15 @@
 
 namespace qmc::gui {
 
+// The weight view's colours: at each weight its colour, straight lines
+// between (the shader's heat() and the legend under the preview alike).
+struct HeatStop {
+    double at, red, green, blue;
+};
+inline constexpr HeatStop kHeatStops[] = {
+    {0.0, 0.0, 0.0, 1.0}, {0.25, 0.0, 1.0, 1.0}, {0.5, 0.0, 1.0, 0.0}, {0.75, 1.0, 1.0, 0.0}, {1.0, 1.0, 0.0, 0.0},
+};
+
 // Attribute locations, bound before linking.
 enum MeshAttribute : unsigned { aPosition = 0, aNormal = 1, aUv1 = 2, aUv2 = 3, aValue = 4 };
 

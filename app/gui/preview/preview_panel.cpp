@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controls.h"
+#include "heat_legend.h"
 #include "mesh_document.h"
 #include "mesh_text.h"
 #include "operations/bone_edit.h"
@@ -43,6 +45,9 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
     if (openGLAvailable()) {
         view_ = new MeshView;
         view_->setObjectName(QStringLiteral("previewView"));
+        view_->setToolTip(
+            tr("Drag to turn, Shift+drag or the right button to move, the wheel to zoom; double-click or F frames "
+               "the mesh"));
         surface_->insertWidget(0, view_);
         surface_->setCurrentWidget(view_);
         live_ = true;
@@ -82,9 +87,17 @@ void PreviewPanel::buildControls() {
     lblNoPreview_->setObjectName(QStringLiteral("lblNoPreview"));
     lblNoPreview_->setAlignment(Qt::AlignCenter);
     lblNoPreview_->setWordWrap(true);
-    lblPreviewStatus_ = new QLabel;
-    lblPreviewStatus_->setObjectName(QStringLiteral("lblPreviewStatus"));
-    lblPreviewStatus_->setWordWrap(true);
+    // One line, whatever it says, so that the view above never changes size
+    // with it: shortened to the width, whole in its tooltip.
+    lblPreviewStatus_ = new ElidedLabel("lblPreviewStatus");
+    legend_ = new HeatLegend;
+    // Its room is kept while another view hides it, for the same reason.
+    QSizePolicy keepRoom = legend_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    legend_->setSizePolicy(keepRoom);
+    cboPreviewView_->setToolTip(tr("What the preview shows (keys 1 to 5 on the preview)"));
+    cboPreviewBone_->setToolTip(tr("The bone whose weights the \"Bone weights\" view shows"));
+    chkPreviewWireframe_->setToolTip(tr("Draw the edges of the triangles over the mesh (W on the preview)"));
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(new QLabel(tr("View:")));
@@ -98,7 +111,10 @@ void PreviewPanel::buildControls() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(controls);
     layout->addLayout(surface_, 1);
-    layout->addWidget(lblPreviewStatus_);
+    auto* below = new QHBoxLayout;
+    below->addWidget(lblPreviewStatus_, 1);
+    below->addWidget(legend_);
+    layout->addLayout(below);
 }
 
 bool PreviewPanel::isLive() const { return live_; }
@@ -231,8 +247,9 @@ void PreviewPanel::updateControls() {
     cboPreviewView_->setEnabled(choosing);
     cboPreviewBone_->setEnabled(choosing && m == PreviewMode::boneWeights && cboPreviewBone_->count() > 0);
     chkPreviewWireframe_->setEnabled(live_);
+    legend_->setVisible(live_ && m == PreviewMode::boneWeights);
     if (!live_) {
-        lblPreviewStatus_->clear();
+        lblPreviewStatus_->setFullText({});
         return;
     }
     view_->setMode(m);
@@ -267,7 +284,7 @@ void PreviewPanel::updateControls() {
                                           .arg(std::count(flags.begin(), flags.end(), std::uint8_t{1}));
         }
     }
-    lblPreviewStatus_->setText(status);
+    lblPreviewStatus_->setFullText(status);
 }
 
 }  // namespace qmc::gui

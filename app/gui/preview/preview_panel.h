@@ -31,6 +31,8 @@ class QStackedLayout;
 namespace qmc::gui {
 
 struct MeshDocument;
+class ElidedLabel;
+class HeatLegend;
 
 class PreviewPanel final : public QWidget {
     Q_OBJECT
@@ -101,7 +103,8 @@ private:
     QComboBox* cboPreviewView_ = nullptr;
     QComboBox* cboPreviewBone_ = nullptr;
     QCheckBox* chkPreviewWireframe_ = nullptr;
-    QLabel* lblPreviewStatus_ = nullptr;
+    ElidedLabel* lblPreviewStatus_ = nullptr;
+    HeatLegend* legend_ = nullptr;
     QStackedLayout* surface_ = nullptr;
     MeshView* view_ = nullptr;
     QLabel* lblNoPreview_ = nullptr;

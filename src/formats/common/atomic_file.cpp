@@ -332,6 +332,7 @@ void AtomicFile::commit(Replaced replaced) {
     temp_.clear();
     pending_.reset();
     flushReplaced(lock, path_);
+    if (progress_) progress_->settle();
 }
 
 void commitTogether(AtomicFile& first, AtomicFile& second, Replaced replaced) {
@@ -372,6 +373,7 @@ void commitTogether(AtomicFile& first, AtomicFile& second, Replaced replaced) {
     second.temp_.clear();
     second.pending_.reset();
     flushReplaced(lock, second.path_);
+    if (second.progress_) second.progress_->settle();
 }
 
 }  // namespace qmc

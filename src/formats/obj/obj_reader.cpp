@@ -28,6 +28,7 @@
 #include "model/words.h"
 #include "runtime/bulk_array.h"
 #include "runtime/in_parallel.h"
+#include "runtime/progress.h"
 
 namespace qmc {
 namespace {
@@ -67,6 +68,10 @@ public:
     // Returns what the file made.
     ObjCounts read() {
         stamp_ = stampOf(path_);
+        // The passes' shares of the bar, as a million triangles take them:
+        // one bar for the file, not one for each time it is read.
+        ProgressSteps steps(keep_ ? feedback_.progress() : nullptr);
+        steps.step(0.0, 0.4);
         LineLoader in(path_, options_.blockSize, feedback_.progress(), options_.readAhead);
         if (!keep_) return readOnce(in);
         std::string_view chunk;
@@ -74,8 +79,10 @@ public:
         // the bytes the counting pass read. A bigger one is read again
         // through the same buffer.
         const bool once = count(in, chunk);
+        steps.step(0.4, 0.55);
         makeRoom();
         if (betweenPasses_) betweenPasses_();
+        steps.step(0.55, 1.0);
         if (once) {
             parseBlock(chunk, blocks_.front(), 0);
         } else {
