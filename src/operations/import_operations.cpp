@@ -128,7 +128,7 @@ bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, con
                      Feedback& feedback, std::vector<std::uint8_t>* calculated) {
     MeshRecord source = readSource(sourcePath, feedback, MeshArrays::forBones);
     if (source.numBoneNames() <= 0) {
-        feedback.message("Please load a mesh with bones! (ie a Character mesh)");
+        feedback.failure("Please load a mesh with bones! (ie a Character mesh)");
         return false;
     }
     // The take-over needs the source's positions, lists and names only. Its
@@ -195,7 +195,7 @@ bool importBones(const std::string& sourcePath, MeshRecord& currentMesh, const S
 bool importRadiosity(const std::string& sourcePath, MeshRecord& currentMesh, Feedback& feedback) {
     MeshRecord source = readSource(sourcePath, feedback, MeshArrays::all);
     if (source.numTextureTriangleArrays() < 2) {
-        feedback.message("Please load a mesh with radiosity! (ie a Character mesh)");
+        feedback.failure("Please load a mesh with radiosity! (ie a Character mesh)");
         return false;
     }
     if (source.numTextureVertexArrays() < 2)
