@@ -19,8 +19,11 @@ QString SystemDesktop::chooseFile(QWidget* owner, const QString& filter) {
     return fileDialog_.getOpenFileName(owner, filter);
 }
 
-void SystemDesktop::showMessage(QWidget* owner, const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, title, withNewlines(text), QMessageBox::Ok, owner);
+void SystemDesktop::showMessage(QWidget* owner, const QString& title, const QString& text, MessageIcon icon) {
+    const QMessageBox::Icon shown = icon == MessageIcon::error     ? QMessageBox::Critical
+                                    : icon == MessageIcon::warning ? QMessageBox::Warning
+                                                                   : QMessageBox::Information;
+    QMessageBox box(shown, title, withNewlines(text), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -14,6 +14,9 @@ class QWidget;
 
 namespace qmc::gui {
 
+// The icon of a message box: what the message is.
+enum class MessageIcon { information, warning, error };
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -25,7 +28,8 @@ public:
 
     // A modal message box with an OK button. Lines are separated by CR LF (or
     // a lone CR) as the core writes them.
-    virtual void showMessage(QWidget* owner, const QString& title, const QString& text) = 0;
+    virtual void showMessage(QWidget* owner, const QString& title, const QString& text,
+                             MessageIcon icon = MessageIcon::information) = 0;
 
     // A modal question with "Yes" and "No"; true for "Yes". Line breaks as
     // in showMessage.
@@ -49,7 +53,7 @@ public:
 class SystemDesktop final : public Desktop {
 public:
     QString chooseFile(QWidget* owner, const QString& filter) override;
-    void showMessage(QWidget* owner, const QString& title, const QString& text) override;
+    void showMessage(QWidget* owner, const QString& title, const QString& text, MessageIcon icon) override;
     bool ask(QWidget* owner, const QString& title, const QString& question) override;
     Unapplied askUnapplied(QWidget* owner, const QString& title, const QString& question) override;
     std::optional<QColor> chooseColour(QWidget* owner, const QColor& initial, const QString& title) override;

@@ -20,7 +20,7 @@
 
 namespace qmc::gui {
 
-EditPage::EditPage(PageHost& host) : MeshPage(host) {
+EditPage::EditPage(PageHost& host) : MeshPage(host, QStringLiteral("edit")) {
     cmdBrowseEdit_ = button("cmdBrowseEdit", QStringLiteral("&browse"));
     txtInputFileEdit_ = new QLineEdit;
     txtInputFileEdit_->setObjectName(QStringLiteral("txtInputFileEdit"));
@@ -33,7 +33,7 @@ EditPage::EditPage(PageHost& host) : MeshPage(host) {
 
     auto* layout = new QVBoxLayout(this);
     auto* chooseRow = new QHBoxLayout;
-    chooseRow->addWidget(new QLabel(QStringLiteral("Select Mesh file to convert:")));
+    chooseRow->addWidget(new QLabel(QStringLiteral("Select Mesh file to edit:")));
     chooseRow->addStretch();
     chooseRow->addWidget(cmdBrowseEdit_);
     layout->addLayout(chooseRow);
@@ -45,6 +45,10 @@ EditPage::EditPage(PageHost& host) : MeshPage(host) {
     layout->addLayout(buttons);
     layout->addStretch();
 }
+
+QAbstractButton* EditPage::openButton() const { return cmdBrowseEdit_; }
+
+QAbstractButton* EditPage::saveButton() const { return cmdSaveEdit_; }
 
 void EditPage::updateControls() {
     txtInputFileEdit_->setText(doc_.path);

@@ -16,6 +16,8 @@ public:
     explicit EditPage(PageHost& host);
 
     void updateControls() override;
+    QAbstractButton* openButton() const override;
+    QAbstractButton* saveButton() const override;
     bool mayOpen(const QString& path) override;
     void load(const QString& path) override;
     bool opens(const QString& path) const override;

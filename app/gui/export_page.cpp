@@ -34,7 +34,7 @@ public:
 
 }  // namespace
 
-ExportPage::ExportPage(PageHost& host) : MeshPage(host) {
+ExportPage::ExportPage(PageHost& host) : MeshPage(host, QStringLiteral("export")) {
     cmdBrowse_ = button("cmdBrowse", QStringLiteral("&browse"));
     txtInputFile_ = new QLineEdit;
     txtInputFile_->setObjectName(QStringLiteral("txtInputFile"));
@@ -62,6 +62,8 @@ ExportPage::ExportPage(PageHost& host) : MeshPage(host) {
     layout->addLayout(convertRow);
     layout->addStretch();
 }
+
+QAbstractButton* ExportPage::openButton() const { return cmdBrowse_; }
 
 void ExportPage::updateControls() {
     txtInputFile_->setText(doc_.path);

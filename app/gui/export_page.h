@@ -17,6 +17,7 @@ public:
     explicit ExportPage(PageHost& host);
 
     void updateControls() override;
+    QAbstractButton* openButton() const override;
     void load(const QString& path) override;
     bool opens(const QString& path) const override;
     bool showsMaterials() const override { return false; }

@@ -3,6 +3,7 @@
 // laid out is in form1_layout.cpp.
 #include "form1.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -12,6 +13,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -143,7 +145,7 @@ MeshPage& Form1::pageOfPanel() const {
     return *importPage_;
 }
 
-void Form1::fileOpened(const QString& path, const MeshPage&) { recentFiles_->add(path); }
+void Form1::fileOpened(const QString& path, const MeshPage& page) { recentFiles_->add(path, page.name()); }
 
 void Form1::meshReplaced(MeshDocument& document) {
     materialPanel_->meshReplaced(document.mesh);
@@ -185,25 +187,31 @@ void Form1::pText(const QString& message) {
     // out the document again for every line.
     QTextCursor top(Text1_->document());
     top.insertText(shownLine(message) + QLatin1Char('\n'));
+    // The newest line shows, whatever the box was scrolled to before.
+    Text1_->verticalScrollBar()->setValue(Text1_->verticalScrollBar()->minimum());
 }
 
 void Form1::debugLine(std::string_view line) { pText(displayText(line)); }
 
 void Form1::clearDebug() { Text1_->clear(); }
 
-void Form1::message(std::string_view text) {
+void Form1::showBox(const QString& text, MessageIcon icon) {
     // A message box in the middle of an operation gets the ordinary cursor.
     std::optional<OverrideCursor> ordinary;
     if (QGuiApplication::overrideCursor()) ordinary.emplace(Qt::ArrowCursor);
-    desktop_.showMessage(this, programTitle(), displayText(shownMessage(text)));
+    desktop_.showMessage(this, programTitle(), text, icon);
 }
+
+void Form1::message(std::string_view text) { showBox(displayText(shownMessage(text)), MessageIcon::information); }
 
 void Form1::warning(std::string_view text) {
     // In the debug box too, where it stays beside the lines of the operation
     // it belongs to after the box is gone.
     debugLine(text);
-    message(text);
+    showBox(displayText(shownMessage(text)), MessageIcon::warning);
 }
+
+void Form1::failure(std::string_view text) { showBox(displayText(shownMessage(text)), MessageIcon::error); }
 
 bool Form1::mayDrop(QStringList lost, const QString& action) {
     lost.removeAll(QString());
@@ -249,7 +257,7 @@ void Form1::mnuFileScale_Click() {
 void Form1::mnuHelpAbout_Click() {
     desktop_.showMessage(this, QStringLiteral("About ") + programTitle(),
                          caption() + QStringLiteral("\r\n\r\nConverts the game's meshes (.ams text, .wms binary) to "
-                                                    "Wavefront OBJ and back, with bones and radiosity."));
+                                                    "Wavefront OBJ and glTF and back, with bones and radiosity."));
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -295,23 +303,40 @@ void Form1::dropEvent(QDropEvent* event) {
 void Form1::openFile(const QString& path) {
     if (work_->isRunning()) return;
     // An OBJ file is loaded on "Import Meshes", a game mesh chosen on "Export
-    // Meshes". A question answered "No" leaves the tab selected as it was.
-    MeshPage* page = importPage_->opens(path) ? static_cast<MeshPage*>(importPage_) : exportPage_;
-    if (!page->mayOpen(path)) return;
-    SSTab1_->setCurrentWidget(page);
-    if (SSTab1_->currentWidget() != page) return;  // values typed on the tab shown before kept it
-    page->load(path);
+    // Meshes".
+    openOn(importPage_->opens(path) ? static_cast<MeshPage&>(*importPage_) : *exportPage_, path);
+}
+
+void Form1::openOn(MeshPage& page, const QString& path) {
+    // A question answered "No" leaves the tab selected as it was.
+    if (!page.mayOpen(path)) return;
+    SSTab1_->setCurrentWidget(&page);
+    if (SSTab1_->currentWidget() != &page) return;  // values typed on the tab shown before kept it
+    page.load(path);
+}
+
+void Form1::openRecent(const QString& path, const QString& tab) {
+    if (work_->isRunning()) return;
+    for (MeshPage* page : pages_)
+        if (page->name() == tab && page->opens(path) && QFileInfo(path).isFile()) return openOn(*page, path);
+    openFiles({path});
+}
+
+void Form1::pressOnTab(QAbstractButton* (MeshPage::*button)() const) {
+    QAbstractButton* pressed = (pageOfTab().*button)();
+    if (pressed && pressed->isEnabled() && SSTab1_->isEnabled()) pressed->click();
 }
 
 void Form1::openFiles(const QStringList& paths) {
     for (const QString& path : paths) {
         const QFileInfo file(path);
         if (!file.isFile())
-            desktop_.showMessage(this, programTitle(), path + QStringLiteral(": no such file"));
+            desktop_.showMessage(this, programTitle(), path + QStringLiteral(": no such file"), MessageIcon::error);
         else if (!looksLikeGameMesh(path) && !looksLikeObj(path))
             desktop_.showMessage(
                 this, programTitle(),
-                path + QStringLiteral(": not a file this program opens (.obj, .glb, .gltf, .ams or .wms)"));
+                path + QStringLiteral(": not a file this program opens (.obj, .glb, .gltf, .ams or .wms)"),
+                MessageIcon::error);
         else
             openFile(file.absoluteFilePath());
     }

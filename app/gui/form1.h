@@ -30,10 +30,12 @@
 #include <QStringList>
 #include <functional>
 
+#include "desktop.h"
 #include "mesh_page.h"
 #include "model/feedback.h"
 #include "session_files.h"
 
+class QAbstractButton;
 class QMimeData;
 class QPlainTextEdit;
 class QSplitter;
@@ -42,7 +44,6 @@ class QTabWidget;
 
 namespace qmc::gui {
 
-class Desktop;
 class EditPage;
 class ExportPage;
 class Form2;
@@ -68,6 +69,7 @@ public:
     void clearDebug() override;
     void message(std::string_view text) override;
     void warning(std::string_view text) override;
+    void failure(std::string_view text) override;
 
     // Files named on the command line, in order, each as a drop of it
     // would: an OBJ file is loaded on "Import Meshes", a game mesh chosen on
@@ -118,6 +120,13 @@ private:
     QWidget* shownTab_ = nullptr;
     static QString droppedFile(const QMimeData* data);
     void openFile(const QString& path);
+    // A file chosen under "Recent Files", on the tab called tab.
+    void openRecent(const QString& path, const QString& tab);
+    void openOn(MeshPage& page, const QString& path);
+    // Ctrl+O and Ctrl+S: the selected tab's button, when it could be clicked.
+    void pressOnTab(QAbstractButton* (MeshPage::*button)() const);
+    // A message box with the program's title and the ordinary cursor.
+    void showBox(const QString& text, MessageIcon icon);
 
     Desktop& desktop_;
     // Made before the pages, which read its percentages.

@@ -42,9 +42,11 @@ void Form1::buildControls() {
 
     SSTab1_ = new QTabWidget;
     SSTab1_->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1_->addTab(exportPage_, QStringLiteral("Export Meshes"));
-    SSTab1_->addTab(importPage_, QStringLiteral("Import Meshes"));
-    SSTab1_->addTab(editPage_, QStringLiteral("Edit Meshes"));
+    // Alt with the letter selects a tab; the letters are none of the pages',
+    // the material panel's or the menu's.
+    SSTab1_->addTab(exportPage_, QStringLiteral("E&xport Meshes"));
+    SSTab1_->addTab(importPage_, QStringLiteral("&Import Meshes"));
+    SSTab1_->addTab(editPage_, QStringLiteral("Edi&t Meshes"));
     // All three captions stay whole, whatever the font: the window is made
     // wide enough instead of the tabs scrolling.
     SSTab1_->tabBar()->setUsesScrollButtons(false);
@@ -102,12 +104,24 @@ void Form1::buildMenu() {
     file->setObjectName(QStringLiteral("mnuFile"));
     recentFiles_ = new RecentFilesMenu(file);
     file->addMenu(recentFiles_);
-    connect(recentFiles_, &RecentFilesMenu::chosen, this, [this](const QString& path) { openFiles({path}); });
+    connect(recentFiles_, &RecentFilesMenu::chosen, this, &Form1::openRecent);
     QAction* scale = file->addAction(QStringLiteral("Set &Scaling"), this, &Form1::mnuFileScale_Click);
     scale->setObjectName(QStringLiteral("mnuFileScale"));
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("mnuFileExit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Open and save reach the selected tab's buttons; they need no item of
+    // their own in the menu.
+    auto* open = new QAction(this);
+    open->setObjectName(QStringLiteral("actOpen"));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(open, &QAction::triggered, this, [this] { pressOnTab(&MeshPage::openButton); });
+    auto* save = new QAction(this);
+    save->setObjectName(QStringLiteral("actSave"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, [this] { pressOnTab(&MeshPage::saveButton); });
+    addActions({open, save});
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));

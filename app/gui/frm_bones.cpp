@@ -312,7 +312,8 @@ void frmBones::cmdDelete_Click() {
             desktop_.showMessage(this, programTitle(),
                                  QStringLiteral("The bone \"%1\" has weights on %2 and is the last bone, so it "
                                                 "cannot be deleted: no other bone could take its weights over.")
-                                     .arg(lstBoneNames_->currentItem()->text(), verticesText(vertices)));
+                                     .arg(lstBoneNames_->currentItem()->text(), verticesText(vertices)),
+                                 MessageIcon::error);
             return;
         }
         heir = askHeir(bone, vertices);

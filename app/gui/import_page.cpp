@@ -45,7 +45,7 @@ private:
 
 }  // namespace
 
-ImportPage::ImportPage(PageHost& host) : MeshPage(host) {
+ImportPage::ImportPage(PageHost& host) : MeshPage(host, QStringLiteral("import")) {
     // The mnemonics differ from those of the material panel below and of the
     // menu; each tab's buttons are on the screen alone, so only they and
     // those need to differ.
@@ -76,6 +76,8 @@ ImportPage::ImportPage(PageHost& host) : MeshPage(host) {
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(3, 1);
 }
+
+QAbstractButton* ImportPage::openButton() const { return cmdLoadObj_; }
 
 void ImportPage::updateControls() {
     const bool meshLoaded = doc_.isOpen();

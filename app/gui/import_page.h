@@ -17,6 +17,7 @@ public:
     explicit ImportPage(PageHost& host);
 
     void updateControls() override;
+    QAbstractButton* openButton() const override;
     bool mayOpen(const QString& path) override;
     void load(const QString& path) override;
     bool opens(const QString& path) const override;

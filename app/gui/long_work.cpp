@@ -35,6 +35,9 @@ public:
     void warning(std::string_view text) override {
         waitFor([&] { to_.warning(text); });
     }
+    void failure(std::string_view text) override {
+        waitFor([&] { to_.failure(text); });
+    }
     Progress* progress() override { return &progress_; }
 
     // On the window's thread: the lines not passed on yet, in order.

@@ -53,7 +53,7 @@ QString objFilter() { return chooserFilterOf(isExchange); }
 
 QString sourceMeshFilter() { return chooserFilterOf(isGameMesh); }
 
-MeshPage::MeshPage(PageHost& host) : host_(host) {}
+MeshPage::MeshPage(PageHost& host, const QString& name) : host_(host), name_(name) {}
 
 bool MeshPage::run(const QString& file, const std::function<void(Feedback&)>& operation) {
     return host_.runLong(file, host_.feedback(), host_.feedback(), operation) == Ran::completed;

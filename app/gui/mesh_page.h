@@ -16,6 +16,8 @@
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 
+class QAbstractButton;
+
 namespace qmc::gui {
 
 class Desktop;
@@ -67,7 +69,10 @@ class MeshPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MeshPage(PageHost& host);
+    // name: the tab's one word, as "Recent Files" keeps it ("export").
+    MeshPage(PageHost& host, const QString& name);
+
+    const QString& name() const { return name_; }
 
     MeshDocument& document() { return doc_; }
     const MeshDocument& document() const { return doc_; }
@@ -93,6 +98,10 @@ public:
     virtual float previewScale() const { return 1.0f; }
     // What is not saved yet, as the questions say it; empty when nothing.
     virtual QString changesText() const { return {}; }
+    // The button that Ctrl+O presses on this tab, and the one Ctrl+S presses
+    // (nullptr: none).
+    virtual QAbstractButton* openButton() const = 0;
+    virtual QAbstractButton* saveButton() const { return nullptr; }
 
 protected:
     bool run(const QString& file, const std::function<void(Feedback&)>& operation);
@@ -107,6 +116,9 @@ protected:
 
     PageHost& host_;
     MeshDocument doc_;
+
+private:
+    QString name_;
 };
 
 // The file an export writes beside its input: the input's name with ext in

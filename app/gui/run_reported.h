@@ -30,9 +30,9 @@ bool runReported(Feedback& feedback, const QString& file, Operation&& operation)
     } catch (const Cancelled&) {
         return false;
     } catch (const std::bad_alloc&) {
-        feedback.message((file.isEmpty() ? std::string() : pathBytes(file) + ": ") + "not enough memory");
+        feedback.failure((file.isEmpty() ? std::string() : pathBytes(file) + ": ") + "not enough memory");
     } catch (const std::exception& e) {
-        feedback.message(e.what());
+        feedback.failure(e.what());
     }
     return false;
 }

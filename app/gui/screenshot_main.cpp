@@ -30,7 +30,7 @@ class SampleDesktop final : public qmc::gui::Desktop {
 public:
     explicit SampleDesktop(QString sample) : sample_(std::move(sample)) {}
     QString chooseFile(QWidget*, const QString&) override { return sample_; }
-    void showMessage(QWidget*, const QString&, const QString&) override {}
+    void showMessage(QWidget*, const QString&, const QString&, qmc::gui::MessageIcon) override {}
     bool ask(QWidget*, const QString&, const QString&) override { return false; }
     Unapplied askUnapplied(QWidget*, const QString&, const QString&) override { return Unapplied::cancel; }
     std::optional<QColor> chooseColour(QWidget*, const QColor&, const QString&) override { return std::nullopt; }

@@ -25,6 +25,10 @@ public:
     // scale that puts every position at 0, meshes that do not line up). One
     // line. The command line prints it on stderr; by default it is a message.
     virtual void warning(std::string_view text) { message(text); }
+    // A message that the operation failed or was refused (the file could not
+    // be read, no bones to take over). By default it is a message; the
+    // desktop program shows it with the error icon.
+    virtual void failure(std::string_view text) { message(text); }
     // Who watches the operation and may stop it (runtime/progress.h), or
     // nullptr: the readers and writers report each block they move to it.
     virtual Progress* progress() { return nullptr; }

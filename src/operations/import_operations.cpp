@@ -155,7 +155,7 @@ bool importBonesInto(const std::string& sourcePath, MeshRecord& currentMesh, con
     MeshRecord source = readSource(sourcePath, feedback, MeshArrays::forBones);
     if (source.numBoneNames() <= 0) {
         if (progress) progress->settle();
-        feedback.message("Please load a mesh with bones! (ie a Character mesh)");
+        feedback.failure("Please load a mesh with bones! (ie a Character mesh)");
         return false;
     }
     // The take-over needs the source's positions, lists and names only. Its
@@ -226,7 +226,7 @@ bool importRadiosity(const std::string& sourcePath, MeshRecord& currentMesh, Fee
     MeshRecord source = readSource(sourcePath, feedback, MeshArrays::all);
     if (source.numTextureTriangleArrays() < 2) {
         if (Progress* progress = feedback.progress()) progress->settle();
-        feedback.message("Please load a mesh with radiosity! (ie a Character mesh)");
+        feedback.failure("Please load a mesh with radiosity! (ie a Character mesh)");
         return false;
     }
     if (source.numTextureVertexArrays() < 2)

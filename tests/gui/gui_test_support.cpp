@@ -28,8 +28,8 @@ QString ScriptedDesktop::chooseFile(QWidget*, const QString& filter) {
     return files.takeFirst();
 }
 
-void ScriptedDesktop::showMessage(QWidget*, const QString& title, const QString& text) {
-    messages.push_back({title, text});
+void ScriptedDesktop::showMessage(QWidget*, const QString& title, const QString& text, MessageIcon icon) {
+    messages.push_back({title, text, icon});
     if (whileMessageShows) whileMessageShows(text);
     if (outOfMemoryAtMessage > 0 && --outOfMemoryAtMessage == 0) throw std::bad_alloc();
 }
@@ -134,8 +134,9 @@ QStringList rowTexts(const QListWidget* list) {
     return rows;
 }
 
-QString shownText(const QAbstractButton* button) {
-    QString text = button->text();
+QString shownText(const QAbstractButton* button) { return shownText(button->text()); }
+
+QString shownText(QString text) {
     // "&&" is a "&" shown as it is.
     for (qsizetype i = 0; i < text.size(); ++i)
         if (text.at(i) == QLatin1Char('&')) text.remove(i, 1);

@@ -25,6 +25,7 @@ namespace qmc::gui::test {
 struct ShownMessage {
     QString title;
     QString text;
+    MessageIcon icon = MessageIcon::information;
 };
 
 class ScriptedDesktop final : public Desktop {
@@ -60,7 +61,7 @@ public:
     QString unexpected;
 
     QString chooseFile(QWidget* owner, const QString& filter) override;
-    void showMessage(QWidget* owner, const QString& title, const QString& text) override;
+    void showMessage(QWidget* owner, const QString& title, const QString& text, MessageIcon icon) override;
     bool ask(QWidget* owner, const QString& title, const QString& question) override;
     Unapplied askUnapplied(QWidget* owner, const QString& title, const QString& question) override;
     std::optional<QColor> chooseColour(QWidget* owner, const QColor& initial, const QString& title) override;
@@ -130,6 +131,8 @@ struct MainWindow {
 
 // A button's caption as the user reads it: without the "&" of its mnemonic.
 QString shownText(const QAbstractButton* button);
+// The same for a tab's or a menu's caption.
+QString shownText(QString caption);
 
 // Drags one file over the window and drops it; returns whether the window
 // took the drag.

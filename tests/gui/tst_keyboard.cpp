@@ -1,7 +1,8 @@
 // The windows from the keyboard: Enter applies in the scaling and flags
-// dialogs; the buttons have mnemonics that leave their captions as they
-// read, no two alike on what is on the screen at once (the menu's
-// included), and Alt with the letter presses the button.
+// dialogs; the buttons and tabs have mnemonics that leave their captions as
+// they read, no two alike on what is on the screen at once (the menu's
+// included), and Alt with the letter presses the button or selects the tab;
+// Ctrl+O, Ctrl+S and Ctrl+Q work on the selected tab.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <functional>
 #include <memory>
 
@@ -42,6 +44,8 @@ private slots:
     void buttonsHaveMnemonicsNoTwoAlike();
     void altAndTheLetterPressesTheButton_data();
     void altAndTheLetterPressesTheButton();
+    void keysOfTheMainWindow_data();
+    void keysOfTheMainWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> store_;
@@ -237,6 +241,9 @@ void KeyboardTest::buttonsHaveMnemonicsNoTwoAlike() {
     };
     for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
         if (b->window() == window && b->isVisible()) take(b->text());
+    for (const QTabBar* bar : window->findChildren<QTabBar*>())
+        if (bar->window() == window && bar->isVisible())
+            for (int i = 0; i < bar->count(); ++i) take(bar->tabText(i));
     if (auto* main = qobject_cast<QMainWindow*>(window))
         for (const QAction* menu : main->menuBar()->actions()) take(menu->text());
     QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
@@ -302,6 +309,64 @@ void KeyboardTest::altAndTheLetterPressesTheButton() {
     QCOMPARE(presses.count(), 1);
     if (other) QCOMPARE(otherPresses.count(), 0);
     QCOMPARE(desktop.unexpected, QString());
+}
+
+void KeyboardTest::keysOfTheMainWindow_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    // The button the keys press, or none.
+    QTest::addColumn<QString>("pressed");
+    // The tab selected afterwards; -1: the window closed.
+    QTest::addColumn<int>("tabAfter");
+    const int ctrl = int(Qt::ControlModifier);
+    const int alt = int(Qt::AltModifier);
+    QTest::newRow("Ctrl+O on Export Meshes: browse") << 0 << int(Qt::Key_O) << ctrl << "cmdBrowse" << 0;
+    QTest::newRow("Ctrl+O on Import Meshes: Load OBJ File") << 1 << int(Qt::Key_O) << ctrl << "cmdLoadObj" << 1;
+    QTest::newRow("Ctrl+O on Edit Meshes: its browse") << 2 << int(Qt::Key_O) << ctrl << "cmdBrowseEdit" << 2;
+    QTest::newRow("Ctrl+S on Edit Meshes: Save") << 2 << int(Qt::Key_S) << ctrl << "cmdSaveEdit" << 2;
+    QTest::newRow("Ctrl+S on Import Meshes: nothing") << 1 << int(Qt::Key_S) << ctrl << "" << 1;
+    QTest::newRow("Ctrl+S on Export Meshes: nothing") << 0 << int(Qt::Key_S) << ctrl << "" << 0;
+    QTest::newRow("Alt+X: Export Meshes") << 2 << int(Qt::Key_X) << alt << "" << 0;
+    QTest::newRow("Alt+I: Import Meshes") << 0 << int(Qt::Key_I) << alt << "" << 1;
+    QTest::newRow("Alt+T: Edit Meshes") << 1 << int(Qt::Key_T) << alt << "" << 2;
+    QTest::newRow("Ctrl+Q: quits, asking about the imported bones") << 1 << int(Qt::Key_Q) << ctrl << "" << -1;
+}
+
+void KeyboardTest::keysOfTheMainWindow() {
+    QFETCH(int, tab);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, pressed);
+    QFETCH(int, tabAfter);
+    ScriptedDesktop desktop;
+    QWidget* window = mainWindowOn(tab, form_, dir_)(desktop);
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
+    // A file dialog is cancelled, "Save" is not let replace the file, the
+    // question on quitting answered "Yes".
+    desktop.files << QString();
+    desktop.answers = {tabAfter >= 0 ? false : true};
+    QList<std::pair<QString, std::shared_ptr<QSignalSpy>>> clicks;
+    for (const char* name : {"cmdBrowse", "cmdLoadObj", "cmdBrowseEdit", "cmdSaveEdit", "cmdSaveToAMS"}) {
+        auto* b = find<QPushButton>(window, QString::fromLatin1(name));
+        QVERIFY2(b, name);
+        clicks.append({QString::fromLatin1(name), std::make_shared<QSignalSpy>(b, &QAbstractButton::clicked)});
+    }
+
+    QTest::keyClick(window->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QStringList clicked;
+    for (const auto& [name, spy] : clicks)
+        if (spy->count() > 0) clicked << name;
+    QCOMPARE(clicked, pressed.isEmpty() ? QStringList() : QStringList{pressed});
+    if (tabAfter < 0) {
+        QVERIFY(!window->isVisible());
+        QCOMPARE(desktop.questions.size(), 1);
+    } else {
+        QVERIFY(window->isVisible());
+        QCOMPARE(find<QTabWidget>(window, QStringLiteral("SSTab1"))->currentIndex(), tabAfter);
+    }
 }
 
 QTEST_MAIN(KeyboardTest)

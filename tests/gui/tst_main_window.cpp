@@ -11,16 +11,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include "form1.h"
-#include "program_title.h"
 #include "form2.h"
 #include "formats/ams/ams_writer.h"
 #include "formats/wms/wms_reader.h"
 #include "gui_test_support.h"
 #include "mesh_text.h"
 #include "model/texture_path.h"
+#include "program_title.h"
 #include "support/temp_dir.h"
 #include "support/test_pictures.h"
 
@@ -62,11 +63,19 @@ void MainWindowTest::startState() {
 
     QMC_FIND(QTabWidget, tabs, &form, "SSTab1");
     QCOMPARE(tabs->count(), 3);
-    QCOMPARE(tabs->tabText(0), QStringLiteral("Export Meshes"));
-    QCOMPARE(tabs->tabText(1), QStringLiteral("Import Meshes"));
-    QCOMPARE(tabs->tabText(2), QStringLiteral("Edit Meshes"));
+    QCOMPARE(shownText(tabs->tabText(0)), QStringLiteral("Export Meshes"));
+    QCOMPARE(shownText(tabs->tabText(1)), QStringLiteral("Import Meshes"));
+    QCOMPARE(shownText(tabs->tabText(2)), QStringLiteral("Edit Meshes"));
     QVERIFY(tabs->isTabEnabled(2));
     QCOMPARE(tabs->currentIndex(), 1);
+    // The caption over each file box says what the file is chosen for.
+    const auto captions = [&](int tab) {
+        QStringList texts;
+        for (const QLabel* label : tabs->widget(tab)->findChildren<QLabel*>()) texts << label->text();
+        return texts;
+    };
+    QVERIFY(captions(0).contains(QStringLiteral("Select Mesh file to convert:")));
+    QVERIFY(captions(2).contains(QStringLiteral("Select Mesh file to edit:")));
 
     QCOMPARE(enabledControls(&form), QStringList({"cmdBrowse", "cmdLoadObj"}));
     QMC_FIND(QPushButton, convertMS, &form, "cmdConvertMS");
@@ -182,6 +191,18 @@ void MainWindowTest::debugLinesNewestFirst() {
     QCOMPARE(debugBox->toPlainText(), QStringLiteral("Adding Material Red\\x1B[8m\\r\\nHidden\n"));
     form.message("x.ams\x07 written\r\nnext line");
     QCOMPARE(desktop.messageTexts().last(), QStringLiteral("x.ams\\x07 written\r\nnext line"));
+
+    // Scrolled down to older lines, the box shows the newest again when one
+    // comes.
+    form.show();
+    clickTab(find<QTabWidget>(&form, QStringLiteral("SSTab1")), 0);
+    for (int i = 0; i < 200; ++i) form.debugLine("older line");
+    QScrollBar* scroll = debugBox->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    QVERIFY(scroll->value() > scroll->minimum());
+    form.debugLine("newest");
+    QCOMPARE(scroll->value(), scroll->minimum());
+    QCOMPARE(debugBox->cursorForPosition(QPoint(1, 1)).block().text(), QStringLiteral("newest"));
 }
 
 void MainWindowTest::manyDebugLinesStayFast() {
@@ -240,6 +261,7 @@ void MainWindowTest::failuresAreReportedAndTheWindowGoesOn() {
 
     QCOMPARE(desktop.messages.size(), 1);
     QCOMPARE(desktop.messages[0].title, programTitle());
+    QCOMPARE(desktop.messages[0].icon, MessageIcon::error);
     QVERIFY2(desktop.messages[0].text.contains(path), qPrintable(desktop.messages[0].text));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), fileName.isEmpty() ? 0 : 1);
     QCOMPARE(enabledControls(&form), before);
@@ -278,6 +300,7 @@ void MainWindowTest::convertMSWritesTheOtherFormBesideTheInput() {
     click(convertMS);
     const QString path = dir.filePath(QStringLiteral("a.b/") + written);
     QCOMPARE(desktop.messageTexts(), QStringList({path + " written"}));
+    QCOMPARE(desktop.messages[0].icon, MessageIcon::information);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QFile example(examplePath(written));
@@ -461,6 +484,8 @@ void MainWindowTest::filesNamedOnTheCommandLine() {
     QStringList expected;
     for (const QString& m : messages) expected << fill(m);
     QCOMPARE(desktop.messageTexts(), expected);
+    // Each says the file cannot be opened.
+    for (const ShownMessage& shown : desktop.messages) QCOMPARE(shown.icon, MessageIcon::error);
     QCOMPARE(desktop.unexpected, QString());
 }
 
@@ -485,6 +510,7 @@ void MainWindowTest::menu() {
     form.findChild<QAction*>(QStringLiteral("mnuHelpAbout"))->trigger();
     QCOMPARE(desktop.messages.size(), 1);
     QVERIFY(desktop.messages[0].text.contains(QStringLiteral(QMC_VERSION_TEXT)));
+    QVERIFY(desktop.messages[0].text.contains(QStringLiteral("glTF")));
 
     // With nothing unsaved, "Exit" closes everything at once, without a question.
     form.findChild<QAction*>(QStringLiteral("mnuFileExit"))->trigger();

@@ -458,8 +458,8 @@ class ExecDesktop final : public Desktop {
 public:
     ScriptedDesktop answers;
     QString chooseFile(QWidget* owner, const QString& filter) override { return answers.chooseFile(owner, filter); }
-    void showMessage(QWidget* owner, const QString& title, const QString& text) override {
-        answers.showMessage(owner, title, text);
+    void showMessage(QWidget* owner, const QString& title, const QString& text, MessageIcon icon) override {
+        answers.showMessage(owner, title, text, icon);
     }
     bool ask(QWidget* owner, const QString& title, const QString& question) override {
         return answers.ask(owner, title, question);

@@ -47,6 +47,8 @@ private slots:
     void texturesAndTheirDiffuseFallback();
     void importPercentageScalesThePreview();
     void mouseAndKeysMoveTheCamera();
+    void viewKeysWorkUnlessATextBoxHasTheFocus_data();
+    void viewKeysWorkUnlessATextBoxHasTheFocus();
     void nothingIsDrawnOrSentAgainWithoutAChange();
     void captionStaysOneLineAndTheLegendKeepsItsRoom();
     void everyControlSaysWhatItDoes();
@@ -425,6 +427,41 @@ void PreviewTest::mouseAndKeysMoveTheCamera() {
     w.frame();
     QCOMPARE(view->camera().yaw(), start.yaw());
     QCOMPARE(view->camera().pitch(), start.pitch());
+    QCOMPARE(w.desktop.unexpected, QString());
+}
+
+void PreviewTest::viewKeysWorkUnlessATextBoxHasTheFocus_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("keysReachThePreview");
+    QTest::newRow("a button of the tab") << "cmdLoadObj" << true;
+    QTest::newRow("a button of the material panel") << "cmdMatApply" << true;
+    QTest::newRow("the material's name box: typed there") << "txtName" << false;
+}
+
+void PreviewTest::viewKeysWorkUnlessATextBoxHasTheFocus() {
+    QFETCH(QString, focus);
+    QFETCH(bool, keysReachThePreview);
+    Window w;
+    w.tab(kImportTab);
+    w.choose("cmdLoadObj", makeObjFixture(w.dir, QStringLiteral("obj")));
+    QApplication::setActiveWindow(&w.form);
+    QWidget* focused = w.get<QWidget>(focus.toLatin1().constData());
+    QVERIFY(focused);
+    focused->setFocus();
+    QLineEdit* name = w.get<QLineEdit>("txtName");
+    const QString nameBefore = name->text();
+    auto* panel = w.form.findChild<PreviewPanel*>();
+    QCOMPARE(panel->mode(), PreviewMode::textured);
+
+    QTest::keyClick(w.form.windowHandle(), previewView(PreviewMode::flat).key);
+    QTest::keyClick(w.form.windowHandle(), Qt::Key_W);
+
+    QCOMPARE(panel->mode(), keysReachThePreview ? PreviewMode::flat : PreviewMode::textured);
+    QCOMPARE(w.get<QCheckBox>("chkPreviewWireframe")->isChecked(), keysReachThePreview);
+    QCOMPARE(name->text(), keysReachThePreview
+                               ? nameBefore
+                               : nameBefore + QKeySequence(previewView(PreviewMode::flat).key).toString().toLower() +
+                                     QStringLiteral("w"));
     QCOMPARE(w.desktop.unexpected, QString());
 }
 

@@ -24,8 +24,8 @@ private slots:
     void listsTheLastFilesNewestFirst();
     void keptForTheNextRun();
     void aFileGoneIsGreyedOut();
-    void choosingOneOpensItAsADropWould_data();
-    void choosingOneOpensItAsADropWould();
+    void choosingOneOpensItOnTheTabItWasUsedOn_data();
+    void choosingOneOpensItOnTheTabItWasUsedOn();
 
 private:
     std::unique_ptr<QTemporaryDir> store_;
@@ -163,7 +163,7 @@ void RecentFilesTest::aFileGoneIsGreyedOut() {
     QVERIFY(w.item(2)->isEnabled());
 }
 
-void RecentFilesTest::choosingOneOpensItAsADropWould_data() {
+void RecentFilesTest::choosingOneOpensItOnTheTabItWasUsedOn_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("item");
     QTest::addColumn<int>("tab");         // shown afterwards
@@ -175,8 +175,12 @@ void RecentFilesTest::choosingOneOpensItAsADropWould_data() {
         << QStringList{"load obj1", "browse wms1", "load obj2"} << 3 << kImportTab << "obj1" << QStringList() << false;
     QTest::newRow("a binary game mesh: chosen on Export Meshes")
         << QStringList{"browse wms1", "load obj1"} << 2 << kExportTab << "wms1" << QStringList() << false;
-    QTest::newRow("opened on Edit Meshes, chosen on Export Meshes as a drop is")
-        << QStringList{"open ams", "load obj1"} << 2 << kExportTab << "ams" << QStringList() << false;
+    QTest::newRow("opened on Edit Meshes: opened there again")
+        << QStringList{"open ams", "load obj1"} << 2 << kEditTab << "ams" << QStringList() << false;
+    QTest::newRow("chosen on Export Meshes, then opened on Edit Meshes: the last tab")
+        << QStringList{"browse ams", "open ams", "load obj1"} << 2 << kEditTab << "ams" << QStringList() << false;
+    QTest::newRow("opened on Edit Meshes, then chosen on Export Meshes: the last tab")
+        << QStringList{"open wms1", "browse wms1", "load obj1"} << 2 << kExportTab << "wms1" << QStringList() << false;
     QTest::newRow("over unsaved changes: asked first, No keeps them")
         << QStringList{"load obj1", "load obj2", "bones"} << 2 << kImportTab << "obj2"
         << QStringList{"The mesh loaded from {obj2} has changes that are not saved (imported bones). Load {obj1} "
@@ -189,7 +193,7 @@ void RecentFilesTest::choosingOneOpensItAsADropWould_data() {
         << true;
 }
 
-void RecentFilesTest::choosingOneOpensItAsADropWould() {
+void RecentFilesTest::choosingOneOpensItOnTheTabItWasUsedOn() {
     QFETCH(QStringList, steps);
     QFETCH(int, item);
     QFETCH(int, tab);
@@ -218,9 +222,9 @@ void RecentFilesTest::choosingOneOpensItAsADropWould() {
         q.replace(QLatin1String("{obj1}"), f.obj[0]).replace(QLatin1String("{obj2}"), f.obj[1]);
     QCOMPARE(w.desktop.questions, questions);
     QCOMPARE(find<QTabWidget>(&w.form, QStringLiteral("SSTab1"))->currentIndex(), tab);
-    const char* shown = tab == kImportTab ? "lblFilename" : "txtInputFile";
-    const QString shownPath = tab == kImportTab ? find<QLabel>(&w.form, QString::fromLatin1(shown))->text()
-                                                : find<QLineEdit>(&w.form, QString::fromLatin1(shown))->text();
+    const QString shownPath = tab == kImportTab ? w.get<QLabel>("lblFilename")->text()
+                              : tab == kEditTab ? w.get<QLineEdit>("txtInputFileEdit")->text()
+                                                : w.get<QLineEdit>("txtInputFile")->text();
     QCOMPARE(shownPath, f.path(opened));
     // Loaded anew only when it was loaded: it comes first in the list then.
     QCOMPARE(w.listed().value(0), itemText(1, f.path(questions.isEmpty() || yes ? opened : QStringLiteral("obj2"))));

@@ -8,10 +8,12 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QOpenGLContext>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "controls.h"
 #include "heat_legend.h"
@@ -59,10 +61,31 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
                 cboPreviewView_->setCurrentIndex(cboPreviewView_->findData(static_cast<int>(m)));
         });
         connect(view_, &MeshView::wireframeKeyPressed, chkPreviewWireframe_, &QCheckBox::toggle);
+        addViewKeys();
     } else {
         goDark(tr("No 3D preview: this display offers no OpenGL."));
     }
     updateControls();
+}
+
+void PreviewPanel::addViewKeys() {
+    // The view's keys work anywhere in the window while the panel shows,
+    // not only with the focus in the view; a text box with the focus takes
+    // its letters and digits first, so they are typed there as ever.
+    const auto key = [this](int k, const std::function<void()>& act) {
+        auto* shortcut = new QShortcut(QKeySequence(k), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, act] {
+            if (live_ && isVisible()) act();
+        });
+    };
+    for (const PreviewView& v : kPreviewViews)
+        key(v.key, [this, mode = v.mode] {
+            if (cboPreviewView_->isEnabled())
+                cboPreviewView_->setCurrentIndex(cboPreviewView_->findData(static_cast<int>(mode)));
+        });
+    key(Qt::Key_F, [this] { view_->frameMesh(); });
+    key(Qt::Key_W, [this] { chkPreviewWireframe_->toggle(); });
 }
 
 void PreviewPanel::buildControls() {

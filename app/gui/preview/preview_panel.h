@@ -73,6 +73,7 @@ private slots:
 
 private:
     void buildControls();
+    void addViewKeys();
     void goDark(const QString& why);
     void rebuild(bool newLoad);
     std::vector<PreviewMaterial> materials();
