@@ -9,6 +9,12 @@
 #include <tuple>
 
 #include "formats/gltf/read/gltf_guided.h"
+#include "formats/gltf/write/gltf_writer.h"
+#include "formats/wms/wms_reader.h"
+#include "operations/gltf_operations.h"
+#include "robustness/gltf_glb_edit.h"
+#include "support/recording_feedback.h"
+#include "support/temp_dir.h"
 
 namespace qmc {
 namespace {
@@ -233,6 +239,28 @@ TEST(GltfGuided, AnUnrelatedOrDifferentlyMadeMeshIsLeftAsTheEditorGaveIt) {
         followOriginal(original, rebuilt);
         EXPECT_EQ(rebuilt, before);
     }
+}
+
+TEST(GltfGuided, AFileWithoutTheGameRecordReadWithItsOriginalIsTheOriginal) {
+    // An editor's export without custom properties, in the to-gltf's order:
+    // rebuilt, seams split and joined, then given the original's numbers.
+    SilentFeedback quiet;
+    const MeshRecord original = readWMS(QMC_EXAMPLES_DIR "/character.wms", quiet);
+    test::TempDir dir;
+    test::writeBytes(dir.file("original.wms"), test::readBytes(QMC_EXAMPLES_DIR "/character.wms"));
+    writeGLTF(original, dir.file("character"), GltfForm::binary, quiet);
+    test::Glb glb = test::readGlb(dir.file("character.glb"));
+    glb.json["meshes"][0].erase("extras");
+    for (auto& m : glb.json["materials"]) m.erase("extras");
+    test::writeGlb(dir.file("character.glb"), glb);
+
+    MeshRecord loaded;
+    test::RecordingFeedback loading;
+    loadGLTFFile(dir.file("character.glb"), loaded, loading, dir.file("original.wms"));
+    EXPECT_NE(std::find_if(loading.lines.begin(), loading.lines.end(),
+                           [](const std::string& line) { return line.rfind("Rebuilt from the glTF content", 0) == 0; }),
+              loading.lines.end());
+    EXPECT_EQ(loaded, original);
 }
 
 }  // namespace

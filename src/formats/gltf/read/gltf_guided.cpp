@@ -1,11 +1,14 @@
 // The rebuilt mesh following its original (see gltf_guided.h).
 //
-// Everything is matched by sorting, never by searching one array for each
-// element of the other: positions by their exact coordinates, triangles by
-// material and corner positions, the edges of the original's lost triangles
-// by their ends. Values are compared within the editor's noise only once a
+// Everything is matched through tables of seeded hashes or by sorting,
+// never by searching one array for each element of the other: positions by
+// their exact coordinates, triangles by material and corner positions, the
+// edges of the original's lost triangles by their ends. Values are compared within the editor's noise only once a
 // triangle has told which two belong together.
 #include "formats/gltf/read/gltf_guided.h"
+
+#include "formats/gltf/core/gltf_index_table.h"
+#include "runtime/bulk_array.h"
 
 #include <algorithm>
 #include <array>
@@ -62,31 +65,68 @@ void shownWeights(std::span<const BoneWeight> list, std::vector<BoneWeight>& sho
     for (BoneWeight& e : shown) e.weight = static_cast<float>(e.weight / sum);
 }
 
+// An array of n copies of value that may be many megabytes: advised large
+// pages, whose faults cost a 512th of the small ones'.
+template <class T>
+std::vector<T> largeArray(std::size_t n, T value = T{}) {
+    std::vector<T> array;
+    reserveLarge(array, n);
+    array.assign(n, value);
+    return array;
+}
+
+// The tables are many megabytes and their look-ups go all over them: each
+// look-up fetches the slot it will read 16 items ahead, and 8 items ahead
+// the item that slot holds.
+template <class Table, class AddressOf>
+[[gnu::always_inline]] inline void lookAhead(const Table& table, const std::vector<uint64_t>& hashes, std::size_t i,
+                                             AddressOf addressOf) {
+    if (i + 16 < hashes.size()) table.prefetch(hashes[i + 16]);
+    if (i + 8 < hashes.size()) table.prefetchItem(hashes[i + 8], addressOf);
+}
+
+uint64_t pointHash(const Vector3& p, uint64_t seed) {
+    return mixBits((uint64_t{keyBits(p.x)} << 32 | keyBits(p.y)) ^ mixBits(keyBits(p.z) + seed));
+}
+struct PointHash {
+    const std::vector<Vector3>* points;
+    uint64_t seed;
+    uint64_t operator()(uint32_t i) const { return pointHash((*points)[i], seed); }
+};
+
 // Numbers for the positions of both meshes, the same where the coordinates
-// are the same.
+// are the same: the first of the original's positions there, or past the
+// original's count for coordinates the original lacks.
 void coordinateClasses(const std::vector<Vector3>& a, const std::vector<Vector3>& b, std::vector<uint32_t>& ofA,
                        std::vector<uint32_t>& ofB) {
-    struct Point {
-        std::array<uint32_t, 3> bits;
-        uint32_t index;  // of a, or of b + a.size()
+    const uint64_t seed = unknowableSeed();
+    IndexTable<PointHash> table(a.size(), PointHash{&a, seed});
+    auto same = [&](const Vector3& p) {
+        return [&](uint32_t i) {
+            return keyBits(a[i].x) == keyBits(p.x) && keyBits(a[i].y) == keyBits(p.y) &&
+                   keyBits(a[i].z) == keyBits(p.z);
+        };
     };
-    std::vector<Point> points;
-    points.reserve(a.size() + b.size());
-    auto add = [&](const std::vector<Vector3>& from, std::size_t base) {
-        for (std::size_t i = 0; i < from.size(); ++i)
-            points.push_back(
-                {{keyBits(from[i].x), keyBits(from[i].y), keyBits(from[i].z)}, static_cast<uint32_t>(base + i)});
-    };
-    add(a, 0);
-    add(b, a.size());
-    std::sort(points.begin(), points.end(), [](const Point& p, const Point& q) { return p.bits < q.bits; });
-    ofA.assign(a.size(), kNone);
-    ofB.assign(b.size(), kNone);
-    uint32_t number = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i > 0 && points[i].bits != points[i - 1].bits) ++number;
-        const uint32_t index = points[i].index;
-        (index < a.size() ? ofA[index] : ofB[index - a.size()]) = number;
+    std::vector<uint64_t> hashes = largeArray<uint64_t>(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) hashes[i] = pointHash(a[i], seed);
+    auto pointAt = [&](uint32_t i) { return a.data() + i; };
+    reserveLarge(ofA, a.size());
+    ofA.resize(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        lookAhead(table, hashes, i, pointAt);
+        const uint32_t found = table.find(hashes[i], same(a[i]));
+        if (found == IndexTable<PointHash>::kNone) table.insertLastFound(static_cast<uint32_t>(i));
+        ofA[i] = found == IndexTable<PointHash>::kNone ? static_cast<uint32_t>(i) : found;
+    }
+    reserveLarge(hashes, b.size());
+    hashes.resize(b.size());
+    for (std::size_t i = 0; i < b.size(); ++i) hashes[i] = pointHash(b[i], seed);
+    reserveLarge(ofB, b.size());
+    ofB.resize(b.size());
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        lookAhead(table, hashes, i, pointAt);
+        const uint32_t found = table.find(hashes[i], same(b[i]));
+        ofB[i] = found == IndexTable<PointHash>::kNone ? static_cast<uint32_t>(a.size() + i) : found;
     }
 }
 
@@ -95,9 +135,6 @@ struct TriangleKey {
     std::array<uint32_t, 3> corners;  // turned to start at the least
     uint32_t turn;                    // where the least corner was
     uint32_t triangle;
-    bool operator<(const TriangleKey& o) const {
-        return std::tie(material, corners, triangle) < std::tie(o.material, o.corners, o.triangle);
-    }
     bool sameAs(const TriangleKey& o) const { return material == o.material && corners == o.corners; }
 };
 
@@ -110,19 +147,44 @@ TriangleKey keyOf(int32_t material, std::array<uint32_t, 3> c, uint32_t triangle
     return key;
 }
 
-// Pairs equal keys of the two lists (sorted), first with first; calls
-// pair(original key, rebuilt key).
+uint64_t keyHash(const TriangleKey& k, uint64_t seed) {
+    return mixBits((uint64_t{k.corners[0]} << 32 | k.corners[1]) ^
+                   mixBits((uint64_t{static_cast<uint32_t>(k.material)} << 32 | k.corners[2]) + seed));
+}
+struct KeyHash {
+    const std::vector<TriangleKey>* keys;
+    uint64_t seed;
+    uint64_t operator()(uint32_t i) const { return keyHash((*keys)[i], seed); }
+};
+
+// Pairs equal keys of the two lists, the first of the original's left with
+// the rebuilt one, in the lists' order; calls pair(original key, rebuilt key).
 template <class Pair>
-void pairKeys(std::vector<TriangleKey>& original, std::vector<TriangleKey>& rebuilt, Pair pair) {
-    std::sort(original.begin(), original.end());
-    std::sort(rebuilt.begin(), rebuilt.end());
-    for (std::size_t i = 0, j = 0; i < original.size() && j < rebuilt.size();) {
-        if (original[i].sameAs(rebuilt[j]))
-            pair(original[i++], rebuilt[j++]);
-        else if (original[i] < rebuilt[j])
-            ++i;
-        else
-            ++j;
+void pairKeys(const std::vector<TriangleKey>& original, const std::vector<TriangleKey>& rebuilt, Pair pair) {
+    const uint64_t seed = unknowableSeed();
+    IndexTable<KeyHash> table(original.size(), KeyHash{&original, seed});
+    // Per key, the keys of the original still free, as a list through next
+    // from the one the first of the key holds (first).
+    std::vector<uint32_t> next = largeArray(original.size(), kNone), first = largeArray(original.size(), kNone),
+                          last = largeArray(original.size(), kNone);
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        const uint32_t found =
+            table.find(keyHash(original[i], seed), [&](uint32_t j) { return original[j].sameAs(original[i]); });
+        const auto n = static_cast<uint32_t>(i);
+        if (found == IndexTable<KeyHash>::kNone) {
+            table.insertLastFound(n);
+            first[n] = last[n] = n;
+        } else {
+            next[last[found]] = n;
+            last[found] = n;
+        }
+    }
+    for (const TriangleKey& key : rebuilt) {
+        const uint32_t found = table.find(keyHash(key, seed), [&](uint32_t j) { return original[j].sameAs(key); });
+        if (found == IndexTable<KeyHash>::kNone || first[found] == kNone) continue;
+        const uint32_t taken = first[found];
+        first[found] = next[taken];
+        pair(original[taken], key);
     }
 }
 
@@ -159,13 +221,13 @@ public:
         std::vector<uint32_t> classO, classR;
         coordinateClasses(o_.positionVertices, r_.positionVertices, classO, classR);
         std::vector<TriangleKey> keysO, keysR;
-        keysO.reserve(o_.triangles.size());
+        reserveLarge(keysO, o_.triangles.size());
         for (std::size_t t = 0; t < o_.triangles.size(); ++t)
             if (const auto p = originalCorners(t)) {
                 keysO.push_back(keyOf(o_.triangles[t].materialNr, {classO[(*p)[0]], classO[(*p)[1]], classO[(*p)[2]]},
                                       static_cast<uint32_t>(t)));
             }
-        keysR.reserve(r_.triangles.size());
+        reserveLarge(keysR, r_.triangles.size());
         for (std::size_t t = 0; t < r_.triangles.size(); ++t) {
             const auto& p = r_.triangles[t].positionVertexNr;
             keysR.push_back(keyOf(r_.triangles[t].materialNr,
@@ -189,15 +251,22 @@ public:
         std::vector<uint8_t> agreed(nO_, 0);
         std::vector<BoneWeight> a, b;
         cornerAgrees_.assign(3 * o_.triangles.size(), 1);
+        // A position meets the same rebuilt one at most of its corners.
+        std::vector<uint32_t> lastMet(weighted ? nO_ : 0, kNone);
+        std::vector<uint8_t> lastAgreed(weighted ? nO_ : 0, 0);
         forMatchedCorners([&](std::size_t t, std::size_t k, uint32_t p, uint32_t q) {
             bool same = true;
-            if (weighted) {
+            if (weighted && lastMet[p] == q) {
+                same = lastAgreed[p];
+            } else if (weighted) {
                 shownWeights(o_.boneWeights.of(p), a);
                 shownWeights(r_.boneWeights.of(q), b);
                 same = a.size() == b.size() &&
                        std::equal(a.begin(), a.end(), b.begin(), [](const BoneWeight& x, const BoneWeight& y) {
                            return x.boneNr == y.boneNr && std::fabs(x.weight - y.weight) <= kWeightNoise;
                        });
+                lastMet[p] = q;
+                lastAgreed[p] = same;
             }
             cornerAgrees_[3 * t + k] = same;
             if (!same) return;
@@ -296,6 +365,59 @@ public:
     void write();
 
 private:
+    // Whether a corner keeps the original's normal: the editor's is the same
+    // within its noise, or the original has none there (the editor's is
+    // made up).
+    bool normalAgrees(int32_t mine, int32_t theirs) const {
+        if (mine < 0) return true;
+        if (theirs < 0 || static_cast<std::size_t>(mine) >= o_.normalVertices.size()) return false;
+        return normalNear(o_.normalVertices[static_cast<std::size_t>(mine)],
+                          r_.normalVertices[static_cast<std::size_t>(theirs)]);
+    }
+    bool uvAgrees(std::size_t s, int32_t mine, int32_t theirs) const {
+        if (mine < 0) return true;
+        const std::vector<TextureVertex>& entries = o_.textureVertexArrays[s].entries;
+        if (theirs < 0 || static_cast<std::size_t>(mine) >= entries.size()) return false;
+        const TextureVertex& a = entries[static_cast<std::size_t>(mine)];
+        const TextureVertex& b = r_.textureVertexArrays[s].entries[static_cast<std::size_t>(theirs)];
+        return uvNear(a.u, b.u) && uvNear(a.v, b.v);
+    }
+
+    // Whether the editor's file holds the original and nothing else.
+    bool untouched() const {
+        if (o_.triangles.size() != r_.triangles.size()) return false;
+        for (std::size_t t = 0; t < o_.triangles.size(); ++t) {
+            const uint32_t m = matchOfO_[t];
+            if (m == kNone) return false;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::size_t c = (k + turnOfO_[t]) % 3;
+                if (!cornerAgrees_[3 * t + k] ||
+                    !normalAgrees(o_.triangles[t].normalVertexNr[k], r_.triangles[m].normalVertexNr[c]))
+                    return false;
+                for (std::size_t s = 0; s < o_.textureTriangleArrays.size(); ++s)
+                    if (!uvAgrees(s, o_.textureTriangleArrays[s].entries[t].textureVertexNr[k],
+                                  r_.textureTriangleArrays[s].entries[m].textureVertexNr[c]))
+                        return false;
+            }
+        }
+        return true;
+    }
+
+    // The original's geometry, into the rebuilt arrays (their pages are in
+    // place already).
+    void takeOriginal() {
+        r_.positionVertices.assign(o_.positionVertices.begin(), o_.positionVertices.end());
+        r_.boneWeights = o_.boneWeights;
+        r_.normalVertices.assign(o_.normalVertices.begin(), o_.normalVertices.end());
+        r_.triangles.assign(o_.triangles.begin(), o_.triangles.end());
+        for (std::size_t s = 0; s < o_.textureVertexArrays.size(); ++s) {
+            r_.textureVertexArrays[s].entries.assign(o_.textureVertexArrays[s].entries.begin(),
+                                                     o_.textureVertexArrays[s].entries.end());
+            r_.textureTriangleArrays[s].entries.assign(o_.textureTriangleArrays[s].entries.begin(),
+                                                       o_.textureTriangleArrays[s].entries.end());
+        }
+    }
+
     // The original's corner positions, when they are all in range.
     std::optional<std::array<uint32_t, 3>> originalCorners(std::size_t t) const {
         std::array<uint32_t, 3> p;
@@ -371,6 +493,10 @@ private:
 };
 
 void Follower::write() {
+    if (untouched()) {
+        takeOriginal();
+        return;
+    }
     const std::size_t sets = o_.textureVertexArrays.size();
     const std::size_t nN = o_.normalVertices.size();
     // A rebuilt normal or texture vertex found equal to an original one at
@@ -385,26 +511,20 @@ void Follower::write() {
     std::vector<std::vector<TextureTriangle>> uvTriangles(sets);
     triangles.reserve(std::max(o_.triangles.size(), r_.triangles.size()));
     auto normalFor = [&](int32_t mine, int32_t theirs) -> int32_t {
-        // An original corner without a normal keeps none: the editor made one up.
-        if (mine < 0 || theirs < 0) return mine < 0 ? -1 : static_cast<int32_t>(nN) + theirs;
-        const auto m = static_cast<std::size_t>(mine), t = static_cast<std::size_t>(theirs);
-        if (m < nN && normalNear(o_.normalVertices[m], r_.normalVertices[t])) {
-            if (normalOfR[t] < 0) normalOfR[t] = mine;
+        if (normalAgrees(mine, theirs)) {
+            if (mine >= 0 && normalOfR[static_cast<std::size_t>(theirs)] < 0)
+                normalOfR[static_cast<std::size_t>(theirs)] = mine;
             return mine;
         }
-        return static_cast<int32_t>(nN) + theirs;
+        return theirs < 0 ? -1 : static_cast<int32_t>(nN) + theirs;
     };
     auto uvFor = [&](std::size_t s, int32_t mine, int32_t theirs) -> int32_t {
-        const std::size_t n = o_.textureVertexArrays[s].entries.size();
-        if (mine < 0 || theirs < 0) return mine < 0 ? -1 : static_cast<int32_t>(n) + theirs;
-        const auto m = static_cast<std::size_t>(mine), t = static_cast<std::size_t>(theirs);
-        const TextureVertex& theirUv = r_.textureVertexArrays[s].entries[t];
-        if (m < n && uvNear(o_.textureVertexArrays[s].entries[m].u, theirUv.u) &&
-            uvNear(o_.textureVertexArrays[s].entries[m].v, theirUv.v)) {
-            if (uvOfR[s][t] < 0) uvOfR[s][t] = mine;
+        if (uvAgrees(s, mine, theirs)) {
+            if (mine >= 0 && uvOfR[s][static_cast<std::size_t>(theirs)] < 0)
+                uvOfR[s][static_cast<std::size_t>(theirs)] = mine;
             return mine;
         }
-        return static_cast<int32_t>(n) + theirs;
+        return theirs < 0 ? -1 : static_cast<int32_t>(o_.textureVertexArrays[s].entries.size()) + theirs;
     };
     for (std::size_t t = 0; t < o_.triangles.size(); ++t) {
         const uint32_t m = matchOfO_[t];
