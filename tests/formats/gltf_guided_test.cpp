@@ -76,6 +76,7 @@ MeshRecord editorForm(const MeshRecord& m, std::size_t turned) {
         if (!used[i]) continue;
         position[i] = static_cast<int32_t>(e.positionVertices.size());
         e.positionVertices.push_back(m.positionVertices[i]);
+        if (m.boneWeights.allEntries().empty()) continue;  // no skin: the file has no weights
         std::vector<BoneWeight> list(m.boneWeights.of(i).begin(), m.boneWeights.of(i).end());
         float sum = 0;
         for (const BoneWeight& w : list) sum += w.weight;
@@ -215,6 +216,19 @@ TEST(GltfGuided, WhatOnlyDeletedTrianglesUsedGoesWithThemAndNewElementsFollowThe
         for (TextureTriangle& t : set.entries)
             for (int32_t& v : t.textureVertexNr) --v;
     EXPECT_EQ(rebuilt, expected);
+}
+
+TEST(GltfGuided, AMeshWithoutSkinComesBackWithoutWeightsOrWithItsEmptyLists) {
+    MeshRecord withoutWeights = grid();
+    withoutWeights.boneWeights.clear();
+    MeshRecord emptyLists = withoutWeights;
+    emptyLists.boneWeights.resize(emptyLists.positionVertices.size());
+    for (const MeshRecord& original : {withoutWeights, emptyLists}) {
+        MeshRecord rebuilt = editorForm(original, original.triangles.size());
+        ASSERT_TRUE(rebuilt.boneWeights.empty());
+        followOriginal(original, rebuilt);
+        EXPECT_EQ(rebuilt, original);
+    }
 }
 
 TEST(GltfGuided, AnUnrelatedOrDifferentlyMadeMeshIsLeftAsTheEditorGaveIt) {

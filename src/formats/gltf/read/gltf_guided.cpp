@@ -3,12 +3,10 @@
 // Everything is matched through tables of seeded hashes or by sorting,
 // never by searching one array for each element of the other: positions by
 // their exact coordinates, triangles by material and corner positions, the
-// edges of the original's lost triangles by their ends. Values are compared within the editor's noise only once a
-// triangle has told which two belong together.
+// edges of the original's lost triangles by their ends. Values are compared
+// within the editor's noise only once a triangle has told which two belong
+// together.
 #include "formats/gltf/read/gltf_guided.h"
-
-#include "formats/gltf/core/gltf_index_table.h"
-#include "runtime/bulk_array.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +16,9 @@
 #include <span>
 #include <tuple>
 #include <vector>
+
+#include "formats/gltf/core/gltf_index_table.h"
+#include "runtime/bulk_array.h"
 
 namespace qmc {
 namespace {
@@ -210,10 +211,14 @@ public:
             if (a.entries.size() != o_.triangles.size()) return false;
         for (const TextureTriangleArray& a : r_.textureTriangleArrays)
             if (a.entries.size() != r_.triangles.size()) return false;
-        const bool weighted = o_.boneWeights.size() == nO_ && nO_ > 0;
-        return weighted == (r_.boneWeights.size() == nR_ && nR_ > 0) && (weighted || o_.boneWeights.empty()) &&
-               (weighted || r_.boneWeights.empty());
+        // Weights, when there are, are a list per position on both sides.
+        auto listsFit = [](const MeshRecord& m) {
+            return m.boneWeights.empty() || m.boneWeights.size() == m.positionVertices.size();
+        };
+        return listsFit(o_) && listsFit(r_) && weighted(o_) == weighted(r_);
     }
+
+    static bool weighted(const MeshRecord& m) { return !m.boneWeights.allEntries().empty(); }
 
     // Triangles of the same material and corner coordinates; false when
     // there are none.
@@ -247,7 +252,7 @@ public:
     // else the rebuilt weights take the original's position when no agreeing
     // corner holds it.
     void settlePositions() {
-        const bool weighted = !o_.boneWeights.empty();
+        const bool weighted = Follower::weighted(o_);
         std::vector<uint8_t> agreed(nO_, 0);
         std::vector<BoneWeight> a, b;
         cornerAgrees_.assign(3 * o_.triangles.size(), 1);
@@ -302,6 +307,7 @@ public:
                     edges.push_back({o_.triangles[t].materialNr, (*p)[k], (*p)[(k + 1) % 3], (*p)[(k + 2) % 3]});
         if (edges.empty()) return;
         std::sort(edges.begin(), edges.end());
+        std::vector<std::size_t> cursor(edges.size(), 0);  // per first edge of a run
         // The unmatched rebuilt triangles at each rebuilt position.
         std::vector<uint32_t> start(nR_ + 1, 0), around;
         std::vector<uint32_t> queue;
@@ -327,13 +333,20 @@ public:
             }
             if (unknowns != 1) continue;
             const Edge wanted{triangle.materialNr, known[(unknown + 1) % 3], known[(unknown + 2) % 3], 0};
-            auto it = std::lower_bound(edges.begin(), edges.end(), wanted);
-            for (;
-                 it != edges.end() && it->material == wanted.material && it->from == wanted.from && it->to == wanted.to;
-                 ++it)
-                if (!usedByMatched_[it->third] && replacedBy_[it->third] == kNone) break;
-            if (it == edges.end() || it->material != wanted.material || it->from != wanted.from || it->to != wanted.to)
-                continue;
+            const auto first =
+                static_cast<std::size_t>(std::lower_bound(edges.begin(), edges.end(), wanted) - edges.begin());
+            auto sameEdge = [&](std::size_t i) {
+                return i < edges.size() && edges[i].material == wanted.material && edges[i].from == wanted.from &&
+                       edges[i].to == wanted.to;
+            };
+            // The edges of a run before its cursor have their third taken
+            // (taken stays taken): each is passed over once, however many
+            // triangles ask for the edge.
+            std::size_t& at = cursor[first];
+            at = std::max(at, first);
+            while (sameEdge(at) && (usedByMatched_[edges[at].third] || replacedBy_[edges[at].third] != kNone)) ++at;
+            if (!sameEdge(at)) continue;
+            const auto it = edges.begin() + static_cast<std::ptrdiff_t>(at);
             const auto moved = static_cast<uint32_t>(triangle.positionVertexNr[static_cast<std::size_t>(unknown)]);
             replacedBy_[it->third] = moved;
             positionOfR_[moved] = it->third;
@@ -606,13 +619,17 @@ void Follower::write() {
 
     std::vector<Vector3> positionVertices;
     BoneWeights weights;
-    const bool weighted = !o_.boneWeights.empty();
+    const bool lists = !o_.boneWeights.empty();
     positionVertices.reserve(positions.from().size());
     for (const std::size_t i : positions.from()) {
         const bool theirs = i >= nO_ || replacedBy_[i] != kNone;
         const std::size_t q = i >= nO_ ? i - nO_ : replacedBy_[i];
         positionVertices.push_back(theirs ? r_.positionVertices[q] : o_.positionVertices[i]);
-        if (weighted) weights.addList(theirs ? r_.boneWeights.of(q) : o_.boneWeights.of(i));
+        // Lists without entries (a mesh without a skin) stay as the original has them.
+        if (lists)
+            weights.addList(!theirs                  ? o_.boneWeights.of(i)
+                            : r_.boneWeights.empty() ? std::span<const BoneWeight>{}
+                                                     : r_.boneWeights.of(q));
     }
     std::vector<Vector3> normalVertices;
     normalVertices.reserve(normals.from().size());
