@@ -342,6 +342,7 @@ public:
             // The edges of a run before its cursor have their third taken
             // (taken stays taken): each is passed over once, however many
             // triangles ask for the edge.
+            if (!sameEdge(first)) continue;
             std::size_t& at = cursor[first];
             at = std::max(at, first);
             while (sameEdge(at) && (usedByMatched_[edges[at].third] || replacedBy_[edges[at].third] != kNone)) ++at;
