@@ -205,12 +205,9 @@ class RoundTrip(AddonTestCase):
         self.assertEqual(written.materials, self.reference.materials)
         self.assertSameMeshBut(written, corner_keys(self.reference))
 
-    @unittest.expectedFailure
     def test_unchanged_the_game_gets_the_same_bytes_back(self):
-        # Blender's export is a new glTF file, so from-gltf cannot use the
-        # record to-gltf left and rebuilds the mesh: positions in Blender's
-        # order, triangles grouped by material, normals and UVs one per
-        # different value; and Blender's normals are a few 1e-5 off.
+        # Blender's export is a new glTF file (its own order, normals a few
+        # 1e-4 off): from-gltf gets the game's numbers back from the original.
         self.import_mesh(self.wms)
         with open(self.export_mesh(), "rb") as written, open(self.ams, "rb") as reference:
             self.assertEqual(written.read(), reference.read())

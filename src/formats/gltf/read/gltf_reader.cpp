@@ -12,6 +12,7 @@
 #include "formats/gltf/core/gltf_text.h"
 #include "formats/gltf/read/gltf_bones.h"
 #include "formats/gltf/read/gltf_exact.h"
+#include "formats/gltf/read/gltf_guided.h"
 #include "formats/gltf/read/gltf_rebuild.h"
 #include "formats/gltf/read/gltf_scene.h"
 #include "formats/gltf/read/gltf_skinning.h"
@@ -139,6 +140,7 @@ MeshRecord readGLTF(const GltfFile& file, const MeshRecord* original, Feedback& 
             if (out.materials[i].name.empty()) out.materials[i].name = "material " + std::to_string(i);
         if (original) numberMaterialsLike(*original, out);
         addDefaultMaterial(out);
+        if (original) followOriginal(*original, out);
     }
     for (const std::string& text : texts.lossy) {
         std::string line = "\"";  // built step by step: GCC 12 misreads "x" + string + "y" (-Wrestrict)

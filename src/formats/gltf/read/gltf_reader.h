@@ -7,7 +7,8 @@
 // to-gltf wrote it gives the game mesh back exactly (gltf_exact.h), and a
 // file from an editor is rebuilt from its content (gltf_rebuild.h), its
 // joints numbered by name against the bone numbers recorded at export
-// (gltf_bones.h); last, the materials, their game fields taken from their
+// (gltf_bones.h), and follows the original where one is given
+// (gltf_guided.h); last, the materials, their game fields taken from their
 // extras (core/gltf_materials.h). Below them all, the shared core: checked
 // accessors, the record and text.
 #pragma once
@@ -22,7 +23,8 @@ namespace qmc {
 // nullptr). Its material of the same name fills in the game fields a
 // material's extras lack, and its bone names number the joints when the
 // file records none; without a record of the game's numbers, material
-// numbers follow its materials by name. What the game mesh cannot take
+// numbers follow its materials by name, and a rebuilt mesh takes its order
+// and numbers where the file still holds what it held. What the game mesh cannot take
 // (morph targets, animations, cameras, lights, vertex colours, lines) is
 // named in one warning each. Throws MeshError naming the file for input that is
 // not a usable glTF mesh.
