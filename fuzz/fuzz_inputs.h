@@ -328,8 +328,18 @@ inline std::string gltfInput(std::string_view bytes, const std::filesystem::path
     SilentFeedback feedback;
     try {
         const GltfFile file(path);
-        readGLTF(file, nullptr, feedback);
+        MeshRecord original = readGLTF(file, nullptr, feedback);
         embeddedTextures(file, feedback);
+        // Read again with what it gave, a vertex moved and a triangle fewer,
+        // as the original, so that following an original meets hostile files
+        // too (a file is read once: another one).
+        if (!original.positionVertices.empty()) original.positionVertices[original.positionVertices.size() / 2].x += 1;
+        if (!original.triangles.empty()) {
+            original.triangles.pop_back();
+            for (TextureTriangleArray& set : original.textureTriangleArrays)
+                if (set.entries.size() > original.triangles.size()) set.entries.pop_back();
+        }
+        readGLTF(GltfFile(path), &original, feedback);
     } catch (const MeshError& e) {
         const std::string inFolder = (folder / "").string();
         if (e.path() != path && e.path().compare(0, inFolder.size(), inFolder) != 0)

@@ -28,6 +28,10 @@ namespace qmc {
 // (morph targets, animations, cameras, lights, vertex colours, lines) is
 // named in one warning each. Throws MeshError naming the file for input that is
 // not a usable glTF mesh.
+//
+// A file is read once: the pages of the buffers the mesh alone reads go
+// back to the system as the reading passes them (gltf_spent_bytes.h), so a
+// second reading would find zeros there. Images stay for embeddedTextures.
 MeshRecord readGLTF(const GltfFile& file, const MeshRecord* original, Feedback& feedback);
 
 }  // namespace qmc
