@@ -175,6 +175,14 @@ public:
     // Primitive p of the instance, the step-th of the rebuild.
     void primitive(const MeshInstance& instance, const InstancePlacement& placement, std::size_t p, std::size_t step,
                    const LastReads& reads);
+    // The tables have looked up every vertex: their room goes back before
+    // the last triangles, the largest part of the mesh, are written.
+    void dropTables() {
+        positions_ = IndexTable<PositionHash>(0, PositionHash{&out_, skinned_, seed_});
+        normals_ = IndexTable<NormalHash>(0, NormalHash{&out_.normalVertices, seed_});
+        for (std::size_t s = 0; s < uvs_.size(); ++s)
+            uvs_[s] = IndexTable<UvHash>(0, UvHash{&out_.textureVertexArrays[s].entries, seed_});
+    }
 
     std::size_t lines = 0;
 
@@ -343,6 +351,7 @@ void Builder::primitive(const MeshInstance& instance, const InstancePlacement& p
              " (with those of the nodes above it) is too large to be computed");
     const VertexNumbers& numbers = takeVertices(views, instance, placement, role);
     reads.after(prim, 2 * step);
+    if (step + 1 == reads.steps()) dropTables();
     // A skin that blends joints per vertex mirrors where its first joint does.
     const bool mirrored = placement.jointMatrices.empty() ? placed && placement.whole.mirrors
                                                           : transformOf(placement.jointMatrices.front()).mirrors;

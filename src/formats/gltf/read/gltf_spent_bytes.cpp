@@ -109,6 +109,7 @@ LastReads::LastReads(const GltfData& data, const std::vector<MeshInstance>& inst
             read(prim.indices, 2 * step + 1);
             ++step;
         }
+    steps_ = step;
 }
 
 void LastReads::after(const tinygltf::Primitive& prim, std::size_t time) const {

@@ -44,6 +44,9 @@ public:
     // the last time at `time`, as far as SpentBytes lets.
     void after(const tinygltf::Primitive& prim, std::size_t time) const;
 
+    // How many primitives the rebuild takes.
+    std::size_t steps() const { return steps_; }
+
     const std::vector<tinygltf::Primitive>& primitivesOf(const MeshInstance& instance) const {
         return data_.model.meshes[static_cast<std::size_t>(instance.mesh)].primitives;
     }
@@ -55,6 +58,7 @@ private:
 
     const GltfData& data_;
     SpentBytes spent_;
+    std::size_t steps_ = 0;
     std::vector<std::size_t> last_;  // per bufferView; SIZE_MAX when the rebuild never reads it
 };
 
