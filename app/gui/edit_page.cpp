@@ -60,11 +60,7 @@ QString EditPage::changesText() const { return doc_.unsavedText(QStringLiteral("
 
 bool EditPage::opens(const QString& path) const { return looksLikeGameMesh(path); }
 
-bool EditPage::mayOpen(const QString& path) {
-    const QString action = path == doc_.path ? QStringLiteral("Open it again and drop them?")
-                                             : QStringLiteral("Open ") + path + QStringLiteral(" and drop them?");
-    return host_.mayDrop({changesText()}, action);
-}
+bool EditPage::mayOpen(const QString& path) { return mayDropFor(path, QStringLiteral("Open")); }
 
 void EditPage::load(const QString& path) {
     // Read into a mesh of its own first: a file that cannot be read leaves
@@ -97,12 +93,10 @@ void EditPage::cmdSaveEdit_Click() {
     const QString target = savePath();
     if (QFileInfo::exists(target) && !host_.desktop().ask(this, programTitle(), replaceQuestion(target))) return;
     const std::string file = pathBytes(target);
-    SessionFiles& files = host_.files();
-    const Replaced replaced = files.replacing({target});
     const MeshRecord& mesh = doc_.mesh;
-    if (!run(target, [&](Feedback& fb) { saveWithBackup(file, mesh, fb, replaced); })) return;
-    files.written(target);
-    doc_.saved();
+    if (writeFiles(target, {target},
+                   [&](Feedback& fb, Replaced replaced) { saveWithBackup(file, mesh, fb, replaced); }))
+        doc_.saved();
 }
 
 }  // namespace qmc::gui

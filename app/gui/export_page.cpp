@@ -107,11 +107,7 @@ void ExportPage::cmdConvertObj_Click() {
     const std::string file = pathBytes(input);
     const Scale scale = host_.scales().exportScale();
     if (!mayReplaceChanged({obj, mtl})) return;
-    SessionFiles& files = host_.files();
-    const Replaced replaced = files.replacing({obj, mtl});
-    if (!run(input, [&](Feedback& fb) { convertToOBJ(file, scale, fb, replaced); })) return;
-    files.written(obj);
-    files.written(mtl);
+    writeFiles(input, {obj, mtl}, [&](Feedback& fb, Replaced replaced) { convertToOBJ(file, scale, fb, replaced); });
 }
 
 void ExportPage::cmdConvertGltf_Click() {
@@ -120,10 +116,8 @@ void ExportPage::cmdConvertGltf_Click() {
     const std::string file = pathBytes(input);
     const Scale scale = host_.scales().exportScale();
     if (!mayReplaceChanged({glb})) return;
-    SessionFiles& files = host_.files();
-    const Replaced replaced = files.replacing({glb});
-    if (run(input, [&](Feedback& fb) { convertToGLTF(file, scale, fb, GltfForm::binary, replaced); }))
-        files.written(glb);
+    writeFiles(input, {glb},
+               [&](Feedback& fb, Replaced replaced) { convertToGLTF(file, scale, fb, GltfForm::binary, replaced); });
 }
 
 // The other form of the game mesh chosen last: the caption says which.
@@ -133,10 +127,8 @@ void ExportPage::cmdConvertMS_Click() {
     const QString output = besideInput(input, toWms ? ".wms" : ".ams");
     const std::string file = pathBytes(input);
     if (!mayReplaceChanged({output})) return;
-    SessionFiles& files = host_.files();
-    const Replaced replaced = files.replacing({output});
     const auto convert = toWms ? &convertToWMS : &convertToAMS;
-    if (run(input, [&](Feedback& fb) { convert(file, fb, replaced); })) files.written(output);
+    writeFiles(input, {output}, [&](Feedback& fb, Replaced replaced) { convert(file, fb, replaced); });
 }
 
 }  // namespace qmc::gui

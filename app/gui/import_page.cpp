@@ -102,11 +102,7 @@ QString ImportPage::changesText() const { return doc_.unsavedText(QStringLiteral
 
 bool ImportPage::opens(const QString& path) const { return looksLikeObj(path); }
 
-bool ImportPage::mayOpen(const QString& path) {
-    const QString action = path == doc_.path ? QStringLiteral("Load it again and drop them?")
-                                             : QStringLiteral("Load ") + path + QStringLiteral(" and drop them?");
-    return host_.mayDrop({changesText()}, action);
-}
+bool ImportPage::mayOpen(const QString& path) { return mayDropFor(path, QStringLiteral("Load")); }
 
 void ImportPage::load(const QString& path) {
     const QString status = lblStatus_->text();
@@ -168,13 +164,11 @@ void ImportPage::cmdSaveToAMS_Click() {
     const std::string file = pathBytes(obj);
     const Scale scale = host_.scales().importScale();
     if (!mayReplaceChanged({ams})) return;
-    SessionFiles& files = host_.files();
-    const Replaced replaced = files.replacing({ams});
     const MeshRecord& mesh = doc_.mesh;
     const TextureImages& textures = doc_.textures;
-    if (!run(obj, [&](Feedback& fb) { saveAsAMS(mesh, file, scale, fb, {}, replaced, textures); })) return;
-    files.written(ams);
-    doc_.saved();
+    if (writeFiles(obj, {ams},
+                   [&](Feedback& fb, Replaced replaced) { saveAsAMS(mesh, file, scale, fb, {}, replaced, textures); }))
+        doc_.saved();
 }
 
 void ImportPage::cmdImportRadiosity_Click() {

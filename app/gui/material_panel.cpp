@@ -15,12 +15,12 @@
 
 #include "controls.h"
 #include "desktop.h"
-#include "program_title.h"
 #include "frm_mat_types.h"
 #include "mesh_text.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
 #include "model/number_text.h"
+#include "program_title.h"
 #include "run_reported.h"
 
 namespace qmc::gui {

@@ -59,6 +59,21 @@ bool MeshPage::run(const QString& file, const std::function<void(Feedback&)>& op
     return host_.runLong(file, host_.feedback(), host_.feedback(), operation) == Ran::completed;
 }
 
+bool MeshPage::mayDropFor(const QString& path, const QString& verb) {
+    const QString action = path == doc_.path ? verb + QStringLiteral(" it again and drop them?")
+                                             : verb + QLatin1Char(' ') + path + QStringLiteral(" and drop them?");
+    return host_.mayDrop({changesText()}, action);
+}
+
+bool MeshPage::writeFiles(const QString& input, std::initializer_list<QString> targets,
+                          const std::function<void(Feedback&, Replaced)>& write) {
+    SessionFiles& files = host_.files();
+    const Replaced replaced = files.replacing(targets);
+    if (!run(input, [&](Feedback& fb) { write(fb, replaced); })) return false;
+    for (const QString& target : targets) files.written(target);
+    return true;
+}
+
 void MeshPage::leaveNote(const QString& line) {
     host_.pText(line);
     doc_.note = line;

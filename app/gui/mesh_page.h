@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "formats/common/atomic_file.h"
 #include "mesh_document.h"
 #include "model/feedback.h"
 #include "model/mesh_record.h"
@@ -108,6 +109,14 @@ protected:
     // A line in the debug box that the status bar shows too, while this is
     // the selected tab.
     void leaveNote(const QString& line);
+    // Asks before the mesh read from path takes the place of one with changes
+    // not saved: "<verb> it again" or "<verb> PATH", "and drop them?".
+    bool mayDropFor(const QString& path, const QString& verb);
+    // Writes targets, beside input, off the window's thread: write gets the
+    // backup rule for them, and the files written count as this run's own.
+    // True when it completed. Asking before a replace is the caller's.
+    bool writeFiles(const QString& input, std::initializer_list<QString> targets,
+                    const std::function<void(Feedback&, Replaced)>& write);
     // Asks before a write replaces a file this run wrote that has changed on
     // disk since (the modder's work); true when nothing changed or they agree.
     bool mayReplaceChanged(std::initializer_list<QString> targets);

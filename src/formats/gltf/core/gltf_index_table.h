@@ -6,10 +6,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <random>
 #include <vector>
@@ -40,6 +42,21 @@ inline uint64_t mixBits(uint64_t h) {
     return h ^ (h >> 33);
 }
 
+// A float as a key: its bits, but 0 and -0 are the same coordinate (an
+// editor's axis turns and a mirroring node make one of the other).
+inline uint32_t keyBits(float f) {
+    if (f == 0) return 0;
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+// Three coordinates (0 for what a point lacks) as one seeded hash. Always
+// inlined: a rebuild makes four of them per vertex.
+[[gnu::always_inline]] inline uint64_t vectorHash(float x, float y, float z, uint64_t seed) {
+    return mixBits((uint64_t{keyBits(x)} << 32 | keyBits(y)) ^ mixBits(keyBits(z) + seed));
+}
+
 // HashOf(number) gives the hash of an item already in the table (to move it
 // when the table grows).
 template <class HashOf>
@@ -66,9 +83,7 @@ public:
     // of the search: the slots are many megabytes, and a search that waits
     // for its slot waits for memory. Always inlined: out of line, GCC finds
     // the function free of effects and drops the calls.
-    [[gnu::always_inline]] void prefetch(uint64_t hash) const {
-        __builtin_prefetch(slots_.data() + (hash >> shift_));
-    }
+    [[gnu::always_inline]] void prefetch(uint64_t hash) const { __builtin_prefetch(slots_.data() + (hash >> shift_)); }
     // The second step, once that slot has come: fetches the item it holds,
     // which the search compares first (addressOf(number) says where an item
     // is). A search that finds its item waits for it otherwise.
@@ -102,6 +117,31 @@ private:
     int shift_ = 0;
     std::size_t slot_ = 0;
     std::size_t used_ = 0;
+};
+
+// How many items ahead a look-up fetches its table slot: about what the
+// memory's latency takes to cover at a look-up's pace.
+inline constexpr std::size_t kTableLookAhead = 8;
+
+// The hashes of the items ahead of the one being looked up, for the two
+// steps of a table's prefetch: a slot kTableLookAhead items ahead, and half
+// as far ahead the item that slot holds (then in the cache), which the
+// look-up compares first.
+class LookAhead {
+public:
+    // Before item v of n is looked up; hashOf(a): the hash item a will be
+    // looked up with (a wrong one merely wastes a fetch).
+    template <class HashOf, class Table, class AddressOf>
+    void before(std::size_t v, std::size_t n, HashOf hashOf, const Table& table, AddressOf addressOf) {
+        if (v == 0)
+            for (std::size_t a = 0; a < std::min(n, kTableLookAhead); ++a) table.prefetch(hashes_[a] = hashOf(a));
+        if (const std::size_t a = v + kTableLookAhead; a < n) table.prefetch(hashes_[a % kRing] = hashOf(a));
+        if (const std::size_t a = v + kTableLookAhead / 2; a < n) table.prefetchItem(hashes_[a % kRing], addressOf);
+    }
+
+private:
+    static constexpr std::size_t kRing = 2 * kTableLookAhead;
+    std::array<uint64_t, kRing> hashes_{};
 };
 
 }  // namespace qmc

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -32,13 +31,6 @@ constexpr float kNormalNoise = 2e-3f;
 // 1 - v and back); weights within a float step of the sum they are divided by.
 constexpr float kUvNoise = 1e-6f;
 constexpr float kWeightNoise = 1e-5f;
-
-uint32_t keyBits(float f) {
-    if (f == 0) return 0;  // -0 is 0: an editor's axis turns make one of the other
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
 
 bool normalNear(const Vector3& a, const Vector3& b) {
     return std::fabs(a.x - b.x) <= kNormalNoise && std::fabs(a.y - b.y) <= kNormalNoise &&
@@ -76,19 +68,7 @@ std::vector<T> largeArray(std::size_t n, T value = T{}) {
     return array;
 }
 
-// The tables are many megabytes and their look-ups go all over them: each
-// look-up fetches the slot it will read 16 items ahead, and 8 items ahead
-// the item that slot holds.
-template <class Table, class AddressOf>
-[[gnu::always_inline]] inline void lookAhead(const Table& table, const std::vector<uint64_t>& hashes, std::size_t i,
-                                             AddressOf addressOf) {
-    if (i + 16 < hashes.size()) table.prefetch(hashes[i + 16]);
-    if (i + 8 < hashes.size()) table.prefetchItem(hashes[i + 8], addressOf);
-}
-
-uint64_t pointHash(const Vector3& p, uint64_t seed) {
-    return mixBits((uint64_t{keyBits(p.x)} << 32 | keyBits(p.y)) ^ mixBits(keyBits(p.z) + seed));
-}
+uint64_t pointHash(const Vector3& p, uint64_t seed) { return vectorHash(p.x, p.y, p.z, seed); }
 struct PointHash {
     const std::vector<Vector3>* points;
     uint64_t seed;
@@ -108,25 +88,25 @@ void coordinateClasses(const std::vector<Vector3>& a, const std::vector<Vector3>
                    keyBits(a[i].z) == keyBits(p.z);
         };
     };
-    std::vector<uint64_t> hashes = largeArray<uint64_t>(a.size());
-    for (std::size_t i = 0; i < a.size(); ++i) hashes[i] = pointHash(a[i], seed);
+    // The table is many megabytes and its look-ups go all over it.
     auto pointAt = [&](uint32_t i) { return a.data() + i; };
     reserveLarge(ofA, a.size());
     ofA.resize(a.size());
+    LookAhead aheadInA;
+    auto hashInA = [&](std::size_t i) { return pointHash(a[i], seed); };
     for (std::size_t i = 0; i < a.size(); ++i) {
-        lookAhead(table, hashes, i, pointAt);
-        const uint32_t found = table.find(hashes[i], same(a[i]));
+        aheadInA.before(i, a.size(), hashInA, table, pointAt);
+        const uint32_t found = table.find(hashInA(i), same(a[i]));
         if (found == IndexTable<PointHash>::kNone) table.insertLastFound(static_cast<uint32_t>(i));
         ofA[i] = found == IndexTable<PointHash>::kNone ? static_cast<uint32_t>(i) : found;
     }
-    reserveLarge(hashes, b.size());
-    hashes.resize(b.size());
-    for (std::size_t i = 0; i < b.size(); ++i) hashes[i] = pointHash(b[i], seed);
     reserveLarge(ofB, b.size());
     ofB.resize(b.size());
+    LookAhead aheadInB;
+    auto hashInB = [&](std::size_t i) { return pointHash(b[i], seed); };
     for (std::size_t i = 0; i < b.size(); ++i) {
-        lookAhead(table, hashes, i, pointAt);
-        const uint32_t found = table.find(hashes[i], same(b[i]));
+        aheadInB.before(i, b.size(), hashInB, table, pointAt);
+        const uint32_t found = table.find(hashInB(i), same(b[i]));
         ofB[i] = found == IndexTable<PointHash>::kNone ? static_cast<uint32_t>(a.size() + i) : found;
     }
 }

@@ -28,47 +28,14 @@ constexpr std::size_t kUvSets = 2;
 // table, the per-primitive numbers).
 constexpr std::size_t kVertexCost = 200;
 constexpr std::size_t kTriangleCost = sizeof(Triangle) + kUvSets * sizeof(TextureTriangle);
-// How many vertices ahead the table slots are fetched: about what the
-// memory's latency takes to cover at a look-up's pace.
-constexpr std::size_t kLookAhead = 8;
+// Positions are hashed ahead only up to this many JOINTS/WEIGHTS sets.
 constexpr std::size_t kSetsLookedAhead = 2;
-
-// The hashes of the vertices ahead of the one being looked up, for the two
-// steps of a table's prefetch: a slot kLookAhead vertices ahead, and half
-// as far ahead the item that slot holds (then in the cache), which the
-// look-up compares first.
-class LookAhead {
-public:
-    // Before vertex v of n is looked up; hashOf(a): the hash vertex a will be
-    // looked up with (a wrong one merely wastes a fetch).
-    template <class HashOf, class Table, class AddressOf>
-    void before(std::size_t v, std::size_t n, HashOf hashOf, const Table& table, AddressOf addressOf) {
-        if (v == 0)
-            for (std::size_t a = 0; a < std::min(n, kLookAhead); ++a) table.prefetch(hashes_[a] = hashOf(a));
-        if (const std::size_t a = v + kLookAhead; a < n) table.prefetch(hashes_[a % kRing] = hashOf(a));
-        if (const std::size_t a = v + kLookAhead / 2; a < n) table.prefetchItem(hashes_[a % kRing], addressOf);
-    }
-
-private:
-    static constexpr std::size_t kRing = 2 * kLookAhead;
-    std::array<uint64_t, kRing> hashes_{};
-};
 
 uint32_t bitsOf(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
 }
-// 0 and -0 are the same coordinate: an editor's axis turns and a mirroring
-// node make one of the other.
-uint32_t keyBits(float f) { return f == 0 ? 0 : bitsOf(f); }
-
-// The hashes take a seed the file cannot know (see IndexTable). Always
-// inlined: the look-ups make four of them per vertex.
-[[gnu::always_inline]] inline uint64_t vectorHash(float x, float y, float z, uint64_t seed) {
-    return mixBits((uint64_t{keyBits(x)} << 32 | keyBits(y)) ^ mixBits(keyBits(z) + seed));
-}
-
 // Order-independent: split copies of one vertex list the same weights.
 uint64_t entryHash(int32_t bone, float weight, uint64_t seed) {
     return mixBits((uint64_t{static_cast<uint32_t>(bone)} << 32 | bitsOf(weight)) ^ seed);
